@@ -1,0 +1,1 @@
+// TEMPORARY: keeps a library without sources buildable during bootstrap.

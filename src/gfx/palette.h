@@ -1,0 +1,30 @@
+// The colours: the kept palette, the colour registers, palette files and the
+// colour cycling.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace fl {
+
+struct PaletteEntry {
+  uint8_t r, g, b;  // 6-bit intensities, 0..63
+};
+using Palette = std::array<PaletteEntry, 256>;
+
+// What was last written to the colour registers through this module.
+extern Palette gPalette;
+
+void SetDacEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b);
+
+// Reads `count` (1..256) entries of the palette file `name` (a DOS path) into
+// gPalette and the colour registers.  True only if the file opened and every
+// number read without failure.  A file that cannot be opened changes nothing.
+bool LoadPalette(std::string_view name, int count);
+
+// Entries 1..255 each take the colour `offset` places after them in the ring
+// 1..255; entry 0 is not touched.  Written back to gPalette and the registers.
+void RotatePalette(int8_t offset);
+
+}  // namespace fl

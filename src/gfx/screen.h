@@ -1,0 +1,32 @@
+// Screen primitives of mode 0x13: the framebuffer, the clip window, pixels,
+// horizontal spans, clearing, mode switches and the retrace wait.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace fl {
+
+// Inclusive limits that FillQuad clips against.
+struct ClipWindow {
+  int16_t xmin, xmax, ymin, ymax;
+};
+extern ClipWindow gClipWindow;
+
+// The display memory, pixel (x, y) at x + 320 * y.
+inline uint8_t* const gFramebuffer = DisplayMemory;
+
+void InitGraphics();
+void SetVideoMode(uint16_t mode);
+void RestoreTextMode();
+void WaitRetrace();
+
+// No clipping: callers keep x in 0..319 and y in 0..199.
+void PutPixel(uint16_t x, uint16_t y, uint8_t colour);
+// Paints row y from the smaller to the larger x, both ends included.
+void HLine(int16_t x1, int16_t x2, int16_t y, uint8_t colour);
+// Sets the 64000 bytes at target to 0.
+void ClearScreen(uint8_t* target);
+
+}  // namespace fl

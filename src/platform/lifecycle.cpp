@@ -1,0 +1,56 @@
+#include "platform/lifecycle.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace fl {
+
+namespace {
+volatile std::sig_atomic_t gBreakRequested = 0;
+volatile std::sig_atomic_t gQuitRequested = 0;
+
+void OnSigint(int) { gBreakRequested = 1; }
+void OnSigterm(int) { gQuitRequested = 1; }
+}  // namespace
+
+void ExitProgram(int code, bool restoreTextMode) { throw ProgramExit{code, restoreTextMode}; }
+
+void RequestBreak() { gBreakRequested = 1; }
+bool BreakRequested() { return gBreakRequested != 0; }
+void RequestQuit() { gQuitRequested = 1; }
+bool QuitRequested() { return gQuitRequested != 0; }
+
+void ResetStopRequests() {
+  gBreakRequested = 0;
+  gQuitRequested = 0;
+}
+
+void HonourPendingStops() {
+  if (gBreakRequested) {
+    gBreakRequested = 0;
+    std::fputs("^C\n", stdout);
+    std::fflush(stdout);
+    ExitProgram(255, false);
+  }
+  if (gQuitRequested) {
+    gQuitRequested = 0;
+    ExitProgram(0, true);
+  }
+}
+
+void InstallSignalHandlers() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sigemptyset(&sa.sa_mask);
+  // No SA_RESTART: a console read blocked in read() must wake up and see the flag.
+  sa.sa_flags = 0;
+  sa.sa_handler = OnSigint;
+  sigaction(SIGINT, &sa, nullptr);
+  sa.sa_handler = OnSigterm;
+  sigaction(SIGTERM, &sa, nullptr);
+  sa.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &sa, nullptr);
+}
+
+}  // namespace fl

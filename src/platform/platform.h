@@ -1,0 +1,80 @@
+// The services the viewer needs from the machine: display memory and colour
+// registers, the retrace, the keyboard, the speaker, the clock.  One interface,
+// one back end per kind of run (headless, SDL window).  Nothing above
+// src/platform sees how a back end does its work.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace fl {
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+constexpr int kFramebufferSize = kScreenWidth * kScreenHeight;
+
+// One colour register: three 6-bit intensities, 0..63.
+struct DacRegister {
+  uint8_t r, g, b;
+};
+
+// Display memory of mode 0x13 and the 256 colour registers.  Plain memory that
+// the core writes directly (pixel (x, y) at x + 320 * y); a back end shows it.
+extern uint8_t DisplayMemory[kFramebufferSize];
+extern DacRegister ColourRegisters[256];
+
+// What the view loop's key poll has to do besides reading a key: pictures
+// that a key script asked for at this point of the run.
+struct KeyPollEvents {
+  uint16_t screenSnaps = 0;
+  uint16_t heightmapSnaps = 0;
+};
+
+// What the window title shows about the landscape on the screen.
+struct ViewInfo {
+  int granularity = 0;
+  std::string palette;  // the name as typed, or the default
+  uint32_t seed = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Display adapter.  Mode 0x13 shows the graphics screen; RestoreTextMode
+  // goes back to the console, whose screen is then clear.
+  virtual void SetVideoMode(uint16_t mode) = 0;
+  virtual void RestoreTextMode() = 0;
+  virtual bool InGraphicsMode() const = 0;
+  // Returns at the start of the next vertical retrace (70.086 Hz).
+  virtual void WaitRetrace() = 0;
+
+  // Keyboard.  Codes as the PC delivered them: an extended key is 0, then
+  // its scan code; KeyAvailable is true while either code waits.
+  virtual bool KeyAvailable() = 0;
+  // Only called when KeyAvailable() is true.
+  virtual uint8_t ReadKey() = 0;
+  // Called once at the top of every view-loop key poll, before KeyAvailable.
+  // May end the program (ProgramExit) when the run is over: a closed window,
+  // a used-up key script, a pending break or quit request.
+  virtual KeyPollEvents BeginKeyPoll() = 0;
+
+  // Speaker and timing.
+  virtual void ToneOn(uint16_t frequency_hz) = 0;
+  virtual void Silence() = 0;
+  virtual void Delay(uint16_t ms) = 0;
+
+  // Program clock in milliseconds since start (virtual when headless).
+  virtual double NowMs() = 0;
+  // The time of day packed as the PC's clock seed: hours * 256 + minutes in
+  // the low 16 bits, seconds * 256 + hundredths in the high 16 bits.
+  virtual uint32_t ClockSeed();
+
+  // The landscape now shown, for a window title.  No effect when headless.
+  virtual void SetViewInfo(const ViewInfo& info) { (void)info; }
+};
+
+// The back end of this run.  Set once by main before anything else runs.
+extern Platform* gPlatform;
+
+}  // namespace fl

@@ -1,0 +1,18 @@
+// PNG files of the screen and of the heightmap.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace fl {
+
+// 320 x 200, 8-bit indexed; PLTE holds all 256 colour registers, each 6-bit
+// intensity v written as (v << 2) | (v >> 4).  With `aspectChunk` a pHYs
+// chunk of 6:5 tells viewers that honour it to show the 4:3 picture.
+bool WriteScreenPng(const std::string& path, bool aspectChunk, std::string& error);
+
+// width x height, 8-bit greyscale, rows top to bottom.
+bool WriteGreyPng(const std::string& path, int width, int height, const uint8_t* pixels,
+                  std::string& error);
+
+}  // namespace fl
