@@ -4,19 +4,28 @@
 
 namespace fl {
 
+KeyBuffer::KeyBuffer(size_t capacity) : capacity_(capacity) {
+  if (capacity_ != 0) Grow(capacity_);
+}
+
+void KeyBuffer::Grow(size_t newSize) {
+  auto* grown = new Keystroke[newSize];
+  for (size_t i = 0; i < count_; ++i) grown[i] = ring_[(head_ + i) % ringSize_];
+  delete[] ring_;
+  ring_ = grown;
+  ringSize_ = newSize;
+  head_ = 0;
+}
+
+void KeyBuffer::Reserve(size_t keystrokes) {
+  if (capacity_ != 0) keystrokes = std::min(keystrokes, capacity_);
+  if (keystrokes > ringSize_) Grow(keystrokes);
+}
+
 bool KeyBuffer::Push(Keystroke k) {
   if (capacity_ != 0 && count_ >= capacity_) return false;
-  if (count_ == ringSize_) {
-    // Grows only while keys pile up unread (a script typed ahead); the view
-    // loop's reads never allocate.
-    const size_t newSize = std::max<size_t>(capacity_ ? capacity_ : 16, ringSize_ * 2);
-    auto* grown = new Keystroke[newSize];
-    for (size_t i = 0; i < count_; ++i) grown[i] = ring_[(head_ + i) % ringSize_];
-    delete[] ring_;
-    ring_ = grown;
-    ringSize_ = newSize;
-    head_ = 0;
-  }
+  // Only an unbounded buffer grows, and only while keys pile up unread.
+  if (count_ == ringSize_) Grow(std::max<size_t>(16, ringSize_ * 2));
   ring_[(head_ + count_) % ringSize_] = k;
   ++count_;
   return true;

@@ -15,8 +15,10 @@ struct Keystroke {
 
 class KeyBuffer {
  public:
-  // capacity 0 means unbounded (a key script's keys are never dropped).
-  explicit KeyBuffer(size_t capacity = 15) : capacity_(capacity) {}
+  // capacity 0 means unbounded (a key script's keys are never dropped).  A
+  // bounded buffer takes its memory here, so pushing and reading never
+  // allocate.
+  explicit KeyBuffer(size_t capacity = 15);
   ~KeyBuffer() { delete[] ring_; }
   KeyBuffer(const KeyBuffer&) = delete;
   KeyBuffer& operator=(const KeyBuffer&) = delete;
@@ -26,12 +28,19 @@ class KeyBuffer {
   bool Available() const { return pendingScan_ >= 0 || count_ > 0; }
   // 0 when nothing waits.
   uint8_t Read();
+  // Drops every waiting keystroke, and the scan code of an extended key whose
+  // 0 was already read.  CodesTaken() is kept.
   void Clear();
   // Codes handed out by Read() since construction.
   uint64_t CodesTaken() const { return codesTaken_; }
   size_t KeystrokesWaiting() const { return count_; }
+  // Room for `keystrokes` waiting at once without allocating later (an
+  // unbounded buffer that a whole script may fill).
+  void Reserve(size_t keystrokes);
 
  private:
+  void Grow(size_t newSize);
+
   size_t capacity_;
   Keystroke* ring_ = nullptr;
   size_t ringSize_ = 0;

@@ -26,7 +26,22 @@ extern RowBuffer gPreviousRow;
 extern RowBuffer gCurrentRow;
 extern int16_t gProjectionDistance;
 
+// Nearest integer, halves away from zero (as std::round).  Values beyond
+// +-1e9, and NaN, saturate instead of overflowing: they lie far off the
+// screen either way.
+inline int32_t NearestInt(double v) {
+  constexpr int32_t kLimit = 1000000000;
+  if (!(v > -kLimit)) return -kLimit;
+  if (v > kLimit) return kLimit;
+  const int32_t t = static_cast<int32_t>(v);
+  const double fraction = v - t;  // exact
+  // Comparisons, not branches: the fraction is as good as random.
+  return t + static_cast<int32_t>(fraction >= 0.5) - static_cast<int32_t>(fraction <= -0.5);
+}
+
+// Draws the heightmap over whatever the screen shows.
 void RenderLandscape();
+// column 1..200 (the row-buffer index); gridHeight is the height byte - 127.
 void ProjectGridPoint(int16_t column, int16_t gridX, int16_t gridHeight, int16_t gridZ);
 
 }  // namespace fl

@@ -1,0 +1,79 @@
+// Timing of the picture: whole renders, a new landscape with its first
+// picture, and the quadrilateral fill that paints every cell.
+#include <benchmark/benchmark.h>
+
+#include "gfx/fill_quad.h"
+#include "gfx/screen.h"
+#include "platform/random.h"
+#include "render/renderer.h"
+#include "render/transform.h"
+#include "terrain/heightmap.h"
+
+namespace fl {
+namespace {
+
+void StartUp(ViewAngles view) {
+  InitGraphics();
+  BuildSineTable();
+  gProjectionDistance = 100;
+  gEyePosition = Point3{0.0, 0.0, -100.0};
+  gViewAngles = view;
+  gGranularity = 10;
+  SeedRandom(1234);
+  GenerateLandscape();
+}
+
+void RenderIn(benchmark::State& state, ViewAngles view) {
+  StartUp(view);
+  for (auto _ : state) {
+    ClearScreen(gFramebuffer);
+    RenderLandscape();
+    benchmark::DoNotOptimize(DisplayMemory);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_RenderInitialView(benchmark::State& state) { RenderIn(state, ViewAngles{0, 0, 0}); }
+BENCHMARK(BM_RenderInitialView)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderTurnedView(benchmark::State& state) { RenderIn(state, ViewAngles{11, 22, 33}); }
+BENCHMARK(BM_RenderTurnedView)->Unit(benchmark::kMicrosecond);
+
+// What a user waits for after typing a granularity.
+void BM_NewLandscapeAndFirstPicture(benchmark::State& state) {
+  StartUp(ViewAngles{0, 0, 0});
+  uint32_t seed = 1234;
+  for (auto _ : state) {
+    SeedRandom(seed++);
+    GenerateLandscape();
+    ClearScreen(gFramebuffer);
+    RenderLandscape();
+    benchmark::DoNotOptimize(DisplayMemory);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_NewLandscapeAndFirstPicture)->Unit(benchmark::kMicrosecond);
+
+void BM_FillQuadCell(benchmark::State& state) {
+  InitGraphics();
+  uint8_t colour = 0;
+  for (auto _ : state) {
+    // A landscape cell as DrawCell widens it: a few pixels each way.
+    FillQuad(99, 99, 103, 98, 104, 103, 98, 104, ++colour);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FillQuadCell);
+
+void BM_FillQuadLarge(benchmark::State& state) {
+  InitGraphics();
+  uint8_t colour = 0;
+  for (auto _ : state) {
+    FillQuad(-1, -1, 320, 50, 320, 200, -1, 150, ++colour);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FillQuadLarge)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace fl

@@ -1,0 +1,20 @@
+#include <benchmark/benchmark.h>
+
+#include "platform/random.h"
+#include "terrain/heightmap.h"
+
+namespace {
+
+void BM_GenerateLandscape(benchmark::State& state) {
+  fl::gGranularity = 20;
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    fl::SeedRandom(seed++);
+    fl::GenerateLandscape();
+    benchmark::DoNotOptimize(fl::gHeightmap.cells.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_GenerateLandscape)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+}  // namespace

@@ -1,0 +1,11 @@
+# The palettes, the manual page and the desktop entry, beside the program.
+# The program looks for MAPS\NAME.MAP in the current directory first, then in
+# ${CMAKE_INSTALL_FULL_DATADIR}/fractal-landscape/MAPS (FL_DATADIR), so the
+# palettes go exactly there.
+file(GLOB FL_PALETTE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/MAPS/*.MAP)
+install(FILES ${FL_PALETTE_FILES}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fractal-landscape/MAPS)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/fractal-landscape.6
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/fractal-landscape.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -1,0 +1,23 @@
+// The built-in list of palettes that "[" and "]" step through.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace fl {
+
+constexpr int kCatalogueSize = 23;
+
+// File names without folder and extension, in stepping order.
+inline constexpr std::array<std::string_view, kCatalogueSize> kPaletteCatalogue{
+    "ALTERN",   "ATOMIC",   "BLUES",    "CHROMA", "DEFAULT",  "FIRESTRM", "GAMMA1",  "GAMMA2",
+    "GLASSES1", "GLASSES2", "GOODEGA",  "GREEN",  "GREY",     "GRID",     "HEADACHE", "LANDSCAP",
+    "NEON",     "PLASMA",   "ROYAL",    "TOPO",   "VOLCANO",  "KOR-GOR",  "KRASIVO",
+};
+
+// Loads MAPS\<name>.MAP of entry `index` (0..22).  A file that fails to load
+// leaves the colours as they were; the view goes on either way.
+void SelectCataloguePalette(int16_t index);
+
+}  // namespace fl

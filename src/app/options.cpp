@@ -1,0 +1,94 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+#include <ostream>
+
+namespace fl {
+
+namespace {
+
+constexpr int kOptionErrorExit = 2;
+
+// Plain decimal digits only: CLI11's own conversion would read "010" as
+// octal and "0x10" as hex, and a seed is copied from a window title.
+std::optional<uint64_t> ParseDecimal(const std::string& text, uint64_t max) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (max - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+CLI::Validator DecimalRange(uint64_t min, uint64_t max) {
+  const std::string range = std::to_string(min) + ".." + std::to_string(max);
+  return CLI::Validator(
+      [min, max, range](std::string& text) -> std::string {
+        const std::optional<uint64_t> value = ParseDecimal(text, max);
+        if (!value || *value < min) return "\"" + text + "\" is not a whole number in " + range;
+        return {};
+      },
+      range);
+}
+
+}  // namespace
+
+OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
+                            std::ostream& err) {
+  CLI::App app{
+      "Grows a fractal landscape and shows it on an emulated 320 x 200 VGA screen, with colour "
+      "cycling and a PC-speaker tune.  The dialogue runs on the console.",
+      "fractal-landscape"};
+  app.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return std::string("fractal-landscape: ") + e.what() + "\nRun with --help for more information.\n";
+  });
+
+  std::string seedText, keysText, scaleText;
+  bool version = false;
+  app.add_flag("--headless", options.headless,
+               "No window and no sound device: the screen lives in memory, the clock is virtual");
+  app.add_option("--seed", seedText, "Seed every landscape with N instead of the clock")
+      ->type_name("N")
+      ->check(DecimalRange(0, 4294967295u));
+  app.add_option("--keys", keysText,
+                 "Key presses for the view loop, e.g. \"uu3{wait 500}{snap}{esc}\"; the run ends "
+                 "when they are used up")
+      ->type_name("SCRIPT");
+  app.add_option("--snap-dir", options.snapDir,
+                 "Folder for the pictures of {snap} and {hmap} (default: the current folder)")
+      ->type_name("DIR");
+  app.add_option("--tone-log", options.toneLogPath, "Write one line per speaker call to FILE")
+      ->type_name("FILE");
+  app.add_option("--scale", scaleText, "Starting window size 320*N x 240*N (default 3)")
+      ->type_name("N")
+      ->check(DecimalRange(1, kMaxWindowScale));
+  app.add_flag("--mute", options.mute, "No sound");
+  app.add_flag("--version", version, "Print the version and exit");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e, out, err);
+    return {false, code == 0 ? 0 : kOptionErrorExit};
+  }
+
+  if (version) {
+    out << "fractal-landscape " FL_VERSION "\n";
+    return {false, 0};
+  }
+  if (!seedText.empty()) options.seed = static_cast<uint32_t>(*ParseDecimal(seedText, 4294967295u));
+  if (!scaleText.empty()) options.scale = static_cast<int>(*ParseDecimal(scaleText, kMaxWindowScale));
+  if (!keysText.empty()) {
+    std::string error;
+    if (!ParseKeyScript(keysText, options.script, error)) {
+      err << "fractal-landscape: " << error << "\n";
+      return {false, kOptionErrorExit};
+    }
+  }
+  return {true, 0};
+}
+
+}  // namespace fl

@@ -1,0 +1,37 @@
+// The command line: a scripted or windowed run and its settings.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "platform/key_script.h"
+
+namespace fl {
+
+constexpr int kDefaultWindowScale = 3;
+constexpr int kMaxWindowScale = 16;
+
+struct Options {
+  bool headless = false;
+  std::optional<uint32_t> seed;  // none: seed every landscape from the clock
+  KeyScript script;
+  std::string snapDir;           // empty: the current directory
+  std::string toneLogPath;       // empty: no log
+  int scale = kDefaultWindowScale;
+  bool mute = false;
+};
+
+// Either a run, or an exit with `exitCode` once help, the version or an
+// error has been printed.  Every error is exit code 2, which the run itself
+// never uses.
+struct OptionsOutcome {
+  bool run;
+  int exitCode;
+};
+
+OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
+                            std::ostream& err);
+
+}  // namespace fl

@@ -1,0 +1,159 @@
+#include "gfx/palette.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace fl {
+
+Palette gPalette{};
+
+namespace {
+
+constexpr int kEndOfData = 26;  // Ctrl+Z: nothing after it is data
+constexpr int kCarriageReturn = 13;
+constexpr int kLineFeed = 10;
+constexpr size_t kMaxRun = 32;
+
+// One character of lookahead: the character that ends a run or a skip stays
+// unread for the next number.
+struct PaletteReader {
+  std::FILE* file;
+  int next = EOF;
+  bool ioError = false;
+
+  explicit PaletteReader(std::FILE* f) : file(f) { Advance(); }
+
+  void Advance() {
+    next = getc_unlocked(file);
+    if (next == EOF && std::ferror(file)) ioError = true;
+  }
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Optional sign, then decimal digits or "$" and hex digits, all of `run`.
+bool ParseNumber(std::string_view run, int32_t& value) {
+  size_t pos = 0;
+  bool negative = false;
+  if (run[0] == '+' || run[0] == '-') {
+    negative = run[0] == '-';
+    pos = 1;
+  }
+  if (pos < run.size() && run[pos] == '$') {
+    if (++pos == run.size()) return false;
+    uint64_t bits = 0;
+    for (; pos < run.size(); ++pos) {
+      const int digit = HexDigit(run[pos]);
+      if (digit < 0) return false;
+      bits = bits * 16 + static_cast<uint64_t>(digit);
+      if (bits > 0xFFFFFFFFu) return false;
+    }
+    // Hex gives the 32 bits themselves: $FFFFFFFF is -1.
+    uint32_t word = static_cast<uint32_t>(bits);
+    if (negative) word = 0u - word;
+    value = static_cast<int32_t>(word);
+    return true;
+  }
+  if (pos == run.size()) return false;
+  const int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  int64_t magnitude = 0;
+  for (; pos < run.size(); ++pos) {
+    if (run[pos] < '0' || run[pos] > '9') return false;
+    magnitude = magnitude * 10 + (run[pos] - '0');
+    if (magnitude > limit) return false;
+  }
+  value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+  return true;
+}
+
+bool ReadNumber(PaletteReader& in, int32_t& value) {
+  while (in.next != EOF && in.next <= 32 && in.next != kEndOfData) in.Advance();
+  char run[kMaxRun];
+  size_t length = 0;
+  while (length < kMaxRun && in.next != EOF && in.next > 32) {
+    run[length++] = static_cast<char>(in.next);
+    in.Advance();
+  }
+  if (in.ioError) return false;
+  if (length == 0) {  // end of file or end-of-data mark
+    value = 0;
+    return true;
+  }
+  return ParseNumber(std::string_view(run, length), value);
+}
+
+// Up to and including the next CR and an LF right after it.
+bool SkipRestOfLine(PaletteReader& in) {
+  while (in.next != EOF && in.next != kEndOfData) {
+    const int c = in.next;
+    in.Advance();
+    if (c == kCarriageReturn) {
+      if (in.next == kLineFeed) in.Advance();
+      break;
+    }
+  }
+  return !in.ioError;
+}
+
+// Palette files hold 0..255; anything beyond is taken at the nearest end
+// rather than wrapped, so a stray 256 stays bright instead of going black.
+uint8_t ToIntensity(int32_t value) { return static_cast<uint8_t>(std::clamp(value, 0, 255) / 4); }
+
+}  // namespace
+
+void SetDacEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
+  // The DAC keeps six bits of each intensity.
+  DacRegister& reg = ColourRegisters[index];
+  reg.r = r & 0x3F;
+  reg.g = g & 0x3F;
+  reg.b = b & 0x3F;
+}
+
+bool LoadPalette(std::string_view name, int count) {
+  std::FILE* file = OpenDosFile(name);
+  if (file == nullptr) return false;
+  PaletteReader in(file);
+  const int entries = std::clamp(count, 0, 256);
+  bool ok = true;
+  for (int i = 0; i < entries; ++i) {
+    int32_t rgb[3];
+    bool entryOk = ReadNumber(in, rgb[0]) && ReadNumber(in, rgb[1]) && ReadNumber(in, rgb[2]);
+    // No line skip after a bad number: the next entry starts right after it.
+    if (entryOk) entryOk = SkipRestOfLine(in);
+    if (in.ioError) {
+      // Where the read stopped is unknown, so later entries would be
+      // misaligned: keep their old colours.
+      ok = false;
+      break;
+    }
+    if (!entryOk) {
+      ok = false;
+      continue;
+    }
+    const PaletteEntry entry{ToIntensity(rgb[0]), ToIntensity(rgb[1]), ToIntensity(rgb[2])};
+    gPalette[i] = entry;
+    SetDacEntry(static_cast<uint8_t>(i), entry.r, entry.g, entry.b);
+  }
+  std::fclose(file);
+  return ok;
+}
+
+void RotatePalette(int8_t offset) {
+  const Palette copy = gPalette;
+  for (int i = 1; i <= 255; ++i) {
+    // At least 127, so the remainder is never negative.
+    const int j = ((i + 254 + offset) % 255) + 1;
+    gPalette[i] = copy[j];
+    SetDacEntry(static_cast<uint8_t>(i), copy[j].r, copy[j].g, copy[j].b);
+  }
+}
+
+}  // namespace fl

@@ -1,0 +1,75 @@
+#include "platform/headless.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/console.h"
+
+namespace fl {
+
+namespace {
+// BIOS modes 0..3 and 7 are the text modes; every other mode shows graphics.
+bool IsTextMode(uint16_t mode) {
+  const unsigned m = mode & 0xFFu;
+  return m <= 3 || m == 7;
+}
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : player_(std::move(config.script)) {
+  if (!config.toneLogPath.empty() && !toneLog_.Open(config.toneLogPath)) {
+    throw std::runtime_error("cannot create the tone log " + config.toneLogPath + ": " +
+                             std::strerror(errno));
+  }
+  // The whole script may be typed ahead of the reads: room for all of it now,
+  // so the view loop never allocates.
+  keys_.Reserve(player_.KeyCount());
+  player_.Advance(0, keys_);
+}
+
+HeadlessPlatform::~HeadlessPlatform() { toneLog_.Close(); }
+
+void HeadlessPlatform::SetVideoMode(uint16_t mode) { graphics_ = !IsTextMode(mode); }
+
+void HeadlessPlatform::RestoreTextMode() {
+  ConsoleClearScreen();
+  graphics_ = false;
+}
+
+void HeadlessPlatform::ClockMoved() { player_.Advance(NowWholeMs(), keys_); }
+
+void HeadlessPlatform::WaitRetrace() {
+  // A retrace starting exactly now is already under way: wait for the next.
+  ticks_ = (ticks_ / kTicksPerFrame + 1) * kTicksPerFrame;
+  ClockMoved();
+}
+
+void HeadlessPlatform::Delay(uint16_t ms) {
+  if (ms == 0) return;
+  ticks_ += int64_t{ms} * kTicksPerMs;
+  ClockMoved();
+}
+
+bool HeadlessPlatform::KeyAvailable() {
+  player_.BeforeKeyCheck();
+  return keys_.Available();
+}
+
+uint8_t HeadlessPlatform::ReadKey() { return keys_.Read(); }
+
+KeyPollEvents HeadlessPlatform::BeginKeyPoll() { return player_.BeginKeyPoll(NowWholeMs(), keys_); }
+
+void HeadlessPlatform::ToneOn(uint16_t frequency_hz) {
+  if (toneLog_.IsOpen()) toneLog_.ToneAtMs(NowWholeMs(), frequency_hz);
+}
+
+void HeadlessPlatform::Silence() {
+  if (toneLog_.IsOpen()) toneLog_.SilenceAtMs(NowWholeMs());
+}
+
+std::unique_ptr<Platform> CreateHeadlessPlatform(HeadlessConfig config) {
+  return std::make_unique<HeadlessPlatform>(std::move(config));
+}
+
+}  // namespace fl

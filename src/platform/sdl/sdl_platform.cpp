@@ -1,0 +1,666 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <string_view>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/key_buffer.h"
+#include "platform/lifecycle.h"
+#include "platform/png_writer.h"
+#include "platform/script_player.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/speaker.h"
+#include "platform/tone_log.h"
+
+namespace fl {
+
+namespace {
+
+constexpr char kProgramName[] = "fractal-landscape";
+
+// Mode 0x13 refreshes at 25.175 MHz / (800 * 449): a frame lasts
+// 359200000000 / 25175 ns, kept as that fraction so frames never drift.
+constexpr int64_t kFrameNsNumerator = int64_t{800} * 449 * 1000000;
+constexpr int64_t kFrameNsDenominator = 25175;
+
+constexpr int kAudioRate = 48000;
+constexpr int kAudioBufferSamples = 192;  // 4 ms: a tone is heard within 10 ms of its call
+
+int64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
+
+void SleepUntilNs(int64_t ns) {
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+  ts.tv_nsec = static_cast<long>(ns % 1000000000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    // A signal (SIGTERM, SIGINT) only sets a flag; the caller looks at it
+    // right after this sleep, so there is no need to sleep the rest.
+    if (QuitRequested() || BreakRequested()) return;
+  }
+}
+
+bool IsTextMode(uint16_t mode) {
+  const unsigned m = mode & 0xFFu;
+  return m <= 3 || m == 7;
+}
+
+// Video drivers that open nothing anyone can see.
+bool IsInvisibleDriver(std::string_view name) {
+  return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+// SDL_VIDEODRIVER may hold a comma-separated list.
+bool UserAskedForDriver(std::string_view name) {
+  const char* env = std::getenv("SDL_VIDEODRIVER");
+  if (env == nullptr) return false;
+  std::string_view list(env);
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string_view item = list.substr(0, comma);
+    if (item.size() == name.size() &&
+        std::equal(item.begin(), item.end(), name.begin(),
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+      return true;
+    }
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+// One line, whatever a library put in its message.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Libraries print their own diagnostics while probing for a display or a
+// sound device (libwayland without XDG_RUNTIME_DIR, ALSA without a card).
+// We report the outcome in one line of our own, so their lines are dropped.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+// A window title is UTF-8; a typed palette name is whatever bytes were typed.
+std::string TitleText(std::string_view bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      out += '?';
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {  // read as Latin-1
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+class SdlPlatform final : public Platform {
+ public:
+  explicit SdlPlatform(SdlConfig config)
+      : startNs_(MonotonicNs()),
+        config_(std::move(config)),
+        player_(std::move(config_.script), /*endWhenUsedUp=*/false) {
+    scriptKeys_.Reserve(player_.KeyCount());
+    player_.Advance(0, scriptKeys_);
+  }
+
+  ~SdlPlatform() override {
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_Quit();
+    toneLog_.Close();
+  }
+
+  bool Open(std::string& error);
+
+  void SetVideoMode(uint16_t mode) override;
+  void RestoreTextMode() override;
+  bool InGraphicsMode() const override { return graphics_; }
+  void WaitRetrace() override;
+
+  bool KeyAvailable() override;
+  uint8_t ReadKey() override;
+  KeyPollEvents BeginKeyPoll() override;
+
+  void ToneOn(uint16_t frequency_hz) override;
+  void Silence() override;
+  void Delay(uint16_t ms) override;
+
+  double NowMs() override { return static_cast<double>(MonotonicNs() - startNs_) / 1e6; }
+  void SetViewInfo(const ViewInfo& info) override;
+
+ private:
+  static void AudioCallback(void* self, Uint8* stream, int len);
+  void OpenAudio();
+
+  uint64_t NowWholeMs() const { return static_cast<uint64_t>((MonotonicNs() - startNs_) / 1000000); }
+  int64_t FrameStartNs(int64_t frame) const {
+    const int64_t q = frame / kFrameNsDenominator;
+    const int64_t r = frame % kFrameNsDenominator;
+    return startNs_ + q * kFrameNsNumerator + r * kFrameNsNumerator / kFrameNsDenominator;
+  }
+  // The frame running at `ns`: its start <= ns < the next one's.
+  int64_t FrameAt(int64_t ns) const {
+    auto frame = static_cast<int64_t>(static_cast<double>(ns - startNs_) * kFrameNsDenominator /
+                                      static_cast<double>(kFrameNsNumerator));
+    while (FrameStartNs(frame + 1) <= ns) ++frame;
+    while (frame > 0 && FrameStartNs(frame) > ns) --frame;
+    return frame;
+  }
+
+  // What happens at every frame boundary, also inside long delays: the
+  // picture if it changed, the window's events, the script's keys.
+  void AtFrame(int64_t frame);
+  void ServiceIfFramePassed();
+  void Present();
+  static SDL_Rect PictureRect(int w, int h);
+  bool FitTexture(int w, int h);
+  void UploadPicture();
+  void PumpEvents();
+  void OnKeyDown(const SDL_KeyboardEvent& key);
+  void OnText(const char* utf8);
+  void SaveScreenshot();
+  void UpdateTitle();
+
+  const int64_t startNs_;
+  SdlConfig config_;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureW_ = 0, textureH_ = 0;
+  std::vector<uint16_t> columnSource_;
+  bool scaleOnCpu_ = false;
+  bool graphics_ = false;
+  bool redraw_ = true;        // exposed, resized, shown: draw even if unchanged
+  bool uploadNeeded_ = true;  // the texture does not hold shownPixels_
+  uint8_t shownPixels_[kFramebufferSize] = {};
+  DacRegister shownColours_[256] = {};
+  int64_t lastServicedFrame_ = -1;
+
+  KeyBuffer keys_{15};
+  KeyBuffer scriptKeys_{0};
+  ScriptPlayer player_;
+  KeyBuffer* extendedFrom_ = nullptr;  // the buffer whose 0 was read last
+  bool dropText_ = false;
+
+  ToneLog toneLog_;
+  SDL_AudioDeviceID audio_ = 0;
+  std::unique_ptr<SpeakerStream> speaker_;
+  uint32_t divisor_ = 0;  // what the speaker was last told; 0 silent
+
+  ViewInfo view_;
+  bool haveView_ = false;
+};
+
+bool SdlPlatform::Open(std::string& error) {
+  if (!config_.toneLogPath.empty() && !toneLog_.Open(config_.toneLogPath)) {
+    error = "cannot create the tone log " + config_.toneLogPath + ": " + std::strerror(errno);
+    return false;
+  }
+
+  // Our own handlers make SIGINT the break key and SIGTERM a quit request.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the 70 Hz clock paces us, not the monitor
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_APP_NAME, kProgramName);
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kProgramName);
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "PC speaker");
+
+  const std::string noWindow = "cannot open a window: ";
+  const std::string useHeadless = "; use --headless to run without one";
+  {
+    QuietStderr quiet;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+      error = noWindow + OneLine(SDL_GetError()) + useHeadless;
+      return false;
+    }
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view driverName = driver != nullptr ? driver : "";
+  if (IsInvisibleDriver(driverName) && !UserAskedForDriver(driverName)) {
+    const char* display = std::getenv("DISPLAY");
+    error = noWindow + (display == nullptr || *display == '\0'
+                            ? std::string("no display (DISPLAY is not set)")
+                            : "no display at DISPLAY=" + std::string(display)) +
+            useHeadless;
+    return false;
+  }
+
+  int scale = std::max(1, config_.scale);
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    while (scale > 1 && (kScreenWidth * scale > usable.w || 240 * scale > usable.h)) --scale;
+  }
+  window_ = SDL_CreateWindow(kProgramName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth * scale, 240 * scale,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    error = noWindow + OneLine(SDL_GetError()) + useHeadless;
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kScreenWidth, 240);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    error = noWindow + OneLine(SDL_GetError()) + useHeadless;
+    return false;
+  }
+  SDL_RendererInfo info;
+  scaleOnCpu_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (!FitTexture(kScreenWidth, kScreenHeight)) {
+    error = noWindow + OneLine(SDL_GetError()) + useHeadless;
+    return false;
+  }
+  SDL_StartTextInput();
+  // The screen saver may run while the prompts wait; a view keeps it off.
+  SDL_EnableScreenSaver();
+
+  if (!config_.mute) OpenAudio();
+  return true;
+}
+
+void SdlPlatform::OpenAudio() {
+  std::string problem;
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      problem = SDL_GetError();
+    } else {
+      SDL_AudioSpec want{};
+      want.freq = kAudioRate;
+      want.format = AUDIO_F32SYS;
+      want.channels = 1;
+      want.samples = kAudioBufferSamples;
+      want.callback = &SdlPlatform::AudioCallback;
+      want.userdata = this;
+      SDL_AudioSpec have{};
+      audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+      if (audio_ == 0) {
+        problem = SDL_GetError();
+      } else {
+        speaker_ = std::make_unique<SpeakerStream>(have.freq);
+      }
+    }
+  }
+  if (audio_ == 0) {
+    std::fprintf(stderr, "%s: no sound device (%s); running silent\n", kProgramName,
+                 OneLine(problem).c_str());
+    return;
+  }
+  SDL_PauseAudioDevice(audio_, 0);
+}
+
+void SdlPlatform::AudioCallback(void* self, Uint8* stream, int len) {
+  auto* p = static_cast<SdlPlatform*>(self);
+  p->speaker_->Fill(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)), MonotonicNs());
+}
+
+void SdlPlatform::SetVideoMode(uint16_t mode) {
+  graphics_ = !IsTextMode(mode);
+  if (!graphics_) {
+    RestoreTextMode();
+    return;
+  }
+  // Setting a mode clears display memory, so a new view never flashes the
+  // last one's picture.
+  std::memset(DisplayMemory, 0, sizeof DisplayMemory);
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  SDL_DisableScreenSaver();
+  redraw_ = true;
+  Present();
+  PumpEvents();
+}
+
+void SdlPlatform::RestoreTextMode() {
+  graphics_ = false;
+  SDL_HideWindow(window_);
+  SDL_EnableScreenSaver();
+  PumpEvents();
+  // Keys typed ahead in the window went to the console on the PC, which
+  // only edited its line with them; here they are simply gone.
+  keys_.Clear();
+  if (extendedFrom_ == &keys_) extendedFrom_ = nullptr;
+  ConsoleClearScreen();
+}
+
+void SdlPlatform::WaitRetrace() {
+  const int64_t frame = FrameAt(MonotonicNs()) + 1;
+  SleepUntilNs(FrameStartNs(frame));
+  AtFrame(frame);
+  HonourPendingStops();
+}
+
+void SdlPlatform::Delay(uint16_t ms) {
+  if (ms == 0) return;
+  const int64_t end = MonotonicNs() + int64_t{ms} * 1000000;
+  // In frame-sized slices: the window keeps being drawn and answering
+  // through an hour of playback.
+  for (;;) {
+    const int64_t frame = FrameAt(MonotonicNs()) + 1;
+    const int64_t boundary = FrameStartNs(frame);
+    if (boundary >= end) break;
+    SleepUntilNs(boundary);
+    AtFrame(frame);
+    HonourPendingStops();
+  }
+  SleepUntilNs(end);
+  player_.Advance(NowWholeMs(), scriptKeys_);
+  HonourPendingStops();
+}
+
+void SdlPlatform::AtFrame(int64_t frame) {
+  lastServicedFrame_ = frame;
+  Present();
+  PumpEvents();
+  player_.Advance(NowWholeMs(), scriptKeys_);
+}
+
+void SdlPlatform::ServiceIfFramePassed() {
+  const int64_t frame = FrameAt(MonotonicNs());
+  if (frame > lastServicedFrame_) AtFrame(frame);
+}
+
+bool SdlPlatform::KeyAvailable() {
+  player_.BeforeKeyCheck();
+  ServiceIfFramePassed();
+  HonourPendingStops();
+  return keys_.Available() || scriptKeys_.Available();
+}
+
+uint8_t SdlPlatform::ReadKey() {
+  // An extended key's scan code comes from the buffer that gave its 0.
+  KeyBuffer* from = extendedFrom_;
+  if (from == nullptr || !from->Available()) {
+    from = scriptKeys_.Available() ? &scriptKeys_ : &keys_;
+  }
+  const bool secondCode = from == extendedFrom_;
+  const uint8_t code = from->Read();
+  extendedFrom_ = (!secondCode && code == 0) ? from : nullptr;
+  return code;
+}
+
+KeyPollEvents SdlPlatform::BeginKeyPoll() {
+  PumpEvents();
+  return player_.BeginKeyPoll(NowWholeMs(), scriptKeys_);
+}
+
+void SdlPlatform::ToneOn(uint16_t frequency_hz) {
+  if (toneLog_.IsOpen()) toneLog_.ToneAtMs(NowWholeMs(), frequency_hz);
+  const uint32_t divisor = TimerDivisor(frequency_hz);
+  if (speaker_ != nullptr && divisor != divisor_) speaker_->Queue().Push({MonotonicNs(), divisor});
+  divisor_ = divisor;
+}
+
+void SdlPlatform::Silence() {
+  if (toneLog_.IsOpen()) toneLog_.SilenceAtMs(NowWholeMs());
+  if (speaker_ != nullptr && divisor_ != 0) speaker_->Queue().Push({MonotonicNs(), 0});
+  divisor_ = 0;
+}
+
+void SdlPlatform::SetViewInfo(const ViewInfo& info) {
+  view_ = info;
+  haveView_ = true;
+  UpdateTitle();
+}
+
+void SdlPlatform::UpdateTitle() {
+  std::string title = kProgramName;
+  if (haveView_) {
+    title += " \xE2\x80\x94 granularity " + std::to_string(view_.granularity) + ", " + TitleText(view_.palette) +
+             ", seed " + std::to_string(view_.seed);
+  }
+  // Xlib converts the title by the C library's character type, and in the
+  // "C" locale it drops a UTF-8 title's _NET_WM_NAME, the one desktops show.
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  const bool utf8 = saved.find("UTF-8") != std::string::npos || saved.find("utf8") != std::string::npos;
+  const bool switched = !utf8 && std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  SDL_SetWindowTitle(window_, title.c_str());
+  if (switched) std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+// Mode 0x13 filled a 4:3 monitor, each pixel 1.2 times as tall as wide:
+// the largest 4:3 area of the drawable, centred, black around it.
+SDL_Rect SdlPlatform::PictureRect(int w, int h) {
+  SDL_Rect r;
+  if (int64_t{w} * 3 > int64_t{h} * 4) {
+    r.h = h;
+    r.w = (h * 4 + 1) / 3;
+  } else {
+    r.w = w;
+    r.h = (w * 3 + 2) / 4;
+  }
+  r.x = (w - r.w) / 2;
+  r.y = (h - r.h) / 2;
+  return r;
+}
+
+bool SdlPlatform::FitTexture(int w, int h) {
+  if (texture_ != nullptr && textureW_ == w && textureH_ == h) return true;
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  // The usual format of a window's own pixels, so drawing it is a copy.
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (texture_ == nullptr) return false;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  textureW_ = w;
+  textureH_ = h;
+  // Each texture column shows the framebuffer column under its centre.
+  columnSource_.resize(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    columnSource_[static_cast<size_t>(x)] = static_cast<uint16_t>((int64_t{2 * x + 1} * kScreenWidth) / (2 * w));
+  }
+  uploadNeeded_ = true;
+  return true;
+}
+
+void SdlPlatform::UploadPicture() {
+  uint32_t argb[256];
+  for (int i = 0; i < 256; ++i) {
+    const DacRegister c = shownColours_[i];
+    auto eight = [](uint8_t v) { return static_cast<uint32_t>(((v & 63) << 2) | ((v & 63) >> 4)); };
+    argb[i] = 0xFF000000u | eight(c.r) << 16 | eight(c.g) << 8 | eight(c.b);
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  auto* base = static_cast<uint8_t*>(pixels);
+  const size_t rowBytes = static_cast<size_t>(textureW_) * sizeof(uint32_t);
+  int lastSource = -1;
+  for (int y = 0; y < textureH_; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(y) * pitch);
+    const int source = static_cast<int>((int64_t{2 * y + 1} * kScreenHeight) / (2 * textureH_));
+    if (source == lastSource) {
+      std::memcpy(row, base + static_cast<ptrdiff_t>(y - 1) * pitch, rowBytes);
+      continue;
+    }
+    lastSource = source;
+    const uint8_t* src = shownPixels_ + source * kScreenWidth;
+    for (int x = 0; x < textureW_; ++x) row[x] = argb[src[columnSource_[static_cast<size_t>(x)]]];
+  }
+  SDL_UnlockTexture(texture_);
+}
+
+void SdlPlatform::Present() {
+  if (!graphics_) return;
+  const bool changed = std::memcmp(shownPixels_, DisplayMemory, sizeof shownPixels_) != 0 ||
+                       std::memcmp(shownColours_, ColourRegisters, sizeof shownColours_) != 0;
+  if (!changed && !redraw_ && !uploadNeeded_) return;
+  if (changed) {
+    std::memcpy(shownPixels_, DisplayMemory, sizeof shownPixels_);
+    std::memcpy(shownColours_, ColourRegisters, sizeof shownColours_);
+    uploadNeeded_ = true;
+  }
+
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  const SDL_Rect dst = PictureRect(w, h);
+  // A renderer without a GPU stretches slowly, so it gets the picture at its
+  // final size; a GPU gets 320 x 200 and stretches it itself.
+  if (!FitTexture(scaleOnCpu_ ? dst.w : kScreenWidth, scaleOnCpu_ ? dst.h : kScreenHeight)) return;
+  if (uploadNeeded_) {
+    UploadPicture();
+    uploadNeeded_ = false;
+  }
+  redraw_ = false;
+  if (dst.w != w || dst.h != h) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlPlatform::PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) {
+    switch (e.type) {
+      case SDL_QUIT:
+        RequestQuit();
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            RequestQuit();
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED:
+            redraw_ = true;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // The texture's contents may be gone.
+        uploadNeeded_ = true;
+        break;
+      case SDL_KEYDOWN:
+        OnKeyDown(e.key);
+        break;
+      case SDL_TEXTINPUT:
+        OnText(e.text.text);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
+  const KeyAction action = TranslateKeyDown(key);
+  dropText_ = action.dropText;
+  switch (action.kind) {
+    case KeyAction::Kind::Key:
+      if (action.screenshot) SaveScreenshot();
+      keys_.Push(action.key);  // a full buffer drops the key, as the PC's did
+      break;
+    case KeyAction::Kind::Break:
+      RequestBreak();
+      break;
+    case KeyAction::Kind::ToggleFullscreen: {
+      const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      redraw_ = true;
+      break;
+    }
+    case KeyAction::Kind::None:
+      break;
+  }
+}
+
+void SdlPlatform::OnText(const char* utf8) {
+  if (dropText_) {
+    dropText_ = false;
+    return;
+  }
+  uint8_t codes[sizeof(SDL_TextInputEvent::text)];
+  const size_t n = TextToCodes(utf8, codes, sizeof codes);
+  for (size_t i = 0; i < n; ++i) keys_.Push({codes[i], 0});
+}
+
+void SdlPlatform::SaveScreenshot() {
+  char name[32];
+  for (int n = 1; n < 100000; ++n) {
+    std::snprintf(name, sizeof name, "screenshot-%03d.png", n);
+    // Claims the name first, so an existing file is never written over.
+    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      std::fprintf(stderr, "%s: cannot save screenshot %s: %s\n", kProgramName, name, std::strerror(errno));
+      return;
+    }
+    close(fd);
+    std::string error;
+    if (WriteScreenPng(name, /*aspectChunk=*/true, error)) {
+      std::fprintf(stderr, "saved screenshot %s\n", name);
+    } else {
+      unlink(name);
+      std::fprintf(stderr, "%s: %s\n", kProgramName, OneLine(error).c_str());
+    }
+    return;
+  }
+  std::fprintf(stderr, "%s: cannot save screenshot: no free name left\n", kProgramName);
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateSdlPlatform(SdlConfig config, std::string& error) {
+  auto platform = std::make_unique<SdlPlatform>(std::move(config));
+  if (!platform->Open(error)) return nullptr;
+  return platform;
+}
+
+}  // namespace fl

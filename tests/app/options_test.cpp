@@ -1,0 +1,108 @@
+// The command line: what a run gets, and every way it is refused.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace fl {
+namespace {
+
+struct Parsed {
+  OptionsOutcome outcome;
+  Options options;
+  std::string out, err;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "fractal-landscape");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  Parsed p{};
+  p.outcome = ParseOptions(static_cast<int>(argv.size()), argv.data(), p.options, out, err);
+  p.out = out.str();
+  p.err = err.str();
+  return p;
+}
+
+TEST(Options, NoArgumentsMeansAWindowedRunSeededFromTheClock) {
+  const Parsed p = Parse({});
+  ASSERT_TRUE(p.outcome.run);
+  EXPECT_FALSE(p.options.headless);
+  EXPECT_FALSE(p.options.seed.has_value());
+  EXPECT_TRUE(p.options.script.items.empty());
+  EXPECT_EQ(p.options.snapDir, "");
+  EXPECT_EQ(p.options.toneLogPath, "");
+  EXPECT_EQ(p.options.scale, 3);
+  EXPECT_FALSE(p.options.mute);
+}
+
+TEST(Options, EveryOptionReachesTheRun) {
+  const Parsed p = Parse({"--headless", "--seed", "4294967295", "--keys", "u{up}{snap}", "--snap-dir",
+                          "pictures", "--tone-log", "tones.log", "--scale=2", "--mute"});
+  ASSERT_TRUE(p.outcome.run) << p.err;
+  EXPECT_TRUE(p.options.headless);
+  EXPECT_EQ(p.options.seed, 4294967295u);
+  ASSERT_EQ(p.options.script.items.size(), 3u);
+  EXPECT_EQ(p.options.script.items[1].key.scan, 0x48);
+  EXPECT_EQ(p.options.snapDir, "pictures");
+  EXPECT_EQ(p.options.toneLogPath, "tones.log");
+  EXPECT_EQ(p.options.scale, 2);
+  EXPECT_TRUE(p.options.mute);
+  EXPECT_EQ(Parse({"--seed=0"}).options.seed, 0u);
+  EXPECT_EQ(Parse({"--seed", "007"}).options.seed, 7u) << "decimal, not octal";
+}
+
+TEST(Options, ErrorsExitWithCodeTwoAndSayWhy) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"},
+      {"picture.png"},
+      {"--seed"},
+      {"--seed", "-1"},
+      {"--seed", "4294967296"},
+      {"--seed", "99999999999999999999999"},
+      {"--seed", "12x"},
+      {"--seed", "0x10"},
+      {"--seed", ""},
+      {"--scale", "0"},
+      {"--scale", "17"},
+      {"--scale", "2.5"},
+      {"--keys", "u{nope}"},
+      {"--keys", "{wait}"},
+      {"--headless", "--keys", "{"},
+  };
+  for (const auto& args : cases) {
+    const Parsed p = Parse(args);
+    const std::string shown = ::testing::PrintToString(args);
+    EXPECT_FALSE(p.outcome.run) << shown;
+    EXPECT_EQ(p.outcome.exitCode, 2) << shown;
+    EXPECT_NE(p.err, "") << shown;
+    EXPECT_EQ(p.out, "") << shown;
+  }
+}
+
+TEST(Options, AMalformedKeyScriptNamesThePosition) {
+  const Parsed p = Parse({"--keys", "ab{nope}"});
+  EXPECT_EQ(p.outcome.exitCode, 2);
+  EXPECT_NE(p.err.find("position 3"), std::string::npos) << p.err;
+}
+
+TEST(Options, VersionAndHelpExitWithZero) {
+  const Parsed version = Parse({"--version"});
+  EXPECT_FALSE(version.outcome.run);
+  EXPECT_EQ(version.outcome.exitCode, 0);
+  EXPECT_EQ(version.out, "fractal-landscape " FL_VERSION "\n");
+
+  const Parsed help = Parse({"--help"});
+  EXPECT_FALSE(help.outcome.run);
+  EXPECT_EQ(help.outcome.exitCode, 0);
+  for (const char* option :
+       {"--headless", "--seed", "--keys", "--snap-dir", "--tone-log", "--scale", "--mute", "--version"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace fl

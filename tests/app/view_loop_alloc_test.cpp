@@ -1,0 +1,99 @@
+// No pass of the view loop allocates: this executable counts every call of
+// the global operator new while passes run on the headless back end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/driver.h"
+#include "gfx/palette.h"
+#include "gfx/screen.h"
+#include "platform/headless.h"
+#include "platform/key_script.h"
+#include "platform/random.h"
+#include "render/renderer.h"
+#include "terrain/heightmap.h"
+
+namespace {
+bool gCounting = false;
+long gAllocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (gCounting) ++gAllocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (gCounting) ++gAllocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+// Out of line, so the compiler does not pair an inlined malloc with a
+// delete expression and warn about a mismatch that is not one.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace fl {
+namespace {
+
+// Runs a pass for every key of the script and `idlePasses` more, counting
+// allocations; returns the program clock at the end.
+double RunPasses(const std::string& script, int idlePasses, const std::string& toneLog = "") {
+  KeyScript keys;
+  std::string error;
+  EXPECT_TRUE(ParseKeyScript(script, keys, error)) << error;
+  const size_t keyCodes = keys.items.size();
+  std::unique_ptr<Platform> platform = CreateHeadlessPlatform(HeadlessConfig{std::move(keys), toneLog});
+  gPlatform = platform.get();
+  StartUp();
+  gGranularity = 30;
+  SeedRandom(7);
+  GenerateLandscape();
+  ClearScreen(gFramebuffer);
+  RenderLandscape();
+  gPaletteOffset = 0;
+
+  const int passes = static_cast<int>(keyCodes) + idlePasses;
+  gAllocations = 0;
+  gCounting = true;
+  for (int i = 0; i < passes; ++i) ViewLoopPass();
+  gCounting = false;
+  const double endMs = gPlatform->NowMs();
+  gPlatform = nullptr;
+  return endMs;
+}
+
+TEST(ViewLoopAllocation, TheCountSeesAllocations) {
+  gAllocations = 0;
+  gCounting = true;
+  auto* text = new std::string(100, 'x');
+  gCounting = false;
+  delete text;
+  EXPECT_EQ(gAllocations, 2) << "the string and its characters";
+}
+
+TEST(ViewLoopAllocation, IdlePassesAllocateNothing) {
+  // The only key comes after all the idle passes have run.
+  const double endMs = RunPasses("{wait 3600000}u", 2000);
+  EXPECT_EQ(gAllocations, 0);
+  EXPECT_GT(endMs, 2000 * 14.0) << "every pass waited for a retrace";
+}
+
+TEST(ViewLoopAllocation, KeyPassesAllocateNothing) {
+  // Every key that neither loads a file nor leaves the view, extended keys
+  // included.  "2" plays until the next key arrives, then draws the rest of
+  // the spiral in silence.
+  const char* log = "view_loop_alloc_test.tones";
+  const double endMs =
+      RunPasses("uUnNhHkK90()+=-,.3rRcC{up}{left}{right}{ins}{f3}{f9}2{wait 1000}x{wait 3600000}u", 50, log);
+  std::remove(log);
+  EXPECT_EQ(gAllocations, 0);
+  EXPECT_EQ(gPaletteOffset, 2) << "+, = and F3 up, - down";
+  EXPECT_GT(endMs, 1000.0) << "the playback sounded until the key came";
+}
+
+}  // namespace
+}  // namespace fl

@@ -1,0 +1,151 @@
+#include "render/cell.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gfx/fill_quad.h"
+#include "gfx/screen.h"
+
+namespace fl {
+namespace {
+
+constexpr uint8_t kSentinel = 0xEE;  // so that colour 0 shows
+constexpr int16_t U = kUnsetCoord;
+
+using Screen = std::array<uint8_t, kFramebufferSize>;
+
+Screen Snapshot() {
+  Screen s;
+  std::memcpy(s.data(), DisplayMemory, kFramebufferSize);
+  return s;
+}
+
+std::vector<std::string> Differences(const Screen& got, const Screen& want) {
+  std::vector<std::string> out;
+  for (int i = 0; i < kFramebufferSize; ++i)
+    if (got[i] != want[i])
+      out.push_back("(" + std::to_string(i % kScreenWidth) + ", " + std::to_string(i / kScreenWidth) +
+                    ") is " + std::to_string(got[i]) + ", want " + std::to_string(want[i]));
+  return out;
+}
+
+class CellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitGraphics();
+    std::memset(DisplayMemory, kSentinel, kFramebufferSize);
+  }
+};
+
+TEST_F(CellTest, SortCornersIsAStrictSelectionSort) {
+  // x names the corner's input position; equal y values show which of
+  // them each pass picks and how a swap carries a corner past its equals.
+  const struct {
+    std::array<int16_t, 4> y;
+    std::array<int16_t, 4> order;
+  } cases[] = {
+      {{1, 2, 3, 4}, {0, 1, 2, 3}},
+      {{4, 3, 2, 1}, {3, 2, 1, 0}},
+      {{5, 5, 5, 5}, {0, 1, 2, 3}},
+      {{2, 2, 1, 3}, {2, 1, 0, 3}},  // a stable sort would give 2, 0, 1, 3
+      {{3, 1, 1, 2}, {1, 2, 3, 0}},
+      {{20, 20, 10, 10}, {2, 3, 0, 1}},
+      {{0, 0, 20, 20}, {0, 1, 2, 3}},
+      {{150, 150, 20, 20}, {2, 3, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    Point2 corners[4];
+    for (int i = 0; i < 4; ++i) corners[i] = Point2{static_cast<int16_t>(i), c.y[i]};
+    SortCorners(corners);
+    std::array<int16_t, 4> order;
+    for (int i = 0; i < 4; ++i) order[i] = corners[i].x;
+    EXPECT_EQ(order, c.order) << "y " << c.y[0] << " " << c.y[1] << " " << c.y[2] << " " << c.y[3];
+  }
+}
+
+TEST_F(CellTest, SwapCornersExchangesBothFields) {
+  Point2 p{1, 2}, q{3, 4};
+  SwapCorners(p, q);
+  EXPECT_EQ(p.x, 3);
+  EXPECT_EQ(p.y, 4);
+  EXPECT_EQ(q.x, 1);
+  EXPECT_EQ(q.y, 2);
+}
+
+TEST_F(CellTest, FillsTheWidenedQuadInTheAverageColour) {
+  const struct {
+    const char* name;
+    ScreenPoint a, b, c, d;
+    int16_t quad[8];
+    uint8_t colour;
+  } cases[] = {
+      {"square", {10, 10, 10}, {20, 10, 11}, {20, 20, 12}, {10, 20, 13},
+       {9, 9, 21, 9, 21, 21, 9, 21}, 11},
+      {"square given turned", {20, 20, 1}, {10, 20, 2}, {10, 10, 3}, {20, 10, 5},
+       {9, 9, 21, 9, 21, 21, 9, 21}, 2},
+      {"slanted", {10, 10, 255}, {20, 10, 255}, {25, 20, 255}, {15, 20, 254},
+       {9, 9, 21, 9, 26, 21, 14, 21}, 254},
+      // The upper pair is A and D, not A and B: the corners run D, A, B, C.
+      {"kite", {30, 40, 0}, {44, 52, 0}, {30, 60, 0}, {18, 49, 3}, {17, 48, 31, 39, 45, 53, 29, 61}, 0},
+      {"upper pair one above the other", {10, 5, 0}, {10, 8, 0}, {20, 20, 0}, {5, 20, 0},
+       {9, 4, 11, 7, 21, 21, 4, 21}, 0},
+      {"on the screen's edges", {0, 0, 8}, {319, 0, 8}, {319, 199, 8}, {0, 199, 8},
+       {-1, -1, 320, -1, 320, 200, -1, 200}, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(DisplayMemory, kSentinel, kFramebufferSize);
+    FillQuad(c.quad[0], c.quad[1], c.quad[2], c.quad[3], c.quad[4], c.quad[5], c.quad[6], c.quad[7],
+             c.colour);
+    const Screen want = Snapshot();
+    std::memset(DisplayMemory, kSentinel, kFramebufferSize);
+    DrawCell(c.a, c.b, c.c, c.d);
+    EXPECT_EQ(Differences(Snapshot(), want), std::vector<std::string>{});
+  }
+}
+
+struct Pixel {
+  int x, y, colour;
+};
+
+TEST_F(CellTest, DrawsAShadedLineWhenACornerIsUnset) {
+  const struct {
+    const char* name;
+    ScreenPoint a, b, c, d;
+    std::vector<Pixel> pixels;  // the final state; later plots win
+  } cases[] = {
+      {"along the current row", {U, 0, 0}, {U, 0, 0}, {20, 20, 100}, {10, 20, 50},
+       {{19, 20, 95}, {18, 20, 90}, {17, 20, 85}, {16, 20, 80}, {15, 20, 75},
+        {14, 20, 70}, {13, 20, 65}, {12, 20, 60}, {11, 20, 55}, {10, 20, 50}}},
+      {"unset corners below: nothing", {U, 150, 0}, {U, 150, 0}, {20, 20, 100}, {10, 20, 50}, {}},
+      {"C and D coincide: nothing", {U, 0, 0}, {U, 0, 0}, {20, 20, 100}, {20, 20, 50}, {}},
+      {"halves go away from zero", {U, 0, 0}, {U, 0, 0}, {20, 20, 100}, {19, 22, 97},
+       {{19, 21, 98}, {19, 22, 97}}},
+      {"the length truncates: root 8 gives 2 steps", {U, 0, 0}, {U, 0, 0}, {20, 20, 100},
+       {18, 22, 90}, {{19, 21, 95}, {18, 22, 90}}},
+      // C right of D stays right: the line starts beside D and ends on C,
+      // and the colours still run from C's to D's.
+      {"lower pair given left to right", {U, 0, 0}, {U, 0, 0}, {20, 20, 100}, {21, 22, 103},
+       {{20, 21, 102}, {20, 20, 103}}},
+      {"towards A, some positions twice", {10, 10, 10}, {20, 10, 11}, {20, 20, 100}, {U, 5, 0},
+       {{19, 19, 86}, {18, 18, 79}, {17, 17, 71}, {16, 16, 57}, {15, 15, 50},
+        {14, 14, 36}, {13, 13, 29}, {12, 12, 21}, {11, 11, 7}, {10, 10, 0}}},
+      {"only D unset, stale y below", {10, 10, 10}, {20, 10, 11}, {20, 20, 100}, {U, 25, 0}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(DisplayMemory, kSentinel, kFramebufferSize);
+    Screen want;
+    want.fill(kSentinel);
+    for (const Pixel& p : c.pixels) want[p.x + kScreenWidth * p.y] = static_cast<uint8_t>(p.colour);
+    DrawCell(c.a, c.b, c.c, c.d);
+    EXPECT_EQ(Differences(Snapshot(), want), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace fl
