@@ -101,10 +101,11 @@ std::unique_ptr<Platform> CreateBackEnd(Options& options) {
 }
 
 // Puts the machine back after any end of the run.  A stop request arriving
-// meanwhile must not cut the tear-down short.
+// meanwhile must not cut the tear-down short.  The speaker needs no call here:
+// a back end falls silent when it is destroyed, and the tone log keeps only
+// the program's own speaker calls.
 void TearDown(bool restoreTextMode) {
   try {
-    gPlatform->Silence();
     if (restoreTextMode && gPlatform->InGraphicsMode()) RestoreTextMode();
   } catch (const ProgramExit&) {
   } catch (const std::exception& e) {

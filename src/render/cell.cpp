@@ -54,7 +54,7 @@ void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
   // Top pair left to right, bottom pair right to left: a loop around the
   // cell. An unset corner of the bottom pair always ends last.
   if (p1.x > p2.x) SwapCorners(p1, p2);
-  if (p3.x <= p4.x) SwapCorners(p3, p4);
+  if (p3.x < p4.x) SwapCorners(p3, p4);
 
   if (a.x != kUnsetCoord && b.x != kUnsetCoord && d.x != kUnsetCoord) {
     // One pixel outward on every side, so neighbouring cells overlap.

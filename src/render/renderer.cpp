@@ -32,17 +32,22 @@ void ProjectGridPoint(int16_t column, int16_t gridX, int16_t gridHeight, int16_t
   ScreenPoint& here = gCurrentRow.entry[column];
   if (0 <= sx && sx <= 319 && 0 <= sy && sy <= 199) {
     const ScreenPoint c{static_cast<int16_t>(sx), static_cast<int16_t>(sy), colour};
-    // The cell reads this entry's left neighbour before this point lands.
+    // Drawn before the point is stored: the cell's corners are the row
+    // before and this row's left neighbour.
     if (column > 1)
       DrawCell(gPreviousRow.entry[column - 1], gPreviousRow.entry[column], c,
                gCurrentRow.entry[column - 1]);
     here = c;
   } else {
+    // Only x is marked: y and colour stay as an earlier row left them, and
+    // the cell drawing orders its corners by that stale y.
     here.x = kUnsetCoord;
   }
 }
 
 void RenderLandscape() {
+  // Marks x only, and neither buffer is ever cleared: what the last render
+  // left in them takes part in this one.
   for (int i = 1; i <= kRowBufferSize; ++i) gPreviousRow.entry[i].x = kUnsetCoord;
 
   for (int row = kGridSize; row >= 1; --row) {

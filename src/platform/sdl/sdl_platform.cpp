@@ -254,21 +254,24 @@ bool SdlPlatform::Open(std::string& error) {
 
   const std::string noWindow = "cannot open a window: ";
   const std::string useHeadless = "; use --headless to run without one";
+  const char* display = std::getenv("DISPLAY");
+  const std::string where = display == nullptr || *display == '\0' ? std::string("DISPLAY is not set")
+                                                                    : "DISPLAY=" + std::string(display);
   {
     QuietStderr quiet;
+    // With the events and the timer in the same call SDL keeps the video
+    // driver's own reason for a failure.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-      error = noWindow + OneLine(SDL_GetError()) + useHeadless;
+      error = noWindow + OneLine(SDL_GetError()) + " (" + where + ")" + useHeadless;
       return false;
     }
   }
+  // SDL falls back to an invisible driver by itself when there is no
+  // display; only a user who names one gets it.
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string_view driverName = driver != nullptr ? driver : "";
   if (IsInvisibleDriver(driverName) && !UserAskedForDriver(driverName)) {
-    const char* display = std::getenv("DISPLAY");
-    error = noWindow + (display == nullptr || *display == '\0'
-                            ? std::string("no display (DISPLAY is not set)")
-                            : "no display at DISPLAY=" + std::string(display)) +
-            useHeadless;
+    error = noWindow + "no display found (" + where + ")" + useHeadless;
     return false;
   }
 

@@ -1,0 +1,128 @@
+# Shared by the window tests: a private X server, a scratch directory with
+# palette files, the program on a pipe for its console, and waits for its
+# window.  Sourced by each test with the program's path as $1.
+set -euo pipefail
+
+BIN=$(realpath "$1")
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/fl-sdl-test.XXXXXX")
+APP=""
+XVFB=""
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in out err xvfb.log; do
+    if [ -s "$WORK/$f" ]; then
+      echo "--- $f" >&2
+      tail -c 2000 "$WORK/$f" >&2
+      echo >&2
+    fi
+  done
+  exit 1
+}
+
+cleanup() {
+  [ -n "$APP" ] && kill -KILL "$APP" 2>/dev/null || true
+  [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true
+  exec 8>&- 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# Exit code 77 tells CTest the test was skipped.
+need() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+}
+
+# No window manager: SDL gives its window the focus itself when it is shown.
+start_x() {
+  need Xvfb xdotool xprop xwininfo python3 import compare identify
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB=$!
+  for _ in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$WORK/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -1 "$WORK/display")"
+  unset WAYLAND_DISPLAY
+  export SDL_VIDEODRIVER=x11
+  # XShm drawing: cheap and pixel-exact without a GPU.
+  export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw"
+}
+
+# Palette files whose every colour is unique, so a screenshot tells which
+# colour register each pixel shows.
+make_maps() {
+  python3 "$HERE/picture.py" maps "$WORK/MAPS"
+}
+
+# Starts the program in $WORK; its console reads what `answer` writes.
+start_app() {
+  mkfifo "$WORK/in"
+  (cd "$WORK" && exec "$BIN" "$@" <"$WORK/in" >"$WORK/out" 2>"$WORK/err") &
+  APP=$!
+  exec 8>"$WORK/in"
+}
+
+answer() {
+  printf '%s\n' "$@" >&8
+}
+
+# The program's visible window, once it is there.
+wait_window() {
+  local wid
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP" 2>/dev/null | head -1) ||
+    fail "no window appeared"
+  [ -n "$wid" ] || fail "no window appeared"
+  xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
+  echo "$wid"
+}
+
+window_visible() {
+  xdotool search --onlyvisible --pid "$APP" >/dev/null 2>&1
+}
+
+wait_window_gone() {
+  for _ in $(seq 100); do
+    window_visible || return 0
+    sleep 0.1
+  done
+  fail "the window is still shown"
+}
+
+# Waits for the program to end; its exit code goes to EXIT_CODE.
+wait_exit() {
+  local limit=$1
+  for _ in $(seq $((limit * 10))); do
+    kill -0 "$APP" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$APP" 2>/dev/null && fail "the program did not end within ${limit} s"
+  EXIT_CODE=0
+  wait "$APP" || EXIT_CODE=$?
+  APP=""
+}
+
+# A screenshot of the window once the picture has stopped changing.
+settled_shot() {
+  local wid=$1 out=$2
+  import -window "$wid" "$WORK/prev.png"
+  for _ in $(seq 50); do
+    sleep 0.2
+    import -window "$wid" "$out"
+    if [ "$(compare -metric AE "$out" "$WORK/prev.png" null: 2>&1 || true)" = "0" ]; then
+      return 0
+    fi
+    cp "$out" "$WORK/prev.png"
+  done
+  fail "the picture never stood still"
+}
+
+# Pixels that differ between two pictures (0: the same).
+differing_pixels() {
+  compare -metric AE "$1" "$2" null: 2>&1 || true
+}

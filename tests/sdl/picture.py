@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Pictures for the window tests.
+
+  maps DIR               palette files whose 256 colours are all different
+  sample SHOT OUT.ppm    a window screenshot taken back to 320 x 200: the pixel
+                         at the centre of each screen pixel's block
+  rotation SHOWN REF     by how many places the colours of SHOWN (a sampled
+                         screenshot) are turned against REF (a picture of the
+                         same screen drawn with the palette as loaded); fails
+                         unless one turn explains every pixel
+"""
+import subprocess
+import sys
+
+CONVERT = "/usr/bin/convert"
+IDENTIFY = "/usr/bin/identify"
+
+
+def entry(i):
+    """6-bit red, green, blue of palette entry i: unique for each i."""
+    return i & 63, (i >> 6) * 21, 63 - (i & 63) // 2
+
+
+def shown(v):
+    """A 6-bit intensity as the screen shows it in 8 bits."""
+    return (v << 2) | (v >> 4)
+
+
+def write_maps(directory):
+    import os
+    os.makedirs(directory, exist_ok=True)
+    lines = "".join("%d %d %d\r\n" % tuple(4 * c for c in entry(i)) for i in range(256))
+    for name in ("VOLCANO", "ROYAL", "TOPO", "PLASMA"):
+        with open(os.path.join(directory, name + ".MAP"), "w", newline="") as f:
+            f.write(lines)
+
+
+def read_rgb(path):
+    w, h = map(int, subprocess.check_output([IDENTIFY, "-format", "%w %h", path]).split())
+    data = subprocess.check_output([CONVERT, path, "-depth", "8", "rgb:-"])
+    if len(data) != w * h * 3:
+        sys.exit("unexpected size of %s" % path)
+    return w, h, data
+
+
+def sample(shot, out):
+    w, h, data = read_rgb(shot)
+    # The picture is the largest 4:3 area of the window, centred.
+    if w * 3 > h * 4:
+        ph, pw = h, (h * 4 + 1) // 3
+    else:
+        pw, ph = w, (w * 3 + 2) // 4
+    x0, y0 = (w - pw) // 2, (h - ph) // 2
+    pixels = bytearray()
+    for j in range(200):
+        y = y0 + (2 * j + 1) * ph // 400
+        row = (y * w + x0) * 3
+        for i in range(320):
+            o = row + ((2 * i + 1) * pw // 640) * 3
+            pixels += data[o:o + 3]
+    with open(out, "wb") as f:
+        f.write(b"P6\n320 200\n255\n" + bytes(pixels))
+
+
+def indices(path):
+    w, h, data = read_rgb(path)
+    if (w, h) != (320, 200):
+        sys.exit("%s is %dx%d, not 320x200" % (path, w, h))
+    colour_index = {tuple(shown(c) for c in entry(i)): i for i in range(256)}
+    out = []
+    for o in range(0, len(data), 3):
+        key = (data[o], data[o + 1], data[o + 2])
+        if key not in colour_index:
+            sys.exit("%s holds a colour of no palette entry: %s" % (path, key))
+        out.append(colour_index[key])
+    return out
+
+
+def rotation(shown_path, ref_path):
+    a, b = indices(shown_path), indices(ref_path)
+    turns = set()
+    for q, p in zip(a, b):
+        if p == 0:
+            if q != 0:
+                sys.exit("colour 0 moved")
+        else:
+            if q == 0:
+                sys.exit("a colour became colour 0")
+            turns.add((q - p) % 255)
+    if len(turns) != 1:
+        sys.exit("no single turn of the colours explains the picture: %d different" % len(turns))
+    print(turns.pop())
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "maps":
+        write_maps(sys.argv[2])
+    elif len(sys.argv) == 4 and sys.argv[1] == "sample":
+        sample(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 4 and sys.argv[1] == "rotation":
+        rotation(sys.argv[2], sys.argv[3])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
