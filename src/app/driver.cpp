@@ -248,6 +248,7 @@ void ActOnKey(uint8_t key) {
 }
 
 int Main(int argc, char** argv) {
+  OpenMissingStandardStreams();
   try {
     Options options;
     const OptionsOutcome parsed = ParseOptions(argc, argv, options, std::cout, std::cerr);

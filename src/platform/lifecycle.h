@@ -31,6 +31,11 @@ void HonourPendingStops();
 // so a closed standard output is an error on write, not a silent death.
 void InstallSignalHandlers();
 
+// Points standard input, output or error at /dev/null when the program was
+// started with it closed, so that no file opened later takes its number and
+// receives the console's text.  First thing in main.
+void OpenMissingStandardStreams();
+
 // For tests: forget pending requests.
 void ResetStopRequests();
 
