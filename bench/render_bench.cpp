@@ -23,8 +23,11 @@ void StartUp(ViewAngles view) {
   GenerateLandscape();
 }
 
+// "r": clear, then the whole picture.  A first render in the same view runs
+// before timing, so the row buffers start as they do on a redraw.
 void RenderIn(benchmark::State& state, ViewAngles view) {
   StartUp(view);
+  RenderLandscape();
   for (auto _ : state) {
     ClearScreen(gFramebuffer);
     RenderLandscape();
@@ -33,11 +36,28 @@ void RenderIn(benchmark::State& state, ViewAngles view) {
   }
 }
 
+// The first picture of a landscape: the view as every cycle starts it.
 void BM_RenderInitialView(benchmark::State& state) { RenderIn(state, ViewAngles{0, 0, 0}); }
 BENCHMARK(BM_RenderInitialView)->Unit(benchmark::kMicrosecond);
 
+// Redraws after turning: every rotation step active, and one with a step
+// skipped and the surface seen from below.
 void BM_RenderTurnedView(benchmark::State& state) { RenderIn(state, ViewAngles{11, 22, 33}); }
 BENCHMARK(BM_RenderTurnedView)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderTurnedView99_0_44(benchmark::State& state) { RenderIn(state, ViewAngles{99, 0, 44}); }
+BENCHMARK(BM_RenderTurnedView99_0_44)->Unit(benchmark::kMicrosecond);
+
+// "3": the new picture over the old one, nothing cleared.
+void BM_RenderOverTurnedView(benchmark::State& state) {
+  StartUp(ViewAngles{11, 22, 33});
+  for (auto _ : state) {
+    RenderLandscape();
+    benchmark::DoNotOptimize(DisplayMemory);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_RenderOverTurnedView)->Unit(benchmark::kMicrosecond);
 
 // What a user waits for after typing a granularity.
 void BM_NewLandscapeAndFirstPicture(benchmark::State& state) {

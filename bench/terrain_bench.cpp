@@ -15,6 +15,6 @@ void BM_GenerateLandscape(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_GenerateLandscape)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GenerateLandscape)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

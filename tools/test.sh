@@ -1,10 +1,37 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test; then runs the unit
+# and headless end-to-end tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzzer for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
 jobs="$(nproc)"
 
+times=()
+stage_start=$SECONDS
+stage_done() {
+  times+=("$(printf '%-24s %4ds' "$1" $((SECONDS - stage_start)))")
+  stage_start=$SECONDS
+}
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
+stage_done "build"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+stage_done "tests"
+
+# The unit and headless end-to-end tests.  The window tests (label sdl) stay
+# out: under the sanitizers the point is our code, not the X and audio
+# libraries.  So does the soak: the sanitizer's quarantine of freed memory
+# makes the resident size it watches grow.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFL_SANITIZE=ON
+cmake --build build-asan -j"$jobs"
+stage_done "sanitizer build"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -LE 'sdl|soak'
+stage_done "sanitizer tests"
+
+tools/fuzz.sh 10
+stage_done "fuzzers (build and run)"
+
+printf '%s\n' "Stage times:" "${times[@]}"

@@ -120,6 +120,12 @@ void SetDacEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
 bool LoadPalette(std::string_view name, int count) {
   std::FILE* file = OpenDosFile(name);
   if (file == nullptr) return false;
+  const bool ok = LoadPaletteFromStream(file, count);
+  std::fclose(file);
+  return ok;
+}
+
+bool LoadPaletteFromStream(std::FILE* file, int count) {
   PaletteReader in(file);
   const int entries = std::clamp(count, 0, 256);
   bool ok = true;
@@ -142,7 +148,6 @@ bool LoadPalette(std::string_view name, int count) {
     gPalette[i] = entry;
     SetDacEntry(static_cast<uint8_t>(i), entry.r, entry.g, entry.b);
   }
-  std::fclose(file);
   return ok;
 }
 

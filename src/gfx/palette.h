@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 namespace fl {
@@ -22,6 +23,9 @@ void SetDacEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b);
 // gPalette and the colour registers.  True only if the file opened and every
 // number read without failure.  A file that cannot be opened changes nothing.
 bool LoadPalette(std::string_view name, int count);
+
+// The same, from a file already open for reading; the caller closes it.
+bool LoadPaletteFromStream(std::FILE* file, int count);
 
 // Entries 1..255 each take the colour `offset` places after them in the ring
 // 1..255; entry 0 is not touched.  Written back to gPalette and the registers.

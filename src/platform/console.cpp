@@ -4,10 +4,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/lifecycle.h"
@@ -40,6 +42,10 @@ unsigned char gInput[4096];
 size_t gInputHead = 0;
 size_t gInputTail = 0;
 bool gInputEnded = false;
+
+// Set by ConsoleReadFrom: the bytes not yet taken into gInput.
+bool gReadingBytes = false;
+std::string_view gBytesLeft;
 
 // The line the reads work on: gLinePos is where the next read starts, and
 // gLineOpen says whether a line has been read and not yet finished with.
@@ -128,6 +134,19 @@ bool WaitForInput(int timeoutMs) {
 int NextByte(int timeoutMs = -1) {
   if (gInputHead < gInputTail) return gInput[gInputHead++];
   if (gInputEnded) return kEndOfInput;
+  if (gReadingBytes) {
+    // In chunks, as read() hands them over, so refills happen mid-line.
+    const size_t n = std::min(gBytesLeft.size(), sizeof gInput);
+    if (n == 0) {
+      gInputEnded = true;
+      return kEndOfInput;
+    }
+    std::memcpy(gInput, gBytesLeft.data(), n);
+    gBytesLeft.remove_prefix(n);
+    gInputHead = 0;
+    gInputTail = n;
+    return gInput[gInputHead++];
+  }
   for (;;) {
     if (!WaitForInput(timeoutMs)) return kNoByte;
     const ssize_t n = read(STDIN_FILENO, gInput, sizeof gInput);
@@ -304,6 +323,8 @@ void ConsoleInit() {
     gLineEnd = "\r\n";
   gInputHead = gInputTail = 0;
   gInputEnded = false;
+  gReadingBytes = false;
+  gBytesLeft = {};
   gLine.clear();
   gLinePos = 0;
   gLineOpen = false;
@@ -320,6 +341,18 @@ void ConsoleShutdown() {
   termios now{};
   if (tcgetattr(STDIN_FILENO, &now) != 0 || !SameSettings(now, gInitialSettings))
     tcsetattr(STDIN_FILENO, TCSANOW, &gInitialSettings);
+}
+
+void ConsoleReadFrom(std::string_view bytes) {
+  EnsureInit();
+  gStdinIsTerminal = false;
+  gReadingBytes = true;
+  gBytesLeft = bytes;
+  gInputHead = gInputTail = 0;
+  gInputEnded = false;
+  gLine.clear();
+  gLinePos = 0;
+  gLineOpen = false;
 }
 
 void ConsoleWrite(std::string_view text) {

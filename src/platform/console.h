@@ -15,6 +15,11 @@ namespace fl {
 void ConsoleInit();
 void ConsoleShutdown();
 
+// From now on the reads take `bytes` as they would standard input from a file,
+// then meet its end (the fuzzer; no system call per input).  The bytes must
+// outlive the reads.  Drops whatever input was buffered.
+void ConsoleReadFrom(std::string_view bytes);
+
 // Written at the cursor, no line end, shown at once.
 void ConsoleWrite(std::string_view text);
 

@@ -253,6 +253,35 @@ TEST(ConsoleDialogueTest, TextReadFollowsTheIntegerLine) {
   }
 }
 
+// The fuzzer's way in must read exactly as standard input does, across the
+// chunks input arrives in.
+TEST(ConsoleReadFromTest, BytesReadAsStandardInputDoes) {
+  const auto dialogue = [] {
+    for (;;) {
+      const int32_t value = ConsoleReadInteger();
+      ConsoleSkipLine();
+      const std::string text = ConsoleReadText(255);
+      ConsoleSkipLine();
+      std::printf("[%d|%s]", value, text.c_str());
+    }
+  };
+  const std::string padding(4090, ' ');
+  const std::vector<std::string> inputs = {
+      "12 junk\nVOLCANO\n" + padding + "-$10\r\n name \r\n\n\n7\n",
+      "1\n" + padding + "x\n$FF\n\n12abc\nnot read\n",
+  };
+  for (const std::string& input : inputs) {
+    const ChildResult fromStdin = RunWithInput(input, dialogue);
+    const ChildResult fromBytes = RunWithInput("", [&] {
+      ConsoleReadFrom(input);
+      dialogue();
+    });
+    EXPECT_NE(fromStdin.exitCode, kBodyReturned);
+    EXPECT_EQ(fromBytes.exitCode, fromStdin.exitCode);
+    EXPECT_EQ(fromBytes.output, fromStdin.output);
+  }
+}
+
 TEST(ConsoleOutputTest, FatalReportFollowsWhatWasWrittenAndEndsWithItsCode) {
   const ChildResult r = RunWithInput("", [] {
     ConsoleWrite("Prompt:");

@@ -2,7 +2,8 @@
 # Keys typed into the window act as the key table says, and the window shows
 # exactly the headless picture: letters, shifted symbols, arrows and Insert
 # turn and redraw the landscape, F12 saves the screen under a free name, F3
-# sets the colours cycling forwards, Ctrl+C is the break key.
+# sets the colours cycling forwards and Alt+X backwards, Ctrl+C is the break
+# key.
 source "$(dirname "$0")/lib.sh"
 start_x
 make_maps
@@ -45,6 +46,22 @@ python3 "$HERE/picture.py" sample "$WORK/cycling.png" "$WORK/cycling.ppm"
 turn=$(python3 "$HERE/picture.py" rotation "$WORK/cycling.ppm" "$WORK/screen-001.png") ||
   fail "F3 did not turn the colours"
 [ "$turn" -ge 1 ] && [ "$turn" -le 127 ] || fail "F3 turned the colours by $turn places, not forwards"
+
+# Alt+X is 0 and 2Dh, "-", twice: from +1 to -1, the colours turn back.
+# Alt+C is 0 and 2Eh, "."; the "c" that the system may also type must not
+# reach the program, or the screen would be cleared.
+xdotool key --delay 60 alt+x alt+x alt+c
+sleep 0.3
+turns=()
+for shot in back1 back2; do
+  import -window "$WID" "$WORK/$shot.png"
+  python3 "$HERE/picture.py" sample "$WORK/$shot.png" "$WORK/$shot.ppm"
+  turns+=("$(python3 "$HERE/picture.py" rotation "$WORK/$shot.ppm" "$WORK/screen-001.png")") ||
+    fail "after Alt+X and Alt+C the screen is not the turned picture"
+  sleep 0.3
+done
+step=$(((turns[1] - turns[0] + 255) % 255))
+[ "$step" -ge 128 ] || fail "after Alt+X twice the colours turned by $step places, not backwards"
 
 xdotool key ctrl+c
 wait_exit 10

@@ -4,6 +4,7 @@
 # is unset or names no server, and whether or not SDL_VIDEODRIVER asks for
 # X11 (left alone, SDL falls back to an invisible window).
 source "$(dirname "$0")/lib.sh"
+need python3
 make_maps
 
 dead=99

@@ -6,6 +6,8 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 make_maps
+# The renderer SDL picks by itself, as a user gets it.
+unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 
 start_app --seed 99
 for _ in $(seq 100); do

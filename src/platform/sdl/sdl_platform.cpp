@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "platform/script_player.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/speaker.h"
+#include "platform/sdl/x11_window.h"
 #include "platform/tone_log.h"
 
 namespace fl {
@@ -120,6 +123,21 @@ class QuietStderr {
   int saved_ = -1;
 };
 
+// An OpenGL renderer whose OpenGL is Mesa's software rasteriser (no GPU).
+bool RendersOnCpuThroughGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (name == nullptr) return false;
+  const std::string_view n(name);
+  return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos || n.find("Software Rasterizer") != n.npos ||
+         n.find("swrast") != n.npos;
+}
+
 // A window title is UTF-8; a typed palette name is whatever bytes were typed.
 std::string TitleText(std::string_view bytes) {
   std::string out;
@@ -148,12 +166,21 @@ class SdlPlatform final : public Platform {
   }
 
   ~SdlPlatform() override {
-    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    if (audio_ != 0) {
+      // Let a sounding tone fade out rather than be cut off with a click.
+      if (divisor_ != 0) speaker_->Queue().Push({MonotonicNs(), 0});
+      for (int i = 0; i < 50 && !speaker_->Quiet(); ++i) SDL_Delay(2);
+      SDL_CloseAudioDevice(audio_);
+    }
+    toneLog_.Close();
+    // A window that another client destroyed cannot be destroyed again
+    // without an X error, which Xlib would answer with exit code 1 once SDL
+    // has put its own handler back; the process is about to end anyway.
+    if (X11WindowLost()) return;
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_Quit();
-    toneLog_.Close();
   }
 
   bool Open(std::string& error);
@@ -289,6 +316,13 @@ bool SdlPlatform::Open(std::string& error) {
   }
   SDL_SetWindowMinimumSize(window_, kScreenWidth, 240);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr && RendersOnCpuThroughGl(renderer_)) {
+    // OpenGL emulated on the processor costs about five times what plain
+    // drawing into the window does; without a GPU the latter is better.
+    SDL_DestroyRenderer(renderer_);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = nullptr;
+  }
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) {
     error = noWindow + OneLine(SDL_GetError()) + useHeadless;
@@ -300,6 +334,9 @@ bool SdlPlatform::Open(std::string& error) {
     error = noWindow + OneLine(SDL_GetError()) + useHeadless;
     return false;
   }
+  // Only now: an OpenGL renderer replaces the window's X11 window with one
+  // of its own.
+  GuardX11Window(window_);
   SDL_StartTextInput();
   // The screen saver may run while the prompts wait; a view keeps it off.
   SDL_EnableScreenSaver();
@@ -365,7 +402,7 @@ void SdlPlatform::SetVideoMode(uint16_t mode) {
 
 void SdlPlatform::RestoreTextMode() {
   graphics_ = false;
-  SDL_HideWindow(window_);
+  if (!X11WindowLost()) SDL_HideWindow(window_);
   SDL_EnableScreenSaver();
   PumpEvents();
   // Keys typed ahead in the window went to the console on the PC, which
@@ -534,7 +571,7 @@ void SdlPlatform::UploadPicture() {
 }
 
 void SdlPlatform::Present() {
-  if (!graphics_) return;
+  if (!graphics_ || X11WindowLost()) return;
   const bool changed = std::memcmp(shownPixels_, DisplayMemory, sizeof shownPixels_) != 0 ||
                        std::memcmp(shownColours_, ColourRegisters, sizeof shownColours_) != 0;
   if (!changed && !redraw_ && !uploadNeeded_) return;
@@ -589,6 +626,9 @@ void SdlPlatform::PumpEvents() {
       case SDL_RENDER_DEVICE_RESET:
         // The texture's contents may be gone.
         uploadNeeded_ = true;
+        break;
+      case SDL_SYSWMEVENT:
+        OnSystemWindowEvent(e.syswm.msg);
         break;
       case SDL_KEYDOWN:
         OnKeyDown(e.key);

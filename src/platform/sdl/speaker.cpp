@@ -231,6 +231,7 @@ void SpeakerStream::Fill(float* out, int count, int64_t nowNs) {
     speaker_.Set(divisor);
   }
   speaker_.Render(out + done, count - done);
+  quiet_.store(speaker_.Idle() && !queue_.Peek(c), std::memory_order_release);
 }
 
 }  // namespace fl

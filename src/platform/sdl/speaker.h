@@ -97,6 +97,8 @@ class SpeakerStream {
   SpeakerQueue& Queue() { return queue_; }
   // Fills `count` samples for a buffer requested at monotonic time `nowNs`.
   void Fill(float* out, int count, int64_t nowNs);
+  // True once a buffer has ended in silence with nothing left to play.
+  bool Quiet() const { return quiet_.load(std::memory_order_acquire); }
 
  private:
   SquareSpeaker speaker_;
@@ -104,6 +106,7 @@ class SpeakerStream {
   double nsPerSample_;
   bool synced_ = false;
   double nextStartNs_ = 0.0;
+  std::atomic<bool> quiet_{true};
 };
 
 }  // namespace fl

@@ -1,0 +1,17 @@
+// The window as an X11 window.  When another client destroys it, SDL sends
+// no event, and Xlib's default answer to the errors that follow is to end the
+// process with exit code 1.  Either is taken here as the window closed.
+#pragma once
+
+#include <SDL.h>
+
+namespace fl {
+
+// Watches `window` when it is an X11 window; nothing otherwise.
+void GuardX11Window(SDL_Window* window);
+// Called with every SDL_SYSWMEVENT.
+void OnSystemWindowEvent(const SDL_SysWMmsg* msg);
+// The window is gone: nothing may be drawn in it or done to it any more.
+bool X11WindowLost();
+
+}  // namespace fl

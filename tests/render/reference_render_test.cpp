@@ -1,0 +1,295 @@
+// The fast picture against the plain reference (reference_render.h): whole
+// framebuffers and both row buffers, byte for byte, over many landscapes,
+// views and stale starting states; and the cell drawing and the fill alone
+// over many random corners.
+#include "render/reference_render.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gfx/fill_quad.h"
+#include "gfx/screen.h"
+#include "platform/random.h"
+#include "render/cell.h"
+#include "render/renderer.h"
+#include "render/transform.h"
+#include "terrain/heightmap.h"
+
+namespace fl {
+namespace {
+
+namespace ref = reference;
+
+std::string Where(int offset) {
+  return "(" + std::to_string(offset % kScreenWidth) + ", " + std::to_string(offset / kScreenWidth) + ")";
+}
+
+// Empty when the program's state matches the reference's exactly.
+std::string Mismatch() {
+  int differing = 0, first = -1;
+  for (int i = 0; i < kFramebufferSize; ++i)
+    if (DisplayMemory[i] != ref::gState.framebuffer[i]) {
+      if (first < 0) first = i;
+      ++differing;
+    }
+  if (differing > 0)
+    return std::to_string(differing) + " pixels differ, first " + Where(first) + ": " +
+           std::to_string(DisplayMemory[first]) + ", want " + std::to_string(ref::gState.framebuffer[first]);
+  const struct {
+    const char* name;
+    const RowBuffer& got;
+    const RowBuffer& want;
+  } rows[] = {{"previous row", gPreviousRow, ref::gState.previousRow},
+              {"current row", gCurrentRow, ref::gState.currentRow}};
+  for (const auto& r : rows)
+    for (int i = 0; i <= kRowBufferSize; ++i) {
+      const ScreenPoint& g = r.got.entry[i];
+      const ScreenPoint& w = r.want.entry[i];
+      if (g.x != w.x || g.y != w.y || g.colour != w.colour)
+        return std::string(r.name) + " entry " + std::to_string(i) + " is (" + std::to_string(g.x) + ", " +
+               std::to_string(g.y) + ", " + std::to_string(g.colour) + "), want (" + std::to_string(w.x) +
+               ", " + std::to_string(w.y) + ", " + std::to_string(w.colour) + ")";
+    }
+  return "";
+}
+
+// Both sides start from the same screen and row buffers.
+void StartBothFrom(uint8_t screenByte) {
+  std::memset(DisplayMemory, screenByte, kFramebufferSize);
+  std::memset(ref::gState.framebuffer, screenByte, kFramebufferSize);
+  gPreviousRow = RowBuffer{};
+  gCurrentRow = RowBuffer{};
+  ref::gState.previousRow = RowBuffer{};
+  ref::gState.currentRow = RowBuffer{};
+}
+
+class ReferenceRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitGraphics();
+    BuildSineTable();
+    gProjectionDistance = 100;
+    gEyePosition = Point3{0.0, 0.0, -100.0};
+    gViewAngles = ViewAngles{0, 0, 0};
+  }
+  void TearDown() override {
+    gEyePosition = Point3{0.0, 0.0, -100.0};
+    gViewAngles = ViewAngles{0, 0, 0};
+  }
+};
+
+// Views: the start, right angles, the 11-degree steps the keys make, and odd
+// combinations in which each step is on or off.
+constexpr ViewAngles kViews[] = {
+    {0, 0, 0},     {90, 0, 0},    {0, 90, 0},    {0, 0, 90},     {180, 0, 0},   {0, 180, 0},
+    {0, 0, 180},   {270, 0, 0},   {0, 270, 0},   {90, 90, 90},   {180, 180, 180}, {11, 0, 0},
+    {0, 11, 0},    {0, 0, 11},    {349, 0, 0},   {0, 349, 0},    {0, 0, 349},   {11, 22, 33},
+    {99, 0, 44},   {349, 264, 66}, {264, 66, 0}, {33, 0, 330},   {0, 187, 253}, {121, 77, 0},
+    {22, 22, 22},  {308, 11, 0},  {44, 319, 275}, {355, 5, 1},   {1, 1, 1},     {200, 300, 100},
+};
+
+// Landscapes from the generator, rough and smooth, and hand-made extremes:
+// flat at either end of the range, and steps from 1 to 255 between
+// neighbours (tall, thin, self-crossing cells).
+enum class Map { kGenerated, kLow, kHigh, kChecker, kNoise };
+struct Landscape {
+  Map kind;
+  uint32_t seed;
+  int16_t granularity;
+};
+constexpr Landscape kLandscapes[] = {
+    {Map::kGenerated, 1, 0},     {Map::kGenerated, 2, 1},     {Map::kGenerated, 1234, 10},
+    {Map::kGenerated, 77, 40},   {Map::kGenerated, 5, 300},   {Map::kGenerated, 9, 32767},
+    {Map::kGenerated, 0xdeadbeef, 20}, {Map::kLow, 0, 0},     {Map::kHigh, 0, 0},
+    {Map::kChecker, 0, 0},       {Map::kNoise, 3, 0},
+};
+
+void Make(const Landscape& l) {
+  std::mt19937 noise(l.seed);
+  switch (l.kind) {
+    case Map::kGenerated:
+      SeedRandom(l.seed);
+      gGranularity = l.granularity;
+      GenerateLandscape();
+      return;
+    case Map::kLow:
+      gHeightmap.cells.fill(1);
+      return;
+    case Map::kHigh:
+      gHeightmap.cells.fill(255);
+      return;
+    case Map::kChecker:
+      for (int r = 1; r <= kGridSize; ++r)
+        for (int c = 1; c <= kGridSize; ++c) gHeightmap.at(r, c) = (r + c) % 2 ? 255 : 1;
+      return;
+    case Map::kNoise:
+      for (uint8_t& h : gHeightmap.cells) h = static_cast<uint8_t>(1 + noise() % 255);
+      return;
+  }
+}
+
+TEST_F(ReferenceRenderTest, RendersMatchTheReferenceInEveryView) {
+  // Each landscape in a third of the views, so every view meets several
+  // landscapes; the row buffers carry on from one render to the next.
+  for (size_t l = 0; l < std::size(kLandscapes); ++l) {
+    const Landscape& landscape = kLandscapes[l];
+    Make(landscape);
+    // As at program start: zero row buffers, and an odd screen under it.
+    StartBothFrom(0x5A);
+    int renders = 0;
+    for (size_t v = l % 3; v < std::size(kViews); v += 3, ++renders) {
+      gViewAngles = kViews[v];
+      // Alternately on a cleared screen ("r") and over the last picture.
+      const bool cleared = renders % 2 == 0;
+      if (cleared) {
+        ClearScreen(gFramebuffer);
+        std::memset(ref::gState.framebuffer, 0, kFramebufferSize);
+      }
+      RenderLandscape();
+      ref::RenderLandscape();
+      ASSERT_EQ(Mismatch(), "") << "landscape " << l << ", view " << kViews[v].aboutX << " "
+                                << kViews[v].aboutY << " " << kViews[v].aboutZ
+                                << (cleared ? ", cleared" : ", over the last picture");
+    }
+  }
+}
+
+TEST_F(ReferenceRenderTest, RendersMatchWithTheEyeMoved) {
+  // Nearer eyes put grid points beside, on and behind the eye plane: depths
+  // near zero, huge and saturated positions, corners far off the screen.
+  const Point3 eyes[] = {{0.0, 0.0, -20.0}, {0.0, 0.0, 1.0},  {0.0, 0.0, 1.00005}, {10.5, -3.25, -60.0},
+                         {0.0, 64.0, 100.0}, {0.0, 0.0, 50.0}, {-150.0, 0.0, -1.0}};
+  const ViewAngles views[] = {{0, 0, 0}, {11, 22, 33}, {90, 0, 0}, {0, 0, 180}, {349, 264, 66}};
+  Make(Landscape{Map::kGenerated, 4242, 60});
+  StartBothFrom(0);
+  for (const Point3& eye : eyes)
+    for (const ViewAngles& view : views) {
+      gEyePosition = eye;
+      gViewAngles = view;
+      RenderLandscape();
+      ref::RenderLandscape();
+      ASSERT_EQ(Mismatch(), "") << "eye " << eye.x << " " << eye.y << " " << eye.z << ", view " << view.aboutX
+                                << " " << view.aboutY << " " << view.aboutZ;
+    }
+}
+
+TEST_F(ReferenceRenderTest, ProjectedPointsMatchTheReference) {
+  // The single-point entry, with grid values beyond any heightmap's.
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> any(-32768, 32767), near(-300, 300);
+  StartBothFrom(0);
+  for (int i = 0; i < 20000; ++i) {
+    gViewAngles = kViews[i % std::size(kViews)];
+    const auto column = static_cast<int16_t>(1 + i % kGridSize);
+    const bool wide = i % 7 == 0;
+    const auto gx = static_cast<int16_t>(wide ? any(random) : near(random));
+    const auto gh = static_cast<int16_t>(wide ? any(random) : near(random));
+    const auto gz = static_cast<int16_t>(wide ? any(random) : near(random));
+    ProjectGridPoint(column, gx, gh, gz);
+    ref::ProjectGridPoint(column, gx, gh, gz);
+    const ScreenPoint& got = gCurrentRow.entry[column];
+    const ScreenPoint& want = ref::gState.currentRow.entry[column];
+    ASSERT_TRUE(got.x == want.x && got.y == want.y && got.colour == want.colour)
+        << "point " << i << ": " << column << ", " << gx << ", " << gh << ", " << gz;
+    if (i % 200 == 0) {
+      ASSERT_EQ(Mismatch(), "") << "point " << i;
+      // A new row now and then, so that cells close against fresh corners.
+      gPreviousRow = gCurrentRow;
+      ref::gState.previousRow = ref::gState.currentRow;
+    }
+  }
+  ASSERT_EQ(Mismatch(), "");
+}
+
+TEST_F(ReferenceRenderTest, CellsMatchTheReference) {
+  // Corners near each other as a landscape makes them, spread over the
+  // screen, or anywhere in 16 bits; any of A, B and D may be unset, with a
+  // stale y that sorts it anywhere.
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> any(-32768, 32767), byte(0, 255), spread(-40, 360), step(-6, 6);
+  StartBothFrom(0);
+  for (int i = 0; i < 60000; ++i) {
+    ScreenPoint p[4];
+    const int kind = i % 16;
+    const int cx = spread(random), cy = spread(random);
+    for (ScreenPoint& q : p) {
+      if (kind == 15) {
+        q = {static_cast<int16_t>(any(random)), static_cast<int16_t>(any(random)), static_cast<uint8_t>(byte(random))};
+      } else {
+        const int reach = kind < 8 ? 1 : (kind < 12 ? 4 : 40);
+        q = {static_cast<int16_t>(cx + step(random) * reach), static_cast<int16_t>(cy + step(random) * reach),
+             static_cast<uint8_t>(byte(random))};
+      }
+    }
+    // About one cell in eight has an unset corner.
+    const int unset = byte(random);
+    if (unset < 12) p[0].x = kUnsetCoord;
+    if (unset >= 12 && unset < 24) p[1].x = kUnsetCoord;
+    if (unset >= 24 && unset < 32) p[3].x = kUnsetCoord;
+    if (unset == 40) p[0].x = p[1].x = p[3].x = kUnsetCoord;
+    DrawCell(p[0], p[1], p[2], p[3]);
+    ref::DrawCell(p[0], p[1], p[2], p[3]);
+    if (i % 500 == 0) {
+      ASSERT_EQ(Mismatch(), "") << "cell " << i;
+    }
+  }
+  ASSERT_EQ(Mismatch(), "");
+}
+
+TEST_F(ReferenceRenderTest, FillsMatchTheReference) {
+  // Quads in every corner order and size, flat ones, and ones far off the
+  // screen, in the full window and in a smaller one.
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> any(-32768, 32767), spread(-40, 360), step(-5, 5), byte(0, 255);
+  const ClipWindow windows[] = {{0, 319, 0, 199}, {10, 300, 5, 190}};
+  for (const ClipWindow& window : windows) {
+    gClipWindow = window;
+    StartBothFrom(0);
+    for (int i = 0; i < 60000; ++i) {
+      int16_t c[8];
+      const int kind = i % 16;
+      const int cx = spread(random), cy = spread(random);
+      for (int k = 0; k < 8; ++k) {
+        int v;
+        if (kind == 15)
+          v = any(random);
+        else if (kind == 14)
+          v = spread(random);
+        else
+          v = (k % 2 ? cy : cx) + step(random) * (kind < 8 ? 1 : kind < 12 ? 3 : 20);
+        c[k] = static_cast<int16_t>(v);
+      }
+      if (i % 97 == 0) c[3] = c[5] = c[7] = c[1];  // flat
+      const auto colour = static_cast<uint8_t>(byte(random));
+      FillQuad(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], colour);
+      ref::FillQuad(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], colour);
+      if (i % 500 == 0) {
+        ASSERT_EQ(Mismatch(), "") << "quad " << i;
+      }
+    }
+    ASSERT_EQ(Mismatch(), "");
+  }
+  InitGraphics();
+}
+
+TEST_F(ReferenceRenderTest, SpansMatchTheReference) {
+  // Every pair of ends around the screen's width, in both orders.
+  const int16_t rows[] = {-1, 0, 1, 100, 199, 200};
+  StartBothFrom(0x33);
+  for (int16_t y : rows)
+    for (int x1 = -3; x1 <= 322; ++x1)
+      for (int x2 = -3; x2 <= 322; ++x2) {
+        const auto colour = static_cast<uint8_t>(x1 * 7 + x2);
+        HLine(static_cast<int16_t>(x1), static_cast<int16_t>(x2), y, colour);
+        ref::HLine(static_cast<int16_t>(x1), static_cast<int16_t>(x2), y, colour);
+      }
+  ASSERT_EQ(Mismatch(), "");
+}
+
+}  // namespace
+}  // namespace fl
