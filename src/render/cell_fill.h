@@ -2,6 +2,7 @@
 // the fill it uses for cells on the screen.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -51,23 +52,25 @@ inline constexpr auto kReciprocal = [] {
   }
 }
 
-// Paints one row from x = left to x = right, both included (left <= right):
-// the bytes a span of byte and word stores leaves, in fewer, wider stores.
+// Paints count bytes from p, count >= 1: the bytes a span of byte and word
+// stores leaves, in fewer, wider stores.  Spans of up to 8 bytes, nearly
+// all of them, take no branch: a store that does not fit the span goes to a
+// scratch word instead.
 [[gnu::always_inline]] inline void Span(uint8_t* p, unsigned count, uint8_t colour) {
   const uint64_t fill = colour * 0x0101010101010101ull;
-  if (count >= 8) {
+  if (count > 8) [[unlikely]] {
     uint8_t* const last = p + count - 8;
     for (; p < last; p += 8) std::memcpy(p, &fill, 8);
     std::memcpy(last, &fill, 8);
-  } else if (count >= 4) {
-    std::memcpy(p, &fill, 4);
-    std::memcpy(p + count - 4, &fill, 4);
-  } else if (count >= 2) {
-    std::memcpy(p, &fill, 2);
-    std::memcpy(p + count - 2, &fill, 2);
-  } else {
-    *p = colour;
+    return;
   }
+  static uint64_t scratch;
+  uint8_t* const sink = reinterpret_cast<uint8_t*>(&scratch);
+  p[0] = colour;
+  p[count - 1] = colour;
+  std::memcpy(count >= 2 ? p : sink, &fill, 2);
+  std::memcpy(count >= 4 ? p : sink, &fill, 4);
+  std::memcpy(count >= 4 ? p + count - 4 : sink, &fill, 4);
 }
 
 // FillQuad of a cell whose corners are all on the screen, in the full clip
@@ -99,40 +102,154 @@ inline constexpr auto kReciprocal = [] {
   }
 }
 
-// The selection sort of DrawCell, in registers.  Each pass picks the first
-// smallest y (strict comparisons) and exchanges it into place; exchanging a
-// position with itself changes nothing, so the "if m differs" tests fall
-// away.
-[[gnu::always_inline]] inline void SortByY(Point2& c0, Point2& c1, Point2& c2, Point2& c3) {
-  int m = 0;
-  int16_t least = c0.y;
-  if (c1.y < least) m = 1, least = c1.y;
-  if (c2.y < least) m = 2, least = c2.y;
-  if (c3.y < least) m = 3;
-  {
-    const Point2 first = c0;
-    c0 = m == 1 ? c1 : m == 2 ? c2 : m == 3 ? c3 : c0;
-    c1 = m == 1 ? first : c1;
-    c2 = m == 2 ? first : c2;
-    c3 = m == 3 ? first : c3;
-  }
+// FillCell above, for cells small enough to fit a fixed frame: at most 8
+// rows, and no edge 8 or more columns across.  Nearly every cell of a
+// picture is such a cell.
+constexpr int kFrameRows = 8;
+constexpr int kFrameRun = 8;
 
-  m = 1;
-  least = c1.y;
-  if (c2.y < least) m = 2, least = c2.y;
-  if (c3.y < least) m = 3;
-  {
-    const Point2 second = c1;
-    c1 = m == 2 ? c2 : m == 3 ? c3 : c1;
-    c2 = m == 2 ? second : c2;
-    c3 = m == 3 ? second : c3;
-  }
+// Lane k of a forward entry holds trunc(k * dx / n), the x offset from an
+// edge's start corner k rows along it, for an edge n rows high (n = 0: the
+// start corner alone).  A reversed entry holds the same lanes in the
+// opposite order, for an edge walked up the screen from its start; a
+// far-end entry holds trunc((n - k) * dx / n), for rows counted from the
+// edge's end corner.  Lanes past the edge's end hold an x of the edge's
+// own corners, so that they stay inside the cell.
+struct EdgeSteps {
+  int16_t lane[kFrameRows];
+};
+enum EdgeWalk { kForward, kReversed, kFromEnd };
+inline constexpr auto kEdgeSteps = [] {
+  std::array<std::array<std::array<EdgeSteps, kFrameRows>, 2 * kFrameRun>, 3> t{};
+  for (int dx = -kFrameRun; dx < kFrameRun; ++dx)
+    for (int n = 0; n < kFrameRows; ++n)
+      for (int k = 0; k < kFrameRows; ++k) {
+        const auto q = [&](int rows) { return static_cast<int16_t>(n == 0 ? 0 : rows * dx / n); };
+        t[kForward][dx + kFrameRun][n].lane[k] = q(std::min(k, n));
+        t[kReversed][dx + kFrameRun][n].lane[kFrameRows - 1 - k] = q(std::min(k, n));
+        t[kFromEnd][dx + kFrameRun][n].lane[k] = q(std::max(n - k, 0));
+      }
+  return t;
+}();
 
-  if (c2.y > c3.y) std::swap(c2, c3);
+// Writes 8 rows of an edge from its start corner's x into a frame column.
+[[gnu::always_inline]] inline void FrameEdge(int16_t* out, const EdgeSteps& steps, int xs) {
+  for (int k = 0; k < kFrameRows; ++k) out[k] = static_cast<int16_t>(steps.lane[k] + xs);
 }
 
-inline bool OnScreen(Point2 p) {
-  return static_cast<uint16_t>(p.x) < kScreenWidth && static_cast<uint16_t>(p.y) < kScreenHeight;
+[[gnu::always_inline]] inline const EdgeSteps& Steps(int walk, int dx, int n) {
+  return kEdgeSteps[walk][dx + kFrameRun][n];
+}
+
+// FillCell for a small cell whose widened corners lie inside the screen (no
+// clamping, no clipping).  Each edge writes a whole frame of 8 rows at once,
+// in an order where every row of the cell is written last by the edge that
+// decides it in FillCell: 4-1 on the left, then 1-2 (on the left when it
+// runs up, else on the right), then 2-3 on the right, then 3-4 (on the left
+// when it runs up, else on the right).  Rows an edge writes past its own
+// end lie outside the cell or are written again by a later edge, and where
+// two edges meet they agree on the corner's x.
+[[gnu::always_inline]] inline void FillSmallCell(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                                                 uint8_t colour) {
+  const int top = std::min(y1, y2);
+  const int rows = std::max(y3, y4) - top + 1;
+  // Frame row 8 is the cell's top row; the margins take the spill.
+  int16_t left[3 * kFrameRows], right[3 * kFrameRows];
+  int16_t* const leftTop = left + kFrameRows - top;
+  int16_t* const rightTop = right + kFrameRows - top;
+  FrameEdge(leftTop + y4 - (kFrameRows - 1), Steps(kReversed, x1 - x4, y4 - y1), x4);
+  const bool up12 = y2 < y1;
+  FrameEdge(up12 ? leftTop + y1 - (kFrameRows - 1) : rightTop + y1,
+            Steps(up12 ? kReversed : kForward, x2 - x1, up12 ? y1 - y2 : y2 - y1), x1);
+  FrameEdge(rightTop + y2, Steps(kForward, x3 - x2, y3 - y2), x2);
+  const bool up34 = y3 > y4;
+  FrameEdge(up34 ? leftTop + y4 : rightTop + y3, Steps(up34 ? kFromEnd : kForward, x4 - x3, up34 ? y3 - y4 : y4 - y3),
+            x3);
+
+  uint8_t* row = DisplayMemory + kScreenWidth * top;
+  for (int i = kFrameRows; i < kFrameRows + rows; ++i, row += kScreenWidth) {
+    const int l = std::min(left[i], right[i]);
+    const int r = std::max(left[i], right[i]);
+    Span(row + l, static_cast<unsigned>(r - l + 1), colour);
+  }
+}
+
+// Corners packed as x in the low and y in the high 16 bits, so that the sort
+// moves them as plain integers.
+[[gnu::always_inline]] inline uint32_t Pack(ScreenPoint p) {
+  return static_cast<uint16_t>(p.x) | static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16;
+}
+[[gnu::always_inline]] inline int X(uint32_t p) { return static_cast<int16_t>(p); }
+[[gnu::always_inline]] inline int Y(uint32_t p) { return static_cast<int16_t>(p >> 16); }
+
+// The selection sort of DrawCell.  Each pass picks the first smallest y
+// (strict comparisons) and exchanges it into place; exchanging a position
+// with itself changes nothing, so the "if m differs" tests fall away, and
+// the whole sort is selects rather than branches.
+[[gnu::always_inline]] inline void SortByY(uint32_t& c0, uint32_t& c1, uint32_t& c2, uint32_t& c3) {
+  uint32_t least = c0;
+  int m = 0;
+  if (Y(c1) < Y(least)) least = c1, m = 1;
+  if (Y(c2) < Y(least)) least = c2, m = 2;
+  if (Y(c3) < Y(least)) least = c3, m = 3;
+  const uint32_t first = c0;
+  c0 = least;
+  c1 = m == 1 ? first : c1;
+  c2 = m == 2 ? first : c2;
+  c3 = m == 3 ? first : c3;
+
+  least = c1;
+  m = 1;
+  if (Y(c2) < Y(least)) least = c2, m = 2;
+  if (Y(c3) < Y(least)) least = c3, m = 3;
+  const uint32_t second = c1;
+  c1 = least;
+  c2 = m == 2 ? second : c2;
+  c3 = m == 3 ? second : c3;
+
+  if (Y(c2) > Y(c3)) std::swap(c2, c3);
+}
+
+// Corners packed as x in the low and y in the high 16 bits.
+[[gnu::always_inline]] inline bool Inside(uint32_t p) {
+  return (static_cast<unsigned>(X(p) - 1) < kScreenWidth - 2) & (static_cast<unsigned>(Y(p) - 1) < kScreenHeight - 2);
+}
+[[gnu::always_inline]] inline bool Narrow(int dx) { return static_cast<unsigned>(dx + kFrameRun) < 2 * kFrameRun; }
+
+// Keys that order packed corners by x, ties by y: ascending for the upper
+// pair, and for the lower pair by x descending, ties by y ascending.
+[[gnu::always_inline]] inline int32_t UpperKey(uint32_t p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(X(p)) << 16 | (static_cast<uint32_t>(Y(p)) ^ 0x8000u) & 0xFFFFu);
+}
+[[gnu::always_inline]] inline int32_t LowerKey(uint32_t p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(X(p)) << 16 | (~static_cast<uint32_t>(Y(p)) ^ 0x8000u) & 0xFFFFu);
+}
+
+// The corners 1..4 that DrawCell's sort and swaps give, for a cell that
+// will be filled.  What decides them is which two corners the sort puts
+// first: each pair is then ordered by x, and on equal x the sort has
+// already put the smaller y first (equal x and y are equal corners).  The
+// first pick is the first smallest y; it trades places with corner 0, so
+// corner 0 competes for the second pick from the first pick's place.  Keys
+// of y * 4 + place find both picks with plain minimums.
+[[gnu::always_inline]] inline void OrderCorners(const uint32_t (&corner)[4], uint32_t& p1, uint32_t& p2,
+                                                uint32_t& p3, uint32_t& p4) {
+  int32_t key[4];
+  for (int i = 0; i < 4; ++i) key[i] = Y(corner[i]) * 4 + i;
+  const int first = std::min(std::min(key[0], key[1]), std::min(key[2], key[3])) & 3;
+  key[0] = Y(corner[0]) * 4 + first;
+  key[first] = INT32_MAX;
+  const int place = std::min(std::min(key[0], key[1]), std::min(key[2], key[3])) & 3;
+  const int second = place == first ? 0 : place;
+  const unsigned rest = 0xFu ^ (1u << first) ^ (1u << second);
+  const uint32_t a = corner[first], b = corner[second];
+  const uint32_t c = corner[__builtin_ctz(rest)], d = corner[31 - __builtin_clz(rest)];
+  const bool upperSwap = UpperKey(a) > UpperKey(b);
+  p1 = upperSwap ? b : a;
+  p2 = upperSwap ? a : b;
+  const bool lowerSwap = LowerKey(c) < LowerKey(d);
+  p3 = lowerSwap ? d : c;
+  p4 = lowerSwap ? c : d;
 }
 
 inline bool FullClipWindow() {
@@ -140,35 +257,30 @@ inline bool FullClipWindow() {
          gClipWindow.ymax == kScreenHeight - 1;
 }
 
-// The shaded line of a cell with a corner missing; rare, kept out of line.
-void DrawLine(Point2 from, Point2 to, uint8_t fromColour, uint8_t toColour);
+// Every other cell: large, at the screen's edges, off it, with a corner
+// unset, or in a smaller clip window.  Kept out of line.
+void DrawCellInGeneral(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d);
 
 [[gnu::always_inline]] inline void DrawCellInline(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
-  Point2 p1{a.x, a.y}, p2{b.x, b.y}, p3{c.x, c.y}, p4{d.x, d.y};
-  SortByY(p1, p2, p3, p4);
-  // Top pair left to right, bottom pair right to left: a loop around the
-  // cell. An unset corner of the bottom pair always ends last.
-  if (p1.x > p2.x) std::swap(p1, p2);
-  if (p3.x < p4.x) std::swap(p3, p4);
-
-  if (a.x != kUnsetCoord && b.x != kUnsetCoord && d.x != kUnsetCoord) [[likely]] {
-    // One pixel outward on every side, so neighbouring cells overlap.
-    const auto colour = static_cast<uint8_t>((a.colour + b.colour + c.colour + d.colour) / 4);
-    if (OnScreen(p1) && OnScreen(p2) && OnScreen(p3) && OnScreen(p4) && FullClipWindow()) [[likely]] {
-      FillCell(p1.x - 1, p1.y - 1, p2.x + 1, p2.y - 1, p3.x + 1, p3.y + 1, p4.x - 1, p4.y + 1, colour);
-    } else {
-      FillQuad(static_cast<int16_t>(p1.x - 1), static_cast<int16_t>(p1.y - 1),
-               static_cast<int16_t>(p2.x + 1), static_cast<int16_t>(p2.y - 1),
-               static_cast<int16_t>(p3.x + 1), static_cast<int16_t>(p3.y + 1),
-               static_cast<int16_t>(p4.x - 1), static_cast<int16_t>(p4.y + 1), colour);
+  const uint32_t corner[4] = {Pack(a), Pack(b), Pack(c), Pack(d)};
+  // Inside the screen (so none unset) and at most kFrameRows rows high.
+  const int low = std::min(std::min(Y(corner[0]), Y(corner[1])), std::min(Y(corner[2]), Y(corner[3])));
+  const int high = std::max(std::max(Y(corner[0]), Y(corner[1])), std::max(Y(corner[2]), Y(corner[3])));
+  if (Inside(corner[0]) & Inside(corner[1]) & Inside(corner[2]) & Inside(corner[3]) &
+      (high - low + 3 <= kFrameRows)) [[likely]] {
+    uint32_t p1, p2, p3, p4;
+    OrderCorners(corner, p1, p2, p3, p4);
+    // Top pair left to right, bottom pair right to left, each corner one
+    // pixel outward: the widened edges must fit the frame's runs.
+    if (Narrow(X(p2) - X(p1) + 2) & Narrow(X(p3) - X(p2)) & Narrow(X(p4) - X(p3) - 2) & Narrow(X(p1) - X(p4)) &
+        FullClipWindow()) [[likely]] {
+      const auto colour = static_cast<uint8_t>((a.colour + b.colour + c.colour + d.colour) / 4);
+      FillSmallCell(X(p1) - 1, Y(p1) - 1, X(p2) + 1, Y(p2) - 1, X(p3) + 1, Y(p3) + 1, X(p4) - 1, Y(p4) + 1,
+                    colour);
+      return;
     }
-    return;
   }
-
-  // A corner is missing: at most a shaded line along the lower pair, from
-  // beside position 3 to position 4, in C's colour running to D's.
-  if (p4.x == kUnsetCoord) return;
-  DrawLine(p3, p4, c.colour, d.colour);
+  DrawCellInGeneral(a, b, c, d);
 }
 
 }  // namespace fl::cell_fill

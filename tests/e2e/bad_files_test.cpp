@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -68,9 +70,9 @@ void WriteBlanks(const fs::path& file, size_t bytes) {
   ASSERT_TRUE(out.good());
 }
 
-// A PNG signature (its first word is no number, and its fourth byte pair
-// holds the end-of-data mark 26), then seeded random bytes with NULs and
-// more 26s among them.
+// A PNG signature, whose first word "\x89PNG" is no number and whose
+// seventh byte is the end-of-data mark 26, then seeded random bytes with
+// NULs and more 26s among them.
 std::string BinaryContents() {
   std::string bytes = "\x89PNG\r\n\x1a\n";
   bytes += std::string("\0\0\0\rIHDR", 8);

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,8 +51,8 @@ struct Outcome {
   std::string out, err;
 };
 
-// Argument and environment arrays, built before the fork so that the child
-// only calls what is safe between fork and exec.
+// The argument array, built before the fork so that the child only calls
+// what is safe between fork and exec.
 struct Exec {
   explicit Exec(const std::vector<std::string>& args) : store{FL_BINARY_PATH} {
     store.insert(store.end(), args.begin(), args.end());
@@ -255,10 +254,16 @@ TEST(Faults, AFileOpenedWithoutStandardOutputGetsNoConsoleText) {
                         "5\n\n", Stream::kPipe, Stream::kClosed, viewer.dir().path());
   ExpectClean(o, 0);
   std::istringstream log(ReadFile(viewer.dir() / "tones.log"));
-  const std::regex entry("\\d+ (tone \\d+|silence)");
   int lines = 0;
-  for (std::string line; std::getline(log, line); ++lines)
-    ASSERT_TRUE(std::regex_match(line, entry)) << "line " << lines + 1 << ": " << line;
+  for (std::string line; std::getline(log, line); ++lines) {
+    // "<ms> tone <hz>" or "<ms> silence", nothing else.
+    std::istringstream words(line);
+    uint64_t ms = 0, hz = 0;
+    std::string what, rest;
+    words >> ms >> what;
+    const bool entry = !words.fail() && (what == "silence" || (what == "tone" && words >> hz)) && !(words >> rest);
+    ASSERT_TRUE(entry) << "line " << lines + 1 << ": " << line;
+  }
   EXPECT_GT(lines, 2);
 }
 

@@ -186,7 +186,7 @@ inline void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d)
   const int32_t dy = p4.y - p3.y;
   if (dx == 0 && dy == 0) return;
   const int32_t dc = int32_t{d.colour} - int32_t{c.colour};
-  int32_t n = static_cast<int32_t>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+  int32_t n = static_cast<int32_t>(std::sqrt(static_cast<double>(int64_t{dx} * dx + int64_t{dy} * dy)));
   if (n == 0) n = 1;
   const double stepX = static_cast<double>(dx) / n;
   const double stepY = static_cast<double>(dy) / n;

@@ -45,6 +45,20 @@ namespace fl {
 namespace {
 
 constexpr uint64_t kBaselinePasses = 10000;
+// AddressSanitizer holds freed memory back in its quarantine, so the resident
+// size grows without a leak; its leak check at exit stands in for ours.
+#if defined(__SANITIZE_ADDRESS__)
+#define FL_SOAK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FL_SOAK_UNDER_ASAN 1
+#endif
+#endif
+#if defined(FL_SOAK_UNDER_ASAN)
+constexpr bool kMemoryIsMeasurable = false;
+#else
+constexpr bool kMemoryIsMeasurable = true;
+#endif
 constexpr long kAllowedGrowthKiB = 1024;
 constexpr uint8_t kEscape = 27;
 
@@ -239,7 +253,8 @@ int Soak(uint64_t passes, uint32_t seed) {
     std::fprintf(stderr, "soak: no extended key came\n");
     ++failures;
   }
-  if (passes >= kBaselinePasses) {
+  if (!kMemoryIsMeasurable) std::printf("memory not checked: built with AddressSanitizer\n");
+  if (kMemoryIsMeasurable && passes >= kBaselinePasses) {
     if (end.peakKiB - baseline.peakKiB > kAllowedGrowthKiB) {
       std::fprintf(stderr, "soak: the peak resident size grew by %ld KiB\n", end.peakKiB - baseline.peakKiB);
       ++failures;
