@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/terminal.h"
 #include "support/viewer.h"
 
 namespace fl::test {
@@ -269,13 +270,7 @@ TEST(Faults, AFileOpenedWithoutStandardOutputGetsNoConsoleText) {
 
 // ---- On a terminal ----------------------------------------------------------
 
-bool SameSettings(const termios& a, const termios& b) {
-  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag)
-    return false;
-  for (size_t i = 0; i < NCCS; ++i)
-    if (a.c_cc[i] != b.c_cc[i]) return false;
-  return true;
-}
+bool SameSettings(const termios& a, const termios& b) { return fl::test::SameTerminalSettings(a, b); }
 
 // The program on a pseudo-terminal of its own, as its controlling terminal
 // and foreground job, the test at the other end.

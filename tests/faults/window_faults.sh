@@ -105,7 +105,7 @@ start_playback() {
 case "$CASE" in
   close)
     start_playback
-    python3 "$HERE/close_window.py" "$WID" || fail "could not ask the window to close"
+    python3 "$HERE/../sdl/xclose.py" "$WID" || fail "could not ask the window to close"
     wait_exit 2
     expect_code 0
     ;;

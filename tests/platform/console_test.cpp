@@ -1,5 +1,6 @@
 // The console runs in a forked child: its reads end the program through
 // ProgramExit, and a terminal test needs the child to own a pseudo-terminal.
+#include "support/terminal.h"
 #include "platform/console.h"
 
 #include <fcntl.h>
@@ -405,13 +406,7 @@ bool OpenPty(Pty& pty) {
   return pty.slave >= 0;
 }
 
-bool SameSettings(const termios& a, const termios& b) {
-  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag)
-    return false;
-  for (size_t i = 0; i < NCCS; ++i)
-    if (a.c_cc[i] != b.c_cc[i]) return false;
-  return true;
-}
+bool SameSettings(const termios& a, const termios& b) { return fl::test::SameTerminalSettings(a, b); }
 
 using Clock = std::chrono::steady_clock;
 
