@@ -14,10 +14,20 @@ stage_done() {
   stage_start=$SECONDS
 }
 
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+# ctest's own summary stays in the output; its counts are added up at the end.
+run_ctest() {
+  local log=$1
+  shift
+  ctest "$@" 2>&1 | tee "$log"
+  return "${PIPESTATUS[0]}"
+}
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 stage_done "build"
-ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+run_ctest "$logs/tests" --test-dir build --output-on-failure -j"$jobs" --timeout 600
 stage_done "tests"
 
 # The unit and headless end-to-end tests.  The window tests (label sdl) stay
@@ -28,10 +38,14 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFL_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
 stage_done "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -LE 'sdl|soak'
+  run_ctest "$logs/asan" --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -LE 'sdl|soak'
 stage_done "sanitizer tests"
 
 tools/fuzz.sh 10
 stage_done "fuzzers (build and run)"
 
 printf '%s\n' "Stage times:" "${times[@]}"
+# One closing line over both test runs (the fuzzers failed the script already
+# if they found anything).
+awk '/tests passed, .* tests failed out of/ { failed += $4; total += $NF }
+     END { printf "tests: %d passed, %d failed\n", total - failed, failed }' "$logs/tests" "$logs/asan"
