@@ -1,1 +1,0 @@
-// TEMPORARY: keeps a library without sources buildable during bootstrap.
