@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "gfx/screen.h"
 
@@ -15,10 +16,46 @@ int32_t ClampX(int32_t x) {
   return x;
 }
 
+// The row's bytes from x1 to x2 as HLine paints them: ends ordered as
+// unsigned words, nothing off the screen.  Inline here, as a call per row
+// would cost more than most rows.
+inline void PaintRow(int16_t x1, int16_t x2, int32_t y, uint8_t colour) {
+  // Either end may be the left one, as good as at random: no branch.
+  const uint16_t left = std::min(static_cast<uint16_t>(x1), static_cast<uint16_t>(x2));
+  const uint16_t right = std::max(static_cast<uint16_t>(x1), static_cast<uint16_t>(x2));
+  if (right >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+  uint8_t* p = DisplayMemory + kScreenWidth * y + left;
+  const unsigned count = right - left + 1u;
+  const uint64_t fill = colour * 0x0101010101010101ull;
+  // Overlapping stores of the same bytes: short rows in one or two.
+  if (count <= 8) {
+    if (count >= 4) {
+      std::memcpy(p, &fill, 4);
+      std::memcpy(p + count - 4, &fill, 4);
+    } else if (count >= 2) {
+      std::memcpy(p, &fill, 2);
+      std::memcpy(p + count - 2, &fill, 2);
+    } else {
+      *p = colour;
+    }
+    return;
+  }
+  uint8_t* const last = p + count - 8;
+  for (; p < last; p += 8) std::memcpy(p, &fill, 8);
+  std::memcpy(last, &fill, 8);
+}
+
 // Writes the edge's x for every row it crosses within top..bottom. Column 1
 // takes edges walked down the screen, column 0 those walked up or flat.
-void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int32_t ye, int32_t top,
-              int32_t bottom) {
+//
+// Row y gets xs + trunc((y - ys) * dx / dy), truncated toward the start
+// corner: with t = |y - ys| and n = |dy| that is xs + sign(dx) * floor(t *
+// |dx| / n).  Corners are 16-bit, so a = t * |dx| < 2^32 and n < 2^16, and
+// floor(a / n) is (a * m) >> 48 with m = floor(2^48 / n) + 1: m exceeds
+// 2^48 / n by at most 1, which adds less than a / 2^48 < 1 / n to the
+// quotient, never enough to reach the next whole number.  One division per
+// edge, and rows that do not wait on each other.
+void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int32_t ye, int32_t top, int32_t bottom) {
   if (ys == ye) {
     if (top <= ys && ys <= bottom) span[ys][0] = static_cast<int16_t>(ClampX(xs));
     return;
@@ -26,18 +63,34 @@ void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int32_t ye
   const int column = ys < ye ? 1 : 0;
   const int32_t first = std::max(top, std::min(ys, ye));
   const int32_t last = std::min(bottom, std::max(ys, ye));
-  const int32_t dx = xe - xs;
-  const int32_t dy = ye - ys;
-  // Each row is interpolated from the start corner, truncating toward it.
-  // Only corners far outside the screen could overflow the 32-bit product;
-  // they alone take the wide path, which gives the same quotients.
-  if (int64_t{std::abs(dx)} * std::abs(dy) <= INT32_MAX) {
-    for (int32_t y = first; y <= last; ++y)
-      span[y][column] = static_cast<int16_t>(ClampX(xs + (y - ys) * dx / dy));
+  if (first > last) return;
+
+  // Rows in the order of growing t: down the screen for an edge walked
+  // down, up it for one walked up.
+  const int32_t step = ys < ye ? 1 : -1;
+  int32_t y = ys < ye ? first : last;
+  const int32_t rows = last - first + 1;
+  const uint64_t run = static_cast<uint64_t>(std::abs(xe - xs));
+  [[maybe_unused]] const uint64_t m = (uint64_t{1} << 48) / static_cast<uint64_t>(std::abs(ye - ys)) + 1;
+  uint64_t a = static_cast<uint64_t>(std::abs(y - ys)) * run;
+  const int32_t sign = xe < xs ? -1 : 1;
+#if defined(__SIZEOF_INT128__)
+  const auto quotient = [m](uint64_t dividend) {
+    return static_cast<int32_t>(static_cast<uint64_t>((static_cast<unsigned __int128>(dividend) * m) >> 48));
+  };
+#else
+  const uint64_t n = static_cast<uint64_t>(std::abs(ye - ys));
+  const auto quotient = [n](uint64_t dividend) { return static_cast<int32_t>(dividend / n); };
+#endif
+
+  // The edge's x stays between its corners' x: clamp only when one of them
+  // is outside the window.
+  if (std::min(xs, xe) >= gClipWindow.xmin && std::max(xs, xe) <= gClipWindow.xmax) {
+    for (int32_t i = 0; i < rows; ++i, y += step, a += run)
+      span[y][column] = static_cast<int16_t>(xs + sign * quotient(a));
   } else {
-    for (int32_t y = first; y <= last; ++y)
-      span[y][column] =
-          static_cast<int16_t>(ClampX(static_cast<int32_t>(xs + int64_t{y - ys} * dx / dy)));
+    for (int32_t i = 0; i < rows; ++i, y += step, a += run)
+      span[y][column] = static_cast<int16_t>(ClampX(xs + sign * quotient(a)));
   }
 }
 
@@ -60,8 +113,7 @@ void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_
     // stale: paint from the least to the greatest corner instead.
     const int32_t least = std::min({x1, x2, x3, x4});
     const int32_t greatest = std::max({x1, x2, x3, x4});
-    HLine(static_cast<int16_t>(ClampX(least)), static_cast<int16_t>(ClampX(greatest)),
-          static_cast<int16_t>(top), colour);
+    PaintRow(static_cast<int16_t>(ClampX(least)), static_cast<int16_t>(ClampX(greatest)), top, colour);
     return;
   }
 
@@ -70,8 +122,7 @@ void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_
   WalkEdge(spanTable, x3, y3, x4, y4, top, bottom);
   WalkEdge(spanTable, x4, y4, x1, y1, top, bottom);
 
-  for (int32_t y = top; y <= bottom; ++y)
-    HLine(spanTable[y][0], spanTable[y][1], static_cast<int16_t>(y), colour);
+  for (int32_t y = top; y <= bottom; ++y) PaintRow(spanTable[y][0], spanTable[y][1], y, colour);
 }
 
 }  // namespace fl

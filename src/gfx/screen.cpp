@@ -30,16 +30,27 @@ void HLine(int16_t x1, int16_t x2, int16_t y, uint8_t colour) {
   if (left >= right) std::swap(left, right);
   if (right >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
 
+  // The bytes of a leading byte and then words, in wide overlapping stores.
   uint8_t* p = DisplayMemory + kScreenWidth * y + left;
-  unsigned count = right - left + 1u;
-  if (count & 1u) *p++ = colour;
-  const uint16_t word = static_cast<uint16_t>(colour * 0x0101u);
-  for (count /= 2; count != 0; --count, p += 2) std::memcpy(p, &word, sizeof word);
+  const unsigned count = right - left + 1u;
+  const uint64_t fill = colour * 0x0101010101010101ull;
+  if (count <= 8) {
+    if (count >= 4) {
+      std::memcpy(p, &fill, 4);
+      std::memcpy(p + count - 4, &fill, 4);
+    } else if (count >= 2) {
+      std::memcpy(p, &fill, 2);
+      std::memcpy(p + count - 2, &fill, 2);
+    } else {
+      *p = colour;
+    }
+    return;
+  }
+  uint8_t* const last = p + count - 8;
+  for (; p < last; p += 8) std::memcpy(p, &fill, 8);
+  std::memcpy(last, &fill, 8);
 }
 
-void ClearScreen(uint8_t* target) {
-  const uint16_t zero = 0;
-  for (int i = 0; i < kFramebufferSize / 2; ++i) std::memcpy(target + 2 * i, &zero, sizeof zero);
-}
+void ClearScreen(uint8_t* target) { std::memset(target, 0, kFramebufferSize); }
 
 }  // namespace fl

@@ -1,110 +1,96 @@
-// Internal to the renderer: DrawCell's body, inlined into the row loop, and
-// the fill it uses for cells on the screen.
+// Internal to the renderer: DrawCell for the small cells that make up
+// nearly all of a picture, inlined into the row loop.  A cell is small when
+// its corners lie inside the screen (1..318, 1..198) and no more than 6
+// columns and 6 rows apart; every other cell takes the general path in
+// cell.cpp.  Both give the same pixels as DrawCell with FillQuad.
 #pragma once
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
-#include "gfx/fill_quad.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gfx/screen.h"
-#include "render/cell.h"
 #include "render/renderer.h"
 
 namespace fl::cell_fill {
 
-// Corners on the screen, widened by one pixel, lie in rows -1..200, so an
-// edge spans at most 201 rows.
-constexpr int kMaxEdgeRows = kScreenHeight + 1;
+// Packed corners: x in the low, y in the high 16 bits.
+[[gnu::always_inline]] inline uint32_t Pack(ScreenPoint p) {
+  return static_cast<uint16_t>(p.x) | static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16;
+}
+[[gnu::always_inline]] constexpr int X(uint32_t p) { return static_cast<int16_t>(p); }
+[[gnu::always_inline]] constexpr int Y(uint32_t p) { return static_cast<int16_t>(p >> 16); }
 
-// floor(a / n) == (a * kReciprocal[n]) >> 32 whenever a * n < 2^32: the
-// reciprocal errs by less than 2^-32, which moves a / n by less than 1 / n,
-// never across the next whole number.  Edges of on-screen cells stay far
-// inside that (a <= 201 * 321, n <= 201), so every quotient is exact.
-inline constexpr auto kReciprocal = [] {
-  std::array<uint64_t, kMaxEdgeRows + 1> r{};
-  for (uint64_t n = 1; n < r.size(); ++n) r[n] = (uint64_t{1} << 32) / n + 1;
-  return r;
+// The same from a row buffer entry, whose x and y lead it.
+[[gnu::always_inline]] inline uint32_t LoadPacked(const ScreenPoint& p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t packed;
+    std::memcpy(&packed, &p, sizeof packed);
+    return packed;
+  } else {
+    return Pack(p);
+  }
+}
+
+// The selection sort of DrawCell.  Each pass picks the first smallest y
+// (strict comparisons) and exchanges it into place; exchanging a position
+// with itself changes nothing, so the "if m differs" tests fall away.
+[[gnu::always_inline]] constexpr void SortByY(uint32_t& c0, uint32_t& c1, uint32_t& c2, uint32_t& c3) {
+  uint32_t least = c0;
+  int m = 0;
+  if (Y(c1) < Y(least)) least = c1, m = 1;
+  if (Y(c2) < Y(least)) least = c2, m = 2;
+  if (Y(c3) < Y(least)) least = c3, m = 3;
+  const uint32_t first = c0;
+  c0 = least;
+  c1 = m == 1 ? first : c1;
+  c2 = m == 2 ? first : c2;
+  c3 = m == 3 ? first : c3;
+
+  least = c1;
+  m = 1;
+  if (Y(c2) < Y(least)) least = c2, m = 2;
+  if (Y(c3) < Y(least)) least = c3, m = 3;
+  const uint32_t second = c1;
+  c1 = least;
+  c2 = m == 2 ? second : c2;
+  c3 = m == 3 ? second : c3;
+
+  if (Y(c2) > Y(c3)) std::swap(c2, c3);
+}
+
+// Where the sort puts corners A, B, C, D (numbered 0..3) depends only on
+// how their y values compare, pair by pair: (A,B) (A,C) (A,D) (B,C) (B,D)
+// (C,D), "greater" in bits 0..5 and "less" in bits 6..11.  Every such
+// pattern occurs among y values 0..3, so sorting all of those fills the
+// table: entry bits 2k..2k+1 name the corner the sort puts at position k.
+inline constexpr auto kSortOrder = [] {
+  std::array<uint8_t, 4096> order{};
+  constexpr int kPair[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+  for (int code = 0; code < 256; ++code) {
+    const int y[4] = {code & 3, code >> 2 & 3, code >> 4 & 3, code >> 6 & 3};
+    unsigned pattern = 0;
+    for (int p = 0; p < 6; ++p) {
+      pattern |= static_cast<unsigned>(y[kPair[p][0]] > y[kPair[p][1]]) << p;
+      pattern |= static_cast<unsigned>(y[kPair[p][0]] < y[kPair[p][1]]) << (6 + p);
+    }
+    // Corner k as x = k, so the sorted positions name the corners.
+    uint32_t c[4];
+    for (int k = 0; k < 4; ++k) c[k] = static_cast<uint32_t>(k) | static_cast<uint32_t>(y[k]) << 16;
+    SortByY(c[0], c[1], c[2], c[3]);
+    order[pattern] = static_cast<uint8_t>(X(c[0]) | X(c[1]) << 2 | X(c[2]) << 4 | X(c[3]) << 6);
+  }
+  return order;
 }();
 
-[[gnu::always_inline]] inline int ClampToScreen(int x) {
-  return x < 0 ? 0 : (x > kScreenWidth - 1 ? kScreenWidth - 1 : x);
-}
-
-// x of the edge from (xs, ys) to (xe, ye) in rows first..last, written to
-// out[row - top]: xs + (y - ys) * (xe - xs) / (ye - ys), truncated toward
-// the start corner, then clamped.  ys != ye whenever the range is not
-// empty.
-[[gnu::always_inline]] inline void EdgeRows(int16_t* out, int top, int first, int last, int xs, int ys,
-                                            int xe, int ye) {
-  if (first > last) return;
-  const int dx = xe - xs;
-  const int negative = dx < 0 ? -1 : 0;
-  const uint64_t run = static_cast<uint64_t>(dx < 0 ? -dx : dx);
-  const uint64_t reciprocal = kReciprocal[ye > ys ? ye - ys : ys - ye];
-  for (int y = first; y <= last; ++y) {
-    const uint64_t t = static_cast<uint64_t>(y > ys ? y - ys : ys - y);
-    const int q = static_cast<int>((t * run * reciprocal) >> 32);
-    out[y - top] = static_cast<int16_t>(ClampToScreen(xs + ((q ^ negative) - negative)));
-  }
-}
-
-// Paints count bytes from p, count >= 1: the bytes a span of byte and word
-// stores leaves, in fewer, wider stores.  Spans of up to 8 bytes, nearly
-// all of them, take no branch: a store that does not fit the span goes to a
-// scratch word instead.
-[[gnu::always_inline]] inline void Span(uint8_t* p, unsigned count, uint8_t colour) {
-  const uint64_t fill = colour * 0x0101010101010101ull;
-  if (count > 8) [[unlikely]] {
-    uint8_t* const last = p + count - 8;
-    for (; p < last; p += 8) std::memcpy(p, &fill, 8);
-    std::memcpy(last, &fill, 8);
-    return;
-  }
-  static uint64_t scratch;
-  uint8_t* const sink = reinterpret_cast<uint8_t*>(&scratch);
-  p[0] = colour;
-  p[count - 1] = colour;
-  std::memcpy(count >= 2 ? p : sink, &fill, 2);
-  std::memcpy(count >= 4 ? p : sink, &fill, 4);
-  std::memcpy(count >= 4 ? p + count - 4 : sink, &fill, 4);
-}
-
-// FillQuad of a cell whose corners are all on the screen, in the full clip
-// window, after DrawCell's ordering and widening: corners 1 and 2 lie at
-// least two rows above 3 and 4, so edge 2-3 runs down and edge 4-1 up.
-// The last edge to write a row decides it, and at the rows where one edge
-// hands over to the next both give the shared corner's x; so each side of a
-// row is read from the one edge that reaches it last:
-//   left (upward and flat edges):  1-2 above y1, 4-1 on y1..y4, 3-4 below y4
-//   right (downward edges):        1-2 above y2, 2-3 on y2..y3, 3-4 below y3
-[[gnu::always_inline]] inline void FillCell(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
-                                            uint8_t colour) {
-  const int top = std::max(0, std::min(y1, y2));
-  const int bottom = std::min(kScreenHeight - 1, std::max(y3, y4));
-  int16_t left[kMaxEdgeRows + 1];
-  int16_t right[kMaxEdgeRows + 1];
-  EdgeRows(left, top, top, std::min(y1 - 1, bottom), x1, y1, x2, y2);
-  EdgeRows(left, top, std::max(y1, top), std::min(y4, bottom), x4, y4, x1, y1);
-  EdgeRows(left, top, std::max(y4 + 1, top), bottom, x3, y3, x4, y4);
-  EdgeRows(right, top, top, std::min(y2 - 1, bottom), x1, y1, x2, y2);
-  EdgeRows(right, top, std::max(y2, top), std::min(y3, bottom), x2, y2, x3, y3);
-  EdgeRows(right, top, std::max(y3 + 1, top), bottom, x3, y3, x4, y4);
-
-  uint8_t* row = DisplayMemory + kScreenWidth * top;
-  for (int i = 0; i <= bottom - top; ++i, row += kScreenWidth) {
-    int l = left[i], r = right[i];
-    if (l > r) std::swap(l, r);
-    Span(row + l, static_cast<unsigned>(r - l + 1), colour);
-  }
-}
-
-// FillCell above, for cells small enough to fit a fixed frame: at most 8
-// rows, and no edge 8 or more columns across.  Nearly every cell of a
-// picture is such a cell.
+// Widened by a pixel each way, a small cell spans at most 8 rows, and no
+// edge of it runs 8 or more columns either way: it fits a frame of 8 rows.
 constexpr int kFrameRows = 8;
 constexpr int kFrameRun = 8;
 
@@ -132,124 +118,181 @@ inline constexpr auto kEdgeSteps = [] {
   return t;
 }();
 
-// Writes 8 rows of an edge from its start corner's x into a frame column.
-[[gnu::always_inline]] inline void FrameEdge(int16_t* out, const EdgeSteps& steps, int xs) {
-  for (int k = 0; k < kFrameRows; ++k) out[k] = static_cast<int16_t>(steps.lane[k] + xs);
+// A small cell ready to paint: the x of both sides for each of its rows,
+// left at frame[8 + i] and right at frame[32 + i] for the cell's row top +
+// i (the margins take the edges' spill).
+struct CellFrame {
+  alignas(16) int16_t frame[6 * kFrameRows];
+  int top, rows;
+};
+constexpr int kLeft = kFrameRows, kRight = 4 * kFrameRows;
+
+#if defined(__SSE2__)
+// Lanes 0..3 of the result hold x of corner j, lanes 4..7 its y.
+template <int j>
+[[gnu::always_inline]] inline __m128i Corner(__m128i v) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, j * 0x55), j * 0x55);
+}
+#endif
+
+// DrawCell's work for a small cell, up to the painting.  Returns whether
+// the cell is small; for any other cell the frame holds nothing of use.  ab
+// holds the packed corners A and B, dc the packed D and C.
+//
+// Sorted, swapped and widened as DrawCell does, corners 1 and 2 lie at
+// least two rows above 3 and 4, so in FillQuad edge 2-3 runs down the
+// screen and 4-1 up it, and each side of a row is decided by one edge, the
+// last to write it:
+//   left (upward and flat edges):  1-2 above y1, 4-1 on y1..y4, 3-4 below y4
+//   right (downward edges):        1-2 above y2, 2-3 on y2..y3, 3-4 below y3
+// Where one edge hands over to the next, both give the shared corner's x.
+// Here each edge writes a whole frame of 8 rows at once, with no branch, in
+// an order where every row is written last by the edge that decides it:
+// 4-1 on the left, then 1-2 (on the left when it runs up, else on the
+// right), then 2-3 on the right, then 3-4 (on the left when it runs up,
+// else on the right).  Rows an edge writes past its own end lie outside the
+// cell or are written again by a later edge.
+[[gnu::always_inline]] inline bool FrameSmallCell(const uint32_t* ab, const uint32_t* dc, CellFrame& cell) {
+#if defined(__SSE2__)
+  // xA xB xC xD yA yB yC yD
+  __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ab)),
+                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dc)));
+  v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
+  v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(1, 3, 0, 2));
+  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
+
+  // Least and greatest x in lane 0, y in lane 4.  An unset corner (x =
+  // -32767) fails the first test.
+  __m128i least = _mm_min_epi16(v, _mm_srli_epi64(v, 32));
+  least = _mm_min_epi16(least, _mm_srli_epi64(least, 16));
+  __m128i most = _mm_max_epi16(v, _mm_srli_epi64(v, 32));
+  most = _mm_max_epi16(most, _mm_srli_epi64(most, 16));
+  __m128i fits = _mm_and_si128(_mm_cmpgt_epi16(least, _mm_setzero_si128()),
+                               _mm_cmplt_epi16(most, _mm_set_epi16(0, 0, 0, kScreenHeight - 1, 0, 0, 0,
+                                                                   kScreenWidth - 1)));
+  fits = _mm_and_si128(fits, _mm_cmplt_epi16(_mm_sub_epi16(most, least), _mm_set1_epi16(6)));
+  const bool small = (_mm_movemask_epi8(fits) & 0x0303) == 0x0303;
+  // No branch on it: for a cell that does not fit, everything below runs on
+  // and writes only inside its own frame, from the table's first entry.
+  const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(-static_cast<int>(small)));
+
+  // The sort, from the pairwise comparisons of y: pairs (A,B) (A,C) (A,D)
+  // (B,C) (B,D) (C,D) in lanes 0..5.
+  const __m128i ys = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m128i yi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ys, _MM_SHUFFLE(1, 0, 0, 0)), _MM_SHUFFLE(0, 0, 2, 1));
+  const __m128i yj = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ys, _MM_SHUFFLE(2, 3, 2, 1)), _MM_SHUFFLE(0, 0, 3, 3));
+  const unsigned bits = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(yi, yj), _mm_cmplt_epi16(yi, yj))));
+  const int order = kSortOrder[(bits & 0x3F) | (bits >> 2 & 0xFC0)];
+  // Lane k (of both quads) names the corner at position k: the 2-bit field
+  // k of order, moved to the top of the lane and back down.
+  const __m128i named = _mm_srli_epi16(
+      _mm_mullo_epi16(_mm_set1_epi16(static_cast<int16_t>(order)),
+                      _mm_set_epi16(1 << 8, 1 << 10, 1 << 12, 1 << 14, 1 << 8, 1 << 10, 1 << 12, 1 << 14)),
+      14);
+  // x1 x2 x3 x4 y1 y2 y3 y4 in sorted order.
+  __m128i p = _mm_and_si128(_mm_cmpeq_epi16(named, _mm_setzero_si128()), Corner<0>(v));
+  p = _mm_or_si128(p, _mm_and_si128(_mm_cmpeq_epi16(named, _mm_set1_epi16(1)), Corner<1>(v)));
+  p = _mm_or_si128(p, _mm_and_si128(_mm_cmpeq_epi16(named, _mm_set1_epi16(2)), Corner<2>(v)));
+  p = _mm_or_si128(p, _mm_and_si128(_mm_cmpeq_epi16(named, _mm_set1_epi16(3)), Corner<3>(v)));
+
+  // Top pair left to right (swap when x1 > x2), bottom pair right to left
+  // (swap when x3 < x4): a loop around the cell.
+  const __m128i partner =
+      _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+  const __m128i greater = _mm_cmpgt_epi16(p, partner);
+  const __m128i swap = _mm_shuffle_epi32(_mm_shufflelo_epi16(greater, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(1, 0, 1, 0));
+  p = _mm_xor_si128(p, _mm_and_si128(_mm_xor_si128(p, partner), swap));
+  // Each corner one pixel outward, so neighbouring cells overlap.
+  p = _mm_add_epi16(p, _mm_set_epi16(1, 1, -1, -1, -1, 1, 1, -1));
+
+  // The edges 4-1, 1-2, 2-3, 3-4 in lanes 0..3: start corners, and the
+  // ends' offsets from them (x in lanes 0..3, y in 4..7).
+  const __m128i start =
+      _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(2, 1, 0, 3)), _MM_SHUFFLE(2, 1, 0, 3));
+  const __m128i delta = _mm_sub_epi16(p, start);
+  const __m128i up = _mm_cmpgt_epi16(_mm_setzero_si128(), delta);
+  const __m128i height = _mm_max_epi16(delta, _mm_sub_epi16(_mm_setzero_si128(), delta));
+  // Which table: 4-1 walks up (reversed), 1-2 reversed when it runs up,
+  // 2-3 forward, 3-4 from its end when it runs up.
+  const __m128i walk = _mm_and_si128(up, _mm_set_epi16(2, 0, 1, 1, 0, 0, 0, 0));
+  const __m128i steps = _mm_and_si128(
+      keep, _mm_slli_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_add_epi16(delta, _mm_set1_epi16(kFrameRun)), 3),
+                                         _mm_srli_si128(_mm_add_epi16(height, _mm_slli_epi16(walk, 7)), 8)),
+                           4));
+
+  // Top row, and the last one: the least of y1, y2, the greatest of y3, y4.
+  const __m128i yq = _mm_srli_si128(p, 8);
+  const __m128i yPartner = _mm_shufflelo_epi16(yq, _MM_SHUFFLE(2, 3, 0, 1));
+  const __m128i topRow = _mm_shuffle_epi32(_mm_shufflelo_epi16(_mm_min_epi16(yq, yPartner), 0), 0);
+  const int top = _mm_cvtsi128_si32(topRow) & 0xFFFF;
+  cell.top = top;
+  cell.rows = _mm_extract_epi16(_mm_max_epi16(yq, yPartner), 2) - top + 1;
+
+  // Where each edge's 8 rows go (in lanes 4..7): 4-1 upward ending at y4;
+  // 1-2 upward ending at y1 on the left, else downward from y1 on the
+  // right; 2-3 downward from y2; 3-4 downward from y4 on the left, else
+  // from y3 on the right.
+  const __m128i lastOf34 = _mm_and_si128(up, _mm_set_epi16(-1, 0, 0, 0, 0, 0, 0, 0));
+  const __m128i anchor = _mm_xor_si128(start, _mm_and_si128(_mm_xor_si128(start, p), lastOf34));
+  const __m128i place = _mm_xor_si128(
+      _mm_set_epi16(kRight, kRight, kRight, kLeft - (kFrameRows - 1), 0, 0, 0, 0),
+      _mm_and_si128(up, _mm_set_epi16(kRight ^ kLeft, 0, kRight ^ (kLeft - (kFrameRows - 1)), 0, 0, 0, 0, 0)));
+  const __m128i at = _mm_and_si128(keep, _mm_slli_epi16(_mm_add_epi16(_mm_sub_epi16(anchor, topRow), place), 1));
+
+  char* const frame = reinterpret_cast<char*>(cell.frame);
+  const char* const table = reinterpret_cast<const char*>(&kEdgeSteps);
+  const auto write = [&](int offset, int from, __m128i xs) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + offset),
+                     _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + from)), xs));
+  };
+  write(_mm_extract_epi16(at, 4), _mm_extract_epi16(steps, 0), _mm_shuffle_epi32(Corner<0>(start), 0));
+  write(_mm_extract_epi16(at, 5), _mm_extract_epi16(steps, 1), _mm_shuffle_epi32(Corner<1>(start), 0));
+  write(_mm_extract_epi16(at, 6), _mm_extract_epi16(steps, 2), _mm_shuffle_epi32(Corner<2>(start), 0));
+  write(_mm_extract_epi16(at, 7), _mm_extract_epi16(steps, 3), _mm_shuffle_epi32(Corner<3>(start), 0));
+  return small;
+#else
+  (void)ab, (void)dc, (void)cell;
+  return false;
+#endif
 }
 
-[[gnu::always_inline]] inline const EdgeSteps& Steps(int walk, int dx, int n) {
-  return kEdgeSteps[walk][dx + kFrameRun][n];
-}
-
-// FillCell for a small cell whose widened corners lie inside the screen (no
-// clamping, no clipping).  Each edge writes a whole frame of 8 rows at once,
-// in an order where every row of the cell is written last by the edge that
-// decides it in FillCell: 4-1 on the left, then 1-2 (on the left when it
-// runs up, else on the right), then 2-3 on the right, then 3-4 (on the left
-// when it runs up, else on the right).  Rows an edge writes past its own
-// end lie outside the cell or are written again by a later edge, and where
-// two edges meet they agree on the corner's x.
-[[gnu::always_inline]] inline void FillSmallCell(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
-                                                 uint8_t colour) {
-  const int top = std::min(y1, y2);
-  const int rows = std::max(y3, y4) - top + 1;
-  // Frame row 8 is the cell's top row; the margins take the spill.
-  int16_t left[3 * kFrameRows], right[3 * kFrameRows];
-  int16_t* const leftTop = left + kFrameRows - top;
-  int16_t* const rightTop = right + kFrameRows - top;
-  FrameEdge(leftTop + y4 - (kFrameRows - 1), Steps(kReversed, x1 - x4, y4 - y1), x4);
-  const bool up12 = y2 < y1;
-  FrameEdge(up12 ? leftTop + y1 - (kFrameRows - 1) : rightTop + y1,
-            Steps(up12 ? kReversed : kForward, x2 - x1, up12 ? y1 - y2 : y2 - y1), x1);
-  FrameEdge(rightTop + y2, Steps(kForward, x3 - x2, y3 - y2), x2);
-  const bool up34 = y3 > y4;
-  FrameEdge(up34 ? leftTop + y4 : rightTop + y3, Steps(up34 ? kFromEnd : kForward, x4 - x3, up34 ? y3 - y4 : y4 - y3),
-            x3);
-
-  uint8_t* row = DisplayMemory + kScreenWidth * top;
-  for (int i = kFrameRows; i < kFrameRows + rows; ++i, row += kScreenWidth) {
-    const int l = std::min(left[i], right[i]);
-    const int r = std::max(left[i], right[i]);
-    Span(row + l, static_cast<unsigned>(r - l + 1), colour);
+// Paints 1..8 bytes from p: the bytes a span of byte and word stores
+// leaves, in at most two overlapping stores.  Most rows of a cell are 3 or
+// 4 wide, so the branches mostly go the same way.
+[[gnu::always_inline]] inline void ShortSpan(uint8_t* p, unsigned count, uint64_t fill) {
+  if (count >= 5) {
+    std::memcpy(p, &fill, 4);
+    std::memcpy(p + count - 4, &fill, 4);
+  } else if (count >= 2) {
+    std::memcpy(p, &fill, 2);
+    std::memcpy(p + count - 2, &fill, 2);
+  } else {
+    *p = static_cast<uint8_t>(fill);
   }
 }
 
-// Corners packed as x in the low and y in the high 16 bits, so that the sort
-// moves them as plain integers.
-[[gnu::always_inline]] inline uint32_t Pack(ScreenPoint p) {
-  return static_cast<uint16_t>(p.x) | static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16;
-}
-[[gnu::always_inline]] inline int X(uint32_t p) { return static_cast<int16_t>(p); }
-[[gnu::always_inline]] inline int Y(uint32_t p) { return static_cast<int16_t>(p >> 16); }
-
-// The selection sort of DrawCell.  Each pass picks the first smallest y
-// (strict comparisons) and exchanges it into place; exchanging a position
-// with itself changes nothing, so the "if m differs" tests fall away, and
-// the whole sort is selects rather than branches.
-[[gnu::always_inline]] inline void SortByY(uint32_t& c0, uint32_t& c1, uint32_t& c2, uint32_t& c3) {
-  uint32_t least = c0;
-  int m = 0;
-  if (Y(c1) < Y(least)) least = c1, m = 1;
-  if (Y(c2) < Y(least)) least = c2, m = 2;
-  if (Y(c3) < Y(least)) least = c3, m = 3;
-  const uint32_t first = c0;
-  c0 = least;
-  c1 = m == 1 ? first : c1;
-  c2 = m == 2 ? first : c2;
-  c3 = m == 3 ? first : c3;
-
-  least = c1;
-  m = 1;
-  if (Y(c2) < Y(least)) least = c2, m = 2;
-  if (Y(c3) < Y(least)) least = c3, m = 3;
-  const uint32_t second = c1;
-  c1 = least;
-  c2 = m == 2 ? second : c2;
-  c3 = m == 3 ? second : c3;
-
-  if (Y(c2) > Y(c3)) std::swap(c2, c3);
-}
-
-// Corners packed as x in the low and y in the high 16 bits.
-[[gnu::always_inline]] inline bool Inside(uint32_t p) {
-  return (static_cast<unsigned>(X(p) - 1) < kScreenWidth - 2) & (static_cast<unsigned>(Y(p) - 1) < kScreenHeight - 2);
-}
-[[gnu::always_inline]] inline bool Narrow(int dx) { return static_cast<unsigned>(dx + kFrameRun) < 2 * kFrameRun; }
-
-// Keys that order packed corners by x, ties by y: ascending for the upper
-// pair, and for the lower pair by x descending, ties by y ascending.
-[[gnu::always_inline]] inline int32_t UpperKey(uint32_t p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(X(p)) << 16 | (static_cast<uint32_t>(Y(p)) ^ 0x8000u) & 0xFFFFu);
-}
-[[gnu::always_inline]] inline int32_t LowerKey(uint32_t p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(X(p)) << 16 | (~static_cast<uint32_t>(Y(p)) ^ 0x8000u) & 0xFFFFu);
-}
-
-// The corners 1..4 that DrawCell's sort and swaps give, for a cell that
-// will be filled.  What decides them is which two corners the sort puts
-// first: each pair is then ordered by x, and on equal x the sort has
-// already put the smaller y first (equal x and y are equal corners).  The
-// first pick is the first smallest y; it trades places with corner 0, so
-// corner 0 competes for the second pick from the first pick's place.  Keys
-// of y * 4 + place find both picks with plain minimums.
-[[gnu::always_inline]] inline void OrderCorners(const uint32_t (&corner)[4], uint32_t& p1, uint32_t& p2,
-                                                uint32_t& p3, uint32_t& p4) {
-  int32_t key[4];
-  for (int i = 0; i < 4; ++i) key[i] = Y(corner[i]) * 4 + i;
-  const int first = std::min(std::min(key[0], key[1]), std::min(key[2], key[3])) & 3;
-  key[0] = Y(corner[0]) * 4 + first;
-  key[first] = INT32_MAX;
-  const int place = std::min(std::min(key[0], key[1]), std::min(key[2], key[3])) & 3;
-  const int second = place == first ? 0 : place;
-  const unsigned rest = 0xFu ^ (1u << first) ^ (1u << second);
-  const uint32_t a = corner[first], b = corner[second];
-  const uint32_t c = corner[__builtin_ctz(rest)], d = corner[31 - __builtin_clz(rest)];
-  const bool upperSwap = UpperKey(a) > UpperKey(b);
-  p1 = upperSwap ? b : a;
-  p2 = upperSwap ? a : b;
-  const bool lowerSwap = LowerKey(c) < LowerKey(d);
-  p3 = lowerSwap ? d : c;
-  p4 = lowerSwap ? c : d;
+// Each row of a framed cell from the lesser to the greater of its sides.
+// Call it once the frame's stores are done: it reads the frame 8 rows at a
+// time.  A small cell's rows are at most 8 pixels wide.
+[[gnu::always_inline]] inline void PaintSmallCell(const CellFrame& cell, uint8_t colour) {
+  alignas(16) int16_t from[kFrameRows], extra[kFrameRows];
+#if defined(__SSE2__)
+  const __m128i left = _mm_load_si128(reinterpret_cast<const __m128i*>(cell.frame + kLeft));
+  const __m128i right = _mm_load_si128(reinterpret_cast<const __m128i*>(cell.frame + kRight));
+  const __m128i least = _mm_min_epi16(left, right);
+  _mm_store_si128(reinterpret_cast<__m128i*>(from), least);
+  _mm_store_si128(reinterpret_cast<__m128i*>(extra), _mm_sub_epi16(_mm_max_epi16(left, right), least));
+#else
+  for (int i = 0; i < kFrameRows; ++i) {
+    from[i] = std::min(cell.frame[kLeft + i], cell.frame[kRight + i]);
+    extra[i] = static_cast<int16_t>(std::max(cell.frame[kLeft + i], cell.frame[kRight + i]) - from[i]);
+  }
+#endif
+  const uint64_t fill = colour * 0x0101010101010101ull;
+  uint8_t* row = DisplayMemory + kScreenWidth * cell.top;
+  for (int i = 0; i < cell.rows; ++i, row += kScreenWidth)
+    ShortSpan(row + from[i], static_cast<unsigned>(extra[i]) + 1, fill);
 }
 
 inline bool FullClipWindow() {
@@ -258,29 +301,22 @@ inline bool FullClipWindow() {
 }
 
 // Every other cell: large, at the screen's edges, off it, with a corner
-// unset, or in a smaller clip window.  Kept out of line.
-void DrawCellInGeneral(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d);
+// unset, or in a smaller clip window.  Given the row entries rather than
+// their values, so that the common path never builds them.
+void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c);
 
-[[gnu::always_inline]] inline void DrawCellInline(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
-  const uint32_t corner[4] = {Pack(a), Pack(b), Pack(c), Pack(d)};
-  // Inside the screen (so none unset) and at most kFrameRows rows high.
-  const int low = std::min(std::min(Y(corner[0]), Y(corner[1])), std::min(Y(corner[2]), Y(corner[3])));
-  const int high = std::max(std::max(Y(corner[0]), Y(corner[1])), std::max(Y(corner[2]), Y(corner[3])));
-  if (Inside(corner[0]) & Inside(corner[1]) & Inside(corner[2]) & Inside(corner[3]) &
-      (high - low + 3 <= kFrameRows)) [[likely]] {
-    uint32_t p1, p2, p3, p4;
-    OrderCorners(corner, p1, p2, p3, p4);
-    // Top pair left to right, bottom pair right to left, each corner one
-    // pixel outward: the widened edges must fit the frame's runs.
-    if (Narrow(X(p2) - X(p1) + 2) & Narrow(X(p3) - X(p2)) & Narrow(X(p4) - X(p3) - 2) & Narrow(X(p1) - X(p4)) &
-        FullClipWindow()) [[likely]] {
-      const auto colour = static_cast<uint8_t>((a.colour + b.colour + c.colour + d.colour) / 4);
-      FillSmallCell(X(p1) - 1, Y(p1) - 1, X(p2) + 1, Y(p2) - 1, X(p3) + 1, Y(p3) + 1, X(p4) - 1, Y(p4) + 1,
-                    colour);
-      return;
-    }
+// DrawCell with corners A and B at previous[0] and previous[1], D at
+// current[0], and C.
+inline void DrawCellAt(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c) {
+  const uint32_t ab[2] = {LoadPacked(previous[0]), LoadPacked(previous[1])};
+  const uint32_t dc[2] = {LoadPacked(current[0]), Pack(c)};
+  CellFrame cell;
+  if (FrameSmallCell(ab, dc, cell) && FullClipWindow()) {
+    PaintSmallCell(cell, static_cast<uint8_t>((0u + previous[0].colour + previous[1].colour + c.colour +
+                                               current[0].colour) / 4));
+    return;
   }
-  DrawCellInGeneral(a, b, c, d);
+  DrawCellInGeneral(previous, current, c);
 }
 
 }  // namespace fl::cell_fill

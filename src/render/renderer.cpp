@@ -81,6 +81,13 @@ void RenderRows() {
   const View& v = gView;
   ScreenPoint* const previous = gPreviousRow.entry.data();
   ScreenPoint* const current = gCurrentRow.entry.data();
+  const bool fullClipWindow = cell_fill::FullClipWindow();
+  // x and y of both rows packed as the cell drawing reads them, alongside
+  // the row buffers: the corners of a cell are two neighbours in each.
+  uint32_t packedRows[2][kGridSize + 1];
+  uint32_t* packedAbove = packedRows[0];
+  uint32_t* packed = packedRows[1];
+  for (int column = 1; column <= kGridSize; ++column) packedAbove[column] = cell_fill::LoadPacked(previous[column]);
 
   for (int row = kGridSize; row >= 1; --row) {
     const uint8_t* heights = &gHeightmap.at(row, 1) - 1;  // by column
@@ -97,6 +104,8 @@ void RenderRows() {
       rowDepth = (z - v.eyeZ) + v.d;
     }
 
+    // First the whole row's points, then its cells: each pass is a short
+    // chain of work per column, so that the processor overlaps columns.
     for (int column = 1; column <= kGridSize; ++column) {
       const uint8_t h = heights[column];
       // About x: new y = c y - s z, new z = s y + c z.
@@ -142,13 +151,46 @@ void RenderRows() {
       int32_t sx, sy;
       ScreenPoint& here = current[column];
       if (Project(xEye, yEye, depth, v, sx, sy)) {
-        const ScreenPoint c{static_cast<int16_t>(sx), static_cast<int16_t>(sy), h};
-        if (column > 1) cell_fill::DrawCellInline(previous[column - 1], previous[column], c, current[column - 1]);
-        here = c;
+        here.x = static_cast<int16_t>(sx);
+        here.y = static_cast<int16_t>(sy);
+        here.colour = h;
       } else {
+        // Only x is marked: y and colour stay as an earlier row left them, and
+        // the cell drawing orders its corners by that stale y.
         here.x = kUnsetCoord;
       }
+      packed[column] = static_cast<uint16_t>(here.x) | static_cast<uint32_t>(static_cast<uint16_t>(here.y)) << 16;
     }
+
+    // Each landed point from column 2 on closes the cell with its left
+    // neighbour and the two points above them; drawing it before or after
+    // the rest of the row is stored makes no difference, as a cell reads
+    // only its own four corners.  A run of cells is framed first, then
+    // painted in order: framing does not touch the screen, and so the
+    // processor overlaps the cells.
+    constexpr int kRun = 16;
+    cell_fill::CellFrame cells[kRun];
+    enum : uint8_t { kNone, kSmall, kGeneral } kind[kRun];
+    for (int first = 2; first <= kGridSize; first += kRun) {
+      const int last = std::min(first + kRun - 1, kGridSize);
+      int column = first;
+      for (; column <= last; ++column) {
+        const bool small =
+            cell_fill::FrameSmallCell(packedAbove + column - 1, packed + column - 1, cells[column - first]);
+        const bool landed = static_cast<int16_t>(packed[column]) != kUnsetCoord;
+        kind[column - first] = landed ? (small && fullClipWindow ? kSmall : kGeneral) : kNone;
+      }
+      for (column = first; column <= last; ++column) {
+        if (kind[column - first] == kSmall) {
+          const unsigned colourSum = 0u + previous[column - 1].colour + previous[column].colour +
+                                     current[column].colour + current[column - 1].colour;
+          cell_fill::PaintSmallCell(cells[column - first], static_cast<uint8_t>(colourSum / 4));
+        } else if (kind[column - first] == kGeneral) {
+          cell_fill::DrawCellInGeneral(previous + column - 1, current + column - 1, current[column]);
+        }
+      }
+    }
+    std::swap(packedAbove, packed);
     std::copy(current + 1, current + kRowBufferSize + 1, previous + 1);
   }
 }
