@@ -12,21 +12,23 @@
 namespace fl {
 namespace {
 
-void StartUp(ViewAngles view) {
+// A landscape as the program makes one: smooth (granularity 10) unless
+// asked for rougher, whose steep cells cover many more rows each.
+void StartUp(ViewAngles view, int16_t granularity = 10) {
   InitGraphics();
   BuildSineTable();
   gProjectionDistance = 100;
   gEyePosition = Point3{0.0, 0.0, -100.0};
   gViewAngles = view;
-  gGranularity = 10;
+  gGranularity = granularity;
   SeedRandom(1234);
   GenerateLandscape();
 }
 
 // "r": clear, then the whole picture.  A first render in the same view runs
 // before timing, so the row buffers start as they do on a redraw.
-void RenderIn(benchmark::State& state, ViewAngles view) {
-  StartUp(view);
+void RenderIn(benchmark::State& state, ViewAngles view, int16_t granularity = 10) {
+  StartUp(view, granularity);
   RenderLandscape();
   for (auto _ : state) {
     ClearScreen(gFramebuffer);
@@ -41,12 +43,17 @@ void BM_RenderInitialView(benchmark::State& state) { RenderIn(state, ViewAngles{
 BENCHMARK(BM_RenderInitialView)->Unit(benchmark::kMicrosecond);
 
 // Redraws after turning: every rotation step active, and one with a step
-// skipped and the surface seen from below.
+// skipped.
 void BM_RenderTurnedView(benchmark::State& state) { RenderIn(state, ViewAngles{11, 22, 33}); }
 BENCHMARK(BM_RenderTurnedView)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderTurnedView99_0_44(benchmark::State& state) { RenderIn(state, ViewAngles{99, 0, 44}); }
 BENCHMARK(BM_RenderTurnedView99_0_44)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderRoughTurnedView(benchmark::State& state) {
+  RenderIn(state, ViewAngles{11, 22, 33}, static_cast<int16_t>(state.range(0)));
+}
+BENCHMARK(BM_RenderRoughTurnedView)->Arg(300)->Arg(32767)->Unit(benchmark::kMicrosecond);
 
 // "3": the new picture over the old one, nothing cleared.
 void BM_RenderOverTurnedView(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "gfx/fill_quad.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,6 +46,15 @@ inline void PaintRow(int16_t x1, int16_t x2, int32_t y, uint8_t colour) {
   std::memcpy(last, &fill, 8);
 }
 
+// floor(2^48 / n) + 1 for the edge heights of quads on the screen; taller
+// edges divide.
+constexpr uint32_t kTabledHeights = 256;
+constexpr auto kReciprocal = [] {
+  std::array<uint64_t, kTabledHeights + 1> m{};
+  for (uint64_t n = 1; n <= kTabledHeights; ++n) m[n] = (uint64_t{1} << 48) / n + 1;
+  return m;
+}();
+
 // Writes the edge's x for every row it crosses within top..bottom. Column 1
 // takes edges walked down the screen, column 0 those walked up or flat.
 //
@@ -71,7 +81,9 @@ void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int32_t ye
   int32_t y = ys < ye ? first : last;
   const int32_t rows = last - first + 1;
   const uint64_t run = static_cast<uint64_t>(std::abs(xe - xs));
-  [[maybe_unused]] const uint64_t m = (uint64_t{1} << 48) / static_cast<uint64_t>(std::abs(ye - ys)) + 1;
+  const auto height = static_cast<uint32_t>(std::abs(ye - ys));
+  [[maybe_unused]] const uint64_t m =
+      height <= kTabledHeights ? kReciprocal[height] : (uint64_t{1} << 48) / height + 1;
   uint64_t a = static_cast<uint64_t>(std::abs(y - ys)) * run;
   const int32_t sign = xe < xs ? -1 : 1;
 #if defined(__SIZEOF_INT128__)
@@ -79,8 +91,7 @@ void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int32_t ye
     return static_cast<int32_t>(static_cast<uint64_t>((static_cast<unsigned __int128>(dividend) * m) >> 48));
   };
 #else
-  const uint64_t n = static_cast<uint64_t>(std::abs(ye - ys));
-  const auto quotient = [n](uint64_t dividend) { return static_cast<int32_t>(dividend / n); };
+  const auto quotient = [height](uint64_t dividend) { return static_cast<int32_t>(dividend / height); };
 #endif
 
   // The edge's x stays between its corners' x: clamp only when one of them

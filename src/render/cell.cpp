@@ -12,11 +12,15 @@ namespace fl {
 void SwapCorners(Point2& p, Point2& q) { std::swap(p, q); }
 
 void SortCorners(Point2 corners[4]) {
-  uint32_t packed[4];
-  for (int i = 0; i < 4; ++i) packed[i] = cell_fill::Pack(ScreenPoint{corners[i].x, corners[i].y, 0});
-  cell_fill::SortByY(packed[0], packed[1], packed[2], packed[3]);
-  for (int i = 0; i < 4; ++i)
-    corners[i] = Point2{static_cast<int16_t>(cell_fill::X(packed[i])), static_cast<int16_t>(cell_fill::Y(packed[i]))};
+  // The selection sort's moves follow from how the y values compare, pair
+  // by pair; its table gives them without a branch.
+  const int y0 = corners[0].y, y1 = corners[1].y, y2 = corners[2].y, y3 = corners[3].y;
+  const unsigned pattern =
+      (y0 > y1) | (y0 > y2) << 1 | (y0 > y3) << 2 | (y1 > y2) << 3 | (y1 > y3) << 4 | (y2 > y3) << 5 |
+      (y0 < y1) << 6 | (y0 < y2) << 7 | (y0 < y3) << 8 | (y1 < y2) << 9 | (y1 < y3) << 10 | (y2 < y3) << 11;
+  const unsigned order = cell_fill::kSortOrder[pattern];
+  const Point2 in[4] = {corners[0], corners[1], corners[2], corners[3]};
+  for (int k = 0; k < 4; ++k) corners[k] = in[order >> (2 * k) & 3];
 }
 
 void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {

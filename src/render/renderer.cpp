@@ -90,7 +90,7 @@ void RenderRows() {
   for (int column = 1; column <= kGridSize; ++column) packedAbove[column] = cell_fill::LoadPacked(previous[column]);
 
   for (int row = kGridSize; row >= 1; --row) {
-    const uint8_t* heights = &gHeightmap.at(row, 1) - 1;  // by column
+    const uint8_t* heights = &gHeightmap.at(row, 1);  // by column - 1
     const double z = static_cast<double>(row - 100);
     // Row invariants of the steps that read z unturned.
     [[maybe_unused]] double zS1 = 0, zC1 = 0, zS2 = 0, zC2 = 0, rowDepth = 0;
@@ -107,7 +107,7 @@ void RenderRows() {
     // First the whole row's points, then its cells: each pass is a short
     // chain of work per column, so that the processor overlaps columns.
     for (int column = 1; column <= kGridSize; ++column) {
-      const uint8_t h = heights[column];
+      const uint8_t h = heights[column - 1];
       // About x: new y = c y - s z, new z = s y + c z.
       double y1, z1;
       if constexpr (kAboutX) {

@@ -12,28 +12,89 @@ GenerationCounts gGenerationCounts{};
 
 namespace {
 
-// The draw and the arithmetic, kept out of line so the common case (target
-// already set) stays a load and a branch inside Subdivide.
-[[gnu::noinline]] void SetMidpoint(uint8_t& target, int ra, int ca, int rb, int cb) {
-  const int32_t distance = std::abs(ra - rb) + std::abs(ca - cb);
-  const double u = RandomReal();
-  const int32_t displacement = static_cast<int32_t>(((u * 10.0 - 5.0) * distance) * gGranularity);
-  const int32_t sum = (gHeightmap.at(ra, ca) + gHeightmap.at(rb, cb)) * 50 + displacement;
-  // Clamp in 32 bits: huge granularities must plateau, not wrap.
-  int32_t v = sum / 100;
-  if (v < 1) v = 1;
-  if (v >= 255) v = 255;
-  target = static_cast<uint8_t>(v);
-  ++gGenerationCounts.displacedMidpoints;
-}
+// The subdivision with its inputs held in registers: heights addressed
+// through row pointers, the granularity as the double it is multiplied as,
+// and the counts added up at the end.
+class Plasma {
+ public:
+  Plasma() : granularity_(gGranularity) {}
+  ~Plasma() {
+    gGenerationCounts.subdivideCalls += subdivided_;
+    gGenerationCounts.displacedMidpoints += displaced_;
+    gGenerationCounts.centreAverages += centred_;
+  }
 
-inline void Displace(int ra, int ca, int rm, int cm, int rb, int cb) {
-  uint8_t& target = gHeightmap.at(rm, cm);
-  // A shared side is set by whichever rectangle reaches it first; no draw
-  // here keeps the random sequence independent of the values.
-  if (target != 0) return;
-  SetMidpoint(target, ra, ca, rb, cb);
-}
+  // Sets target from its two end heights and a displacement for a side
+  // this long, unless it is set already.  A shared side is set by whichever
+  // rectangle reaches it first; no draw here keeps the random sequence
+  // independent of the values.
+  void Displace(uint8_t& target, int endA, int endB, int32_t distance) {
+    if (target != 0) return;
+    const double u = RandomReal();
+    const auto displacement = static_cast<int32_t>(((u * 10.0 - 5.0) * distance) * granularity_);
+    // Clamp in 32 bits: huge granularities must plateau, not wrap.
+    int32_t v = ((endA + endB) * 50 + displacement) / 100;
+    if (v < 1) v = 1;
+    if (v >= 255) v = 255;
+    target = static_cast<uint8_t>(v);
+    ++displaced_;
+  }
+
+  void Subdivide(int r1, int c1, int r2, int c2) {
+    const int mr = (r1 + r2) / 2;
+    const int mc = (c1 + c2) / 2;
+    SetSidesAndCentre(r1, c1, r2, c2, mr, mc);
+    if (r2 - r1 > 2 || c2 - c1 > 2) {
+      // Quarters at most 2 across stop there: done in place, not called.
+      if (mr - r1 <= 2 && r2 - mr <= 2 && mc - c1 <= 2 && c2 - mc <= 2) {
+        Leaf(r1, c1, mr, mc);
+        Leaf(mr, c1, r2, mc);
+        Leaf(r1, mc, mr, c2);
+        Leaf(mr, mc, r2, c2);
+      } else {
+        Subdivide(r1, c1, mr, mc);
+        Subdivide(mr, c1, r2, mc);
+        Subdivide(r1, mc, mr, c2);
+        Subdivide(mr, mc, r2, c2);
+      }
+    }
+  }
+
+ private:
+  [[gnu::always_inline]] void Leaf(int r1, int c1, int r2, int c2) {
+    SetSidesAndCentre(r1, c1, r2, c2, (r1 + r2) / 2, (c1 + c2) / 2);
+  }
+
+  [[gnu::always_inline]] void SetSidesAndCentre(int r1, int c1, int r2, int c2, int mr, int mc) {
+    ++subdivided_;
+    uint8_t* const top = Row(r1);
+    uint8_t* const middle = Row(mr);
+    uint8_t* const bottom = Row(r2);
+
+    // The sides in column c1, row r2, column c2, row r1, in this order; one
+    // coordinate of each side's ends is shared, so its length is the other's
+    // difference.
+    const int left = c1 - 1, centreColumn = mc - 1, right = c2 - 1;
+    Displace(middle[left], top[left], bottom[left], r2 - r1);
+    Displace(bottom[centreColumn], bottom[left], bottom[right], c2 - c1);
+    Displace(middle[right], top[right], bottom[right], r2 - r1);
+    Displace(top[centreColumn], top[left], top[right], c2 - c1);
+
+    // No random term in the centre; on spans of 0 or 1 it is already a
+    // corner or a side midpoint and stays as it is.
+    uint8_t& centre = middle[centreColumn];
+    if (centre == 0) {
+      centre = static_cast<uint8_t>((bottom[left] + top[left] + bottom[right] + top[right]) >> 2);
+      ++centred_;
+    }
+  }
+
+  // Row r, indexed by column - 1.
+  static uint8_t* Row(int r) { return &gHeightmap.at(r, 1); }
+
+  const double granularity_;
+  int32_t subdivided_ = 0, displaced_ = 0, centred_ = 0;
+};
 
 }  // namespace
 
@@ -50,36 +111,11 @@ void GenerateLandscape() {
   Subdivide(1, 1, kGridSize, kGridSize);
 }
 
-void Subdivide(int16_t r1, int16_t c1, int16_t r2, int16_t c2) {
-  ++gGenerationCounts.subdivideCalls;
-  const int16_t mr = static_cast<int16_t>((r1 + r2) / 2);
-  const int16_t mc = static_cast<int16_t>((c1 + c2) / 2);
-
-  Displace(r1, c1, mr, c1, r2, c1);
-  Displace(r2, c1, r2, mc, r2, c2);
-  Displace(r1, c2, mr, c2, r2, c2);
-  Displace(r1, c1, r1, mc, r1, c2);
-
-  // No random term in the centre; on spans of 0 or 1 it is already a corner
-  // or a side midpoint and stays as it is.
-  uint8_t& centre = gHeightmap.at(mr, mc);
-  if (centre == 0) {
-    const int sum = gHeightmap.at(r2, c1) + gHeightmap.at(r1, c1) + gHeightmap.at(r2, c2) +
-                    gHeightmap.at(r1, c2);
-    centre = static_cast<uint8_t>(sum >> 2);
-    ++gGenerationCounts.centreAverages;
-  }
-
-  if (r2 - r1 > 2 || c2 - c1 > 2) {
-    Subdivide(r1, c1, mr, mc);
-    Subdivide(mr, c1, r2, mc);
-    Subdivide(r1, mc, mr, c2);
-    Subdivide(mr, mc, r2, c2);
-  }
-}
+void Subdivide(int16_t r1, int16_t c1, int16_t r2, int16_t c2) { Plasma().Subdivide(r1, c1, r2, c2); }
 
 void DisplaceMidpoint(int16_t ra, int16_t ca, int16_t rm, int16_t cm, int16_t rb, int16_t cb) {
-  Displace(ra, ca, rm, cm, rb, cb);
+  Plasma().Displace(gHeightmap.at(rm, cm), gHeightmap.at(ra, ca), gHeightmap.at(rb, cb),
+                    std::abs(ra - rb) + std::abs(ca - cb));
 }
 
 }  // namespace fl

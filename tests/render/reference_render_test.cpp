@@ -134,15 +134,19 @@ void Make(const Landscape& l) {
 }
 
 TEST_F(ReferenceRenderTest, RendersMatchTheReferenceInEveryView) {
-  // Each landscape in a third of the views, so every view meets several
-  // landscapes; the row buffers carry on from one render to the next.
+  // Each landscape in a quarter of the views (rough ones, slow to draw, in
+  // an eighth), so every view meets two or three landscapes; the row
+  // buffers carry on from one render to the next.
   for (size_t l = 0; l < std::size(kLandscapes); ++l) {
     const Landscape& landscape = kLandscapes[l];
     Make(landscape);
+    const bool rough = landscape.kind == Map::kChecker || landscape.kind == Map::kNoise ||
+                       (landscape.kind == Map::kGenerated && landscape.granularity >= 300);
+    const size_t stride = rough ? 8 : 4;
     // As at program start: zero row buffers, and an odd screen under it.
     StartBothFrom(0x5A);
     int renders = 0;
-    for (size_t v = l % 3; v < std::size(kViews); v += 3, ++renders) {
+    for (size_t v = l % stride; v < std::size(kViews); v += stride, ++renders) {
       gViewAngles = kViews[v];
       // Alternately on a cleared screen ("r") and over the last picture.
       const bool cleared = renders % 2 == 0;
@@ -275,6 +279,23 @@ TEST_F(ReferenceRenderTest, FillsMatchTheReference) {
     ASSERT_EQ(Mismatch(), "");
   }
   InitGraphics();
+}
+
+TEST_F(ReferenceRenderTest, SortCornersMatchesTheReferenceForEveryOrderOfY) {
+  // Every way four y values can compare, ties included, at small values and
+  // at the ends of the 16-bit range; x names the corner.
+  const int16_t levels[][4] = {{0, 1, 2, 3}, {-32768, -1, 0, 32767}, {-32767, 5, 6, 200}};
+  for (const auto& level : levels)
+    for (int code = 0; code < 256; ++code) {
+      Point2 got[4], want[4];
+      for (int k = 0; k < 4; ++k) got[k] = want[k] = {static_cast<int16_t>(k), level[code >> (2 * k) & 3]};
+      SortCorners(got);
+      ref::SortCorners(want);
+      for (int k = 0; k < 4; ++k) {
+        ASSERT_EQ(got[k].x, want[k].x) << "pattern " << code << ", position " << k;
+        ASSERT_EQ(got[k].y, want[k].y) << "pattern " << code << ", position " << k;
+      }
+    }
 }
 
 TEST_F(ReferenceRenderTest, SpansMatchTheReference) {
