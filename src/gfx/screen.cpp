@@ -1,7 +1,7 @@
 #include "gfx/screen.h"
 
+#include <algorithm>
 #include <cstring>
-#include <utility>
 
 namespace fl {
 
@@ -25,9 +25,8 @@ void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
 void HLine(int16_t x1, int16_t x2, int16_t y, uint8_t colour) {
   // Ordered as unsigned words: inside the screen that is the plain order,
   // and anything negative lands past the right edge and is refused below.
-  uint16_t left = static_cast<uint16_t>(x1);
-  uint16_t right = static_cast<uint16_t>(x2);
-  if (left >= right) std::swap(left, right);
+  const uint16_t left = std::min(static_cast<uint16_t>(x1), static_cast<uint16_t>(x2));
+  const uint16_t right = std::max(static_cast<uint16_t>(x1), static_cast<uint16_t>(x2));
   if (right >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
 
   // The bytes of a leading byte and then words, in wide overlapping stores.

@@ -274,8 +274,10 @@ template <int j>
 }
 
 // Each row of a framed cell from the lesser to the greater of its sides.
-// Call it once the frame's stores are done: it reads the frame 8 rows at a
-// time.  A small cell's rows are at most 8 pixels wide.
+// It reads the frame 8 rows at a time, rows past the cell's last included
+// (so the frame must have been initialised once), and best well after the
+// frame's stores: a wide read of several narrower stores just made waits
+// for them.  A small cell's rows are at most 8 pixels wide.
 [[gnu::always_inline]] inline void PaintSmallCell(const CellFrame& cell, uint8_t colour) {
   alignas(16) int16_t from[kFrameRows], extra[kFrameRows];
 #if defined(__SSE2__)
@@ -311,7 +313,7 @@ void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, 
 inline void DrawCellAt(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c) {
   const uint32_t ab[2] = {LoadPacked(previous[0]), LoadPacked(previous[1])};
   const uint32_t dc[2] = {LoadPacked(current[0]), Pack(c)};
-  CellFrame cell;
+  CellFrame cell{};
   if (FrameSmallCell(ab, dc, cell) && FullClipWindow()) {
     PaintSmallCell(cell, static_cast<uint8_t>((0u + previous[0].colour + previous[1].colour + c.colour +
                                                current[0].colour) / 4));

@@ -88,6 +88,9 @@ void RenderRows() {
   uint32_t* packedAbove = packedRows[0];
   uint32_t* packed = packedRows[1];
   for (int column = 1; column <= kGridSize; ++column) packedAbove[column] = cell_fill::LoadPacked(previous[column]);
+  constexpr int kRun = 16;
+  cell_fill::CellFrame cells[kRun]{};
+  enum : uint8_t { kNone, kSmall, kGeneral } kind[kRun];
 
   for (int row = kGridSize; row >= 1; --row) {
     const uint8_t* heights = &gHeightmap.at(row, 1);  // by column - 1
@@ -168,19 +171,15 @@ void RenderRows() {
     // only its own four corners.  A run of cells is framed first, then
     // painted in order: framing does not touch the screen, and so the
     // processor overlaps the cells.
-    constexpr int kRun = 16;
-    cell_fill::CellFrame cells[kRun];
-    enum : uint8_t { kNone, kSmall, kGeneral } kind[kRun];
     for (int first = 2; first <= kGridSize; first += kRun) {
       const int last = std::min(first + kRun - 1, kGridSize);
-      int column = first;
-      for (; column <= last; ++column) {
+      for (int column = first; column <= last; ++column) {
         const bool small =
             cell_fill::FrameSmallCell(packedAbove + column - 1, packed + column - 1, cells[column - first]);
         const bool landed = static_cast<int16_t>(packed[column]) != kUnsetCoord;
         kind[column - first] = landed ? (small && fullClipWindow ? kSmall : kGeneral) : kNone;
       }
-      for (column = first; column <= last; ++column) {
+      for (int column = first; column <= last; ++column) {
         if (kind[column - first] == kSmall) {
           const unsigned colourSum = 0u + previous[column - 1].colour + previous[column].colour +
                                      current[column].colour + current[column - 1].colour;
