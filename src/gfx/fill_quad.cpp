@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gfx/screen.h"
+#include "gfx/span.h"
 
 namespace fl {
 
@@ -15,35 +16,6 @@ int32_t ClampX(int32_t x) {
   if (x <= gClipWindow.xmin) return gClipWindow.xmin;
   if (x >= gClipWindow.xmax) return gClipWindow.xmax;
   return x;
-}
-
-// The row's bytes from x1 to x2 as HLine paints them: ends ordered as
-// unsigned words, nothing off the screen.  Inline here, as a call per row
-// would cost more than most rows.
-inline void PaintRow(int16_t x1, int16_t x2, int32_t y, uint8_t colour) {
-  // Either end may be the left one, as good as at random: no branch.
-  const uint16_t left = std::min(static_cast<uint16_t>(x1), static_cast<uint16_t>(x2));
-  const uint16_t right = std::max(static_cast<uint16_t>(x1), static_cast<uint16_t>(x2));
-  if (right >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
-  uint8_t* p = DisplayMemory + kScreenWidth * y + left;
-  const unsigned count = right - left + 1u;
-  const uint64_t fill = colour * 0x0101010101010101ull;
-  // Overlapping stores of the same bytes: short rows in one or two.
-  if (count <= 8) {
-    if (count >= 4) {
-      std::memcpy(p, &fill, 4);
-      std::memcpy(p + count - 4, &fill, 4);
-    } else if (count >= 2) {
-      std::memcpy(p, &fill, 2);
-      std::memcpy(p + count - 2, &fill, 2);
-    } else {
-      *p = colour;
-    }
-    return;
-  }
-  uint8_t* const last = p + count - 8;
-  for (; p < last; p += 8) std::memcpy(p, &fill, 8);
-  std::memcpy(last, &fill, 8);
 }
 
 // floor(2^48 / n) + 1 for the edge heights of quads on the screen; taller

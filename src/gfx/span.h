@@ -1,0 +1,42 @@
+// Painting one row of the screen, shared by HLine and the fills that paint
+// rows inline (a call per row would cost more than most rows).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace fl {
+
+// The row's bytes from x1 to x2 as a leading byte and word stores leave
+// them: ends ordered as unsigned words, so anything negative lands past the
+// right edge and, like anything else off the screen, is not painted.
+[[gnu::always_inline]] inline void PaintRow(int16_t x1, int16_t x2, int32_t y, uint8_t colour) {
+  // Either end may be the left one, as good as at random: no branch.
+  const uint16_t left = std::min(static_cast<uint16_t>(x1), static_cast<uint16_t>(x2));
+  const uint16_t right = std::max(static_cast<uint16_t>(x1), static_cast<uint16_t>(x2));
+  if (right >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+  uint8_t* p = DisplayMemory + kScreenWidth * y + left;
+  const unsigned count = right - left + 1u;
+  const uint64_t fill = colour * 0x0101010101010101ull;
+  // Overlapping stores of the same bytes: short rows in one or two.
+  if (count <= 8) {
+    if (count >= 4) {
+      std::memcpy(p, &fill, 4);
+      std::memcpy(p + count - 4, &fill, 4);
+    } else if (count >= 2) {
+      std::memcpy(p, &fill, 2);
+      std::memcpy(p + count - 2, &fill, 2);
+    } else {
+      *p = colour;
+    }
+    return;
+  }
+  uint8_t* const last = p + count - 8;
+  for (; p < last; p += 8) std::memcpy(p, &fill, 8);
+  std::memcpy(last, &fill, 8);
+}
+
+}  // namespace fl
