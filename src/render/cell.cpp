@@ -25,7 +25,7 @@ void SortCorners(Point2 corners[4]) {
 
 void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
   const ScreenPoint previous[2] = {a, b};
-  cell_fill::DrawCellAt(previous, &d, c);
+  cell_fill::DrawCellInGeneral(previous, &d, c);
 }
 
 namespace cell_fill {

@@ -41,6 +41,12 @@ inline int32_t NearestInt(double v) {
 
 // Draws the heightmap over whatever the screen shows.
 void RenderLandscape();
+
+// The instruction set RenderLandscape uses: the best this processor has,
+// or the one any processor of its kind runs.  Both draw the same pictures;
+// the choice is there so that both can be tested on one machine.
+enum class RenderKernel { kBest, kBaseline };
+void UseRenderKernel(RenderKernel kernel);
 // column 1..200 (the row-buffer index); gridHeight is the height byte - 127.
 void ProjectGridPoint(int16_t column, int16_t gridX, int16_t gridHeight, int16_t gridZ);
 

@@ -133,7 +133,23 @@ void Make(const Landscape& l) {
   }
 }
 
-TEST_F(ReferenceRenderTest, RendersMatchTheReferenceInEveryView) {
+// The whole pictures with each instruction set the renderer can use.
+class ReferenceRenderKernelTest : public ReferenceRenderTest, public ::testing::WithParamInterface<RenderKernel> {
+ protected:
+  void SetUp() override {
+    ReferenceRenderTest::SetUp();
+    UseRenderKernel(GetParam());
+  }
+  void TearDown() override {
+    UseRenderKernel(RenderKernel::kBest);
+    ReferenceRenderTest::TearDown();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Kernels, ReferenceRenderKernelTest,
+                         ::testing::Values(RenderKernel::kBest, RenderKernel::kBaseline),
+                         [](const auto& info) { return info.param == RenderKernel::kBest ? "Best" : "Baseline"; });
+
+TEST_P(ReferenceRenderKernelTest, RendersMatchTheReferenceInEveryView) {
   // Each landscape in a quarter of the views (rough ones, slow to draw, in
   // an eighth), so every view meets two or three landscapes; the row
   // buffers carry on from one render to the next.
@@ -163,7 +179,7 @@ TEST_F(ReferenceRenderTest, RendersMatchTheReferenceInEveryView) {
   }
 }
 
-TEST_F(ReferenceRenderTest, RendersMatchWithTheEyeMoved) {
+TEST_P(ReferenceRenderKernelTest, RendersMatchWithTheEyeMoved) {
   // Nearer eyes put grid points beside, on and behind the eye plane: depths
   // near zero, huge and saturated positions, corners far off the screen.
   const Point3 eyes[] = {{0.0, 0.0, -20.0}, {0.0, 0.0, 1.0},  {0.0, 0.0, 1.00005}, {10.5, -3.25, -60.0},

@@ -1,0 +1,410 @@
+// Internal to the renderer: the whole picture, one grid row at a time, on
+// vectors.  A row is projected four columns at a time (doubles) and its
+// cells are laid out sixteen at a time (16-bit lanes), then painted one by
+// one in column order.  Every lane does what ProjectGridPoint and DrawCell
+// do for its own point or cell, with the same double operations in the same
+// order, so the pictures are the same bit for bit.  The code is written
+// once with the compiler's vector types and instantiated for each
+// instruction set the renderer dispatches to.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "gfx/screen.h"
+#include "render/cell_fill.h"
+#include "render/renderer.h"
+#include "terrain/heightmap.h"
+
+// Everything here is inlined into the renderer's entry points, so that
+// the wide vectors never cross a call: the warning about their calling
+// convention does not apply.  It is given at the end of the file that
+// includes this, so it stays off from here on.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace fl::row_pass {
+
+#define FL_INLINE [[gnu::always_inline]] inline
+
+typedef int16_t I16 __attribute__((vector_size(32)));
+typedef uint16_t U16 __attribute__((vector_size(32)));
+typedef double F64 __attribute__((vector_size(32)));
+typedef int64_t I64 __attribute__((vector_size(32)));
+typedef int32_t I32 __attribute__((vector_size(16)));
+typedef uint32_t U32 __attribute__((vector_size(16)));
+typedef int16_t I16x4 __attribute__((vector_size(8)));
+typedef uint8_t U8x4 __attribute__((vector_size(4)));
+
+constexpr int kCells = 16;   // cells per vector
+constexpr int kPoints = 4;   // points per vector
+// Columns 1..200, and lanes past the last column that a run of cells reads.
+constexpr int kRowSpan = 224;
+
+template <class V>
+FL_INLINE V Load(const void* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V>
+FL_INLINE void Store(void* p, const V& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+template <class V>
+using Lane = std::remove_cvref_t<decltype(std::declval<V>()[0])>;
+template <class V>
+FL_INLINE V Splat(Lane<V> s) {
+  V v{};
+#pragma GCC unroll 16
+  for (unsigned i = 0; i < sizeof v / sizeof s; ++i) v[i] = s;
+  return v;
+}
+// Lanes of a where the mask is set, else of b.
+template <class V, class M>
+FL_INLINE V Select(const M& mask, const V& a, const V& b) {
+  return mask ? a : b;
+}
+FL_INLINE I16 Min(const I16& a, const I16& b) { return a < b ? a : b; }
+FL_INLINE I16 Max(const I16& a, const I16& b) { return a > b ? a : b; }
+FL_INLINE I16 Abs(const I16& a) { return a < 0 ? -a : a; }
+
+// NearestInt on four lanes: halves away from zero, +-1e9 beyond, and NaN
+// to -1e9.
+FL_INLINE I32 Nearest(const F64& in) {
+  const F64 low = Splat<F64>(-1e9), high = Splat<F64>(1e9);
+  F64 v = Select(in > low, in, low);
+  v = Select(v > high, high, v);
+  const I32 t = __builtin_convertvector(v, I32);
+  const F64 fraction = v - __builtin_convertvector(t, F64);  // exact
+  return t - __builtin_convertvector(fraction >= 0.5, I32) + __builtin_convertvector(fraction <= -0.5, I32);
+}
+
+// One row buffer as lanes: x, y and colour by column.
+struct Row {
+  alignas(32) int16_t x[kRowSpan];
+  alignas(32) int16_t y[kRowSpan];
+  alignas(32) int16_t colour[kRowSpan];
+};
+
+struct View {
+  double s1, c1, s2, c2, s3, c3;  // about x, y, z
+  double eyeX, eyeY, eyeZ, d;
+};
+
+// ProjectGridPoint for columns 1..200 of a grid row: `out` gets each
+// landed point, or x unset with y and colour as `stale` holds them.
+template <bool kAboutX, bool kAboutY, bool kAboutZ>
+FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const Row& stale, Row& out) {
+  const F64 z = Splat<F64>(static_cast<double>(row - 100));
+  for (int column = 1; column <= kGridSize; column += kPoints) {
+    const I32 h = __builtin_convertvector(Load<U8x4>(heights + column - 1), I32);
+    const F64 y = __builtin_convertvector(h - 127, F64) / 2.0;
+    const F64 x = __builtin_convertvector(I32{column, column + 1, column + 2, column + 3} - 100, F64);
+    // About x: new y = c y - s z, new z = s y + c z.
+    F64 y1 = y, z1 = z;
+    if constexpr (kAboutX) {
+      y1 = v.c1 * y - v.s1 * z;
+      z1 = v.s1 * y + v.c1 * z;
+    }
+    // About y: new x = c x + s z, new z = c z - s x.
+    F64 x2 = x, z2 = z1;
+    if constexpr (kAboutY) {
+      x2 = v.c2 * x + v.s2 * z1;
+      z2 = v.c2 * z1 - v.s2 * x;
+    }
+    // About z: new x = c x - s y, new y = s x + c y.
+    F64 x3 = x2, y3 = y1;
+    if constexpr (kAboutZ) {
+      x3 = v.c3 * x2 - v.s3 * y1;
+      y3 = v.s3 * x2 + v.c3 * y1;
+    }
+    const F64 xEye = x3 - v.eyeX;
+    const F64 yEye = y3 - v.eyeY;
+    const F64 depth = (z2 - v.eyeZ) + v.d;
+    const F64 magnitude = (F64)((I64)depth & Splat<I64>(INT64_MAX));
+    const F64 divisor = Select(magnitude > kDepthEpsilon, depth, Splat<F64>(kDepthEpsilon));
+    const F64 scale = v.d / divisor;
+    const I32 sx = Nearest(xEye * scale) + 160;
+    const I32 sy = 100 - Nearest(yEye * scale);
+    const I32 landed = ((U32)sx <= 319u) & ((U32)sy <= 199u);
+
+    const I16x4 on = __builtin_convertvector(landed, I16x4);
+    Store(out.x + column, Select(on, __builtin_convertvector(sx, I16x4), Splat<I16x4>(kUnsetCoord)));
+    Store(out.y + column, Select(on, __builtin_convertvector(sy, I16x4), Load<I16x4>(stale.y + column)));
+    Store(out.colour + column, Select(on, __builtin_convertvector(h, I16x4), Load<I16x4>(stale.colour + column)));
+  }
+}
+
+// A run of 16 cells laid out for painting.  A small cell has its corners
+// inside the screen (1..318, 1..198), no more than 5 columns and 5 rows
+// apart: widened it spans 3..8 rows, each at most 8 pixels wide.  Row i of
+// such a cell starts at DisplayMemory + start[i] and runs on for extra[i]
+// pixels; rows past its last repeat the last one.  A row of up to 4 pixels
+// is a byte store at start[i] and two word stores at first[i] and last[i],
+// both inside the row, or inside another row of the cell when this one is
+// a single pixel.
+enum : int16_t { kNoCell, kNarrowCell, kWideCell, kOtherCell };
+struct Run {
+  alignas(32) uint16_t start[8][kCells];
+  alignas(32) uint16_t first[8][kCells];
+  alignas(32) uint16_t last[8][kCells];
+  alignas(32) int16_t extra[8][kCells];
+  alignas(32) int16_t rows[kCells];
+  alignas(32) uint16_t fill[kCells];  // the colour in both bytes
+  alignas(32) int16_t kind[kCells];
+};
+
+// ceil(1024 / n) for edge heights n = 1..7: floor(a / n) = (a * m) >> 10
+// for every a up to 49 (7 rows times 7 columns), as the error m * n - 1024
+// is below n and a * (n - 1) stays below 1024.
+constexpr int16_t kEdgeScale[8] = {0, 1024, 512, 342, 256, 205, 171, 147};
+constexpr bool EdgeScaleIsExact() {
+  for (int n = 1; n <= 7; ++n)
+    for (int a = 0; a <= 49; ++a)
+      if ((a * kEdgeScale[n]) >> 10 != a / n) return false;
+  return true;
+}
+static_assert(EdgeScaleIsExact());
+
+FL_INLINE I16 EdgeScale(const I16& n) {
+  I16 m = Splat<I16>(0);
+#pragma GCC unroll 8
+  for (int16_t k = 1; k <= 7; ++k) m = Select(n == Splat<I16>(k), Splat<I16>(kEdgeScale[k]), m);
+  return m;
+}
+
+// One edge of a small cell's FillQuad, from its start corner: x at row y is
+// xs + trunc((y - ys) * dx / dy).  Rows beyond the edge give garbage, which
+// the caller never picks.
+struct Edge {
+  I16 xs, ys, scaled, negative;
+};
+FL_INLINE Edge MakeEdge(const I16& xs, const I16& ys, const I16& xe, const I16& ye) {
+  const I16 dx = xe - xs;
+  return Edge{xs, ys, Abs(dx) * EdgeScale(Abs(ye - ys)), dx < 0};
+}
+FL_INLINE I16 EdgeX(const Edge& e, const I16& y) {
+  const I16 q = (I16)(((U16)Abs(y - e.ys) * (U16)e.scaled) >> 10);
+  return e.xs + ((q ^ e.negative) - e.negative);
+}
+
+FL_INLINE void SwapWhere(const I16& mask, I16& xa, I16& ya, I16& xb, I16& yb) {
+  const I16 fx = (xa ^ xb) & mask, fy = (ya ^ yb) & mask;
+  xa ^= fx, xb ^= fx, ya ^= fy, yb ^= fy;
+}
+
+// DrawCell's work up to the painting for the cells of columns first ..
+// first + 15: A, B from `above`, C, D from `here`.
+FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool fullWindow, Run& run) {
+  I16 x0 = Load<I16>(above.x + first - 1), y0 = Load<I16>(above.y + first - 1);  // A
+  I16 x1 = Load<I16>(above.x + first), y1 = Load<I16>(above.y + first);          // B
+  I16 x2 = Load<I16>(here.x + first), y2 = Load<I16>(here.y + first);            // C
+  I16 x3 = Load<I16>(here.x + first - 1), y3 = Load<I16>(here.y + first - 1);    // D
+
+  const I16 landed = x2 != kUnsetCoord;
+  const I16 leastX = Min(Min(x0, x1), Min(x2, x3)), mostX = Max(Max(x0, x1), Max(x2, x3));
+  const I16 leastY = Min(Min(y0, y1), Min(y2, y3)), mostY = Max(Max(y0, y1), Max(y2, y3));
+  // An unset corner (x = -32767) fails the first test.
+  I16 small = (leastX > 0) & (mostX < kScreenWidth - 1) & (leastY > 0) & (mostY < kScreenHeight - 1);
+  small &= ((U16)mostX - (U16)leastX < 6) & ((U16)mostY - (U16)leastY < 6);
+  if (!fullWindow) small = Splat<I16>(0);
+  const I16 colour = (Load<I16>(above.colour + first - 1) + Load<I16>(above.colour + first) +
+                      Load<I16>(here.colour + first) + Load<I16>(here.colour + first - 1)) >>
+                     2;
+  Store(run.fill, colour * 0x0101);
+
+  // The selection sort by y, strict comparisons: each pass takes the first
+  // least y and exchanges it into place.
+  {
+    I16 lx = x0, ly = y0, m = Splat<I16>(0);
+    I16 less = y1 < ly;
+    lx = Select(less, x1, lx), ly = Select(less, y1, ly), m = Select(less, Splat<I16>(1), m);
+    less = y2 < ly;
+    lx = Select(less, x2, lx), ly = Select(less, y2, ly), m = Select(less, Splat<I16>(2), m);
+    less = y3 < ly;
+    lx = Select(less, x3, lx), ly = Select(less, y3, ly), m = Select(less, Splat<I16>(3), m);
+    I16 at = m == 1;
+    x1 = Select(at, x0, x1), y1 = Select(at, y0, y1);
+    at = m == 2;
+    x2 = Select(at, x0, x2), y2 = Select(at, y0, y2);
+    at = m == 3;
+    x3 = Select(at, x0, x3), y3 = Select(at, y0, y3);
+    x0 = lx, y0 = ly;
+  }
+  {
+    I16 lx = x1, ly = y1, m = Splat<I16>(1);
+    I16 less = y2 < ly;
+    lx = Select(less, x2, lx), ly = Select(less, y2, ly), m = Select(less, Splat<I16>(2), m);
+    less = y3 < ly;
+    lx = Select(less, x3, lx), ly = Select(less, y3, ly), m = Select(less, Splat<I16>(3), m);
+    I16 at = m == 2;
+    x2 = Select(at, x1, x2), y2 = Select(at, y1, y2);
+    at = m == 3;
+    x3 = Select(at, x1, x3), y3 = Select(at, y1, y3);
+    x1 = lx, y1 = ly;
+  }
+  SwapWhere(y2 > y3, x2, y2, x3, y3);
+  // Top pair left to right, bottom pair right to left.
+  SwapWhere(x0 > x1, x0, y0, x1, y1);
+  SwapWhere(x2 < x3, x2, y2, x3, y3);
+
+  // One pixel outward on every side: FillQuad's corners 1..4.
+  const I16 qx1 = x0 - 1, qy1 = y0 - 1, qx2 = x1 + 1, qy2 = y1 - 1;
+  const I16 qx3 = x2 + 1, qy3 = y2 + 1, qx4 = x3 - 1, qy4 = y3 + 1;
+  const I16 top = Min(qy1, qy2);
+  const I16 rows = Max(qy3, qy4) - top + 1;
+  Store(run.rows, rows);
+
+  // Corners 1 and 2 lie at least two rows above 3 and 4, so edge 2-3 runs
+  // down the screen and 4-1 up it, and each side of a row is the x of the
+  // last edge that writes it in FillQuad:
+  //   left (upward and flat edges):  1-2 above y1, 4-1 on y1..y4, 3-4 below y4
+  //   right (downward edges):        1-2 above y2, 2-3 on y2..y3, 3-4 below y3
+  const Edge e12 = MakeEdge(qx1, qy1, qx2, qy2), e23 = MakeEdge(qx2, qy2, qx3, qy3);
+  const Edge e34 = MakeEdge(qx3, qy3, qx4, qy4), e41 = MakeEdge(qx4, qy4, qx1, qy1);
+  const U16 rowStart = (U16)top * Splat<U16>(kScreenWidth);
+  const auto rowAt = [&](int16_t i, U16& start, I16& extra) __attribute__((always_inline)) {
+    const I16 y = top + Splat<I16>(i);
+    const I16 a = EdgeX(e12, y), b = EdgeX(e23, y), c = EdgeX(e34, y), d = EdgeX(e41, y);
+    const I16 left = Select(y < qy1, a, Select(y <= qy4, d, c));
+    const I16 right = Select(y < qy2, a, Select(y <= qy3, b, c));
+    const I16 from = Min(left, right);
+    start = rowStart + Splat<U16>(static_cast<uint16_t>(kScreenWidth * i)) + (U16)from;
+    extra = Max(left, right) - from;
+  };
+  // A single-pixel row sends its word stores to the cell's second row.
+  U16 start, donorFirst;
+  I16 extra, donorExtra;
+  rowAt(1, donorFirst, donorExtra);
+  const U16 donorLast = donorFirst + (U16)donorExtra - 1;
+  I16 wide = (donorExtra == 0) | (rows > 5);
+#pragma GCC unroll 8
+  for (int16_t i = 0; i < 8; ++i) {
+    U16 startHere;
+    I16 extraHere;
+    rowAt(i, startHere, extraHere);
+    if (i < 3) {
+      start = startHere, extra = extraHere;
+    } else {
+      const I16 inside = Splat<I16>(i) < rows;
+      start = Select(inside, startHere, start), extra = Select(inside, extraHere, extra);
+    }
+    const I16 several = extra > 0;
+    wide |= extra >= 4;
+    Store(run.start[i], start);
+    Store(run.extra[i], extra);
+    Store(run.first[i], Select(several, start, donorFirst));
+    Store(run.last[i], Select(several, start + (U16)extra - 1, donorLast));
+  }
+  Store(run.kind, Select(small, Select(wide, Splat<I16>(kWideCell), Splat<I16>(kNarrowCell)),
+                         Select(landed, Splat<I16>(kOtherCell), Splat<I16>(kNoCell))));
+}
+
+// One row of a wide cell: 1..8 bytes from p, in at most two overlapping
+// stores.
+FL_INLINE void PaintSpan(uint8_t* p, unsigned extra, uint64_t fill) {
+  if (extra >= 4) {
+    std::memcpy(p, &fill, 4);
+    std::memcpy(p + extra - 3, &fill, 4);
+  } else if (extra >= 1) {
+    std::memcpy(p, &fill, 2);
+    std::memcpy(p + extra - 1, &fill, 2);
+  } else {
+    *p = static_cast<uint8_t>(fill);
+  }
+}
+
+FL_INLINE void PaintRun(const Row& above, const Row& here, int first, const Run& run) {
+  const int count = std::min(kCells, kGridSize + 1 - first);
+  uint8_t* const screen = DisplayMemory;
+  for (int k = 0; k < count; ++k) {
+    const uint16_t fill = run.fill[k];
+    if (run.kind[k] == kNarrowCell) {
+      // 3 to 5 rows: the 4th and 5th repeat the last when there are fewer.
+#pragma GCC unroll 5
+      for (int i = 0; i < 5; ++i) {
+        screen[run.start[i][k]] = static_cast<uint8_t>(fill);
+        std::memcpy(screen + run.first[i][k], &fill, 2);
+        std::memcpy(screen + run.last[i][k], &fill, 2);
+      }
+    } else if (run.kind[k] == kWideCell) {
+      for (int i = 0; i < run.rows[k]; ++i) PaintSpan(screen + run.start[i][k], run.extra[i][k], fill * 0x0001000100010001ull);
+    } else if (run.kind[k] == kOtherCell) {
+      const int c = first + k;
+      const auto point = [](const Row& r, int column) {
+        return ScreenPoint{r.x[column], r.y[column], static_cast<uint8_t>(r.colour[column])};
+      };
+      const ScreenPoint previous[2] = {point(above, c - 1), point(above, c)};
+      const ScreenPoint current[1] = {point(here, c - 1)};
+      cell_fill::DrawCellInGeneral(previous, current, point(here, c));
+    }
+  }
+}
+
+// The row buffers as lanes: the render's starting state in, its end state
+// out.
+inline void LoadRow(const RowBuffer& buffer, Row& row) {
+  for (int i = 0; i < kRowSpan; ++i) {
+    const bool entry = i >= 1 && i <= kGridSize;
+    row.x[i] = entry ? buffer.entry[i].x : kUnsetCoord;
+    row.y[i] = entry ? buffer.entry[i].y : 0;
+    row.colour[i] = entry ? buffer.entry[i].colour : 0;
+  }
+}
+
+template <bool kAboutX, bool kAboutY, bool kAboutZ>
+FL_INLINE void RenderRows(const View& v) {
+  static Row rows[3];
+  LoadRow(gCurrentRow, rows[0]);
+  LoadRow(gPreviousRow, rows[1]);
+  LoadRow(gPreviousRow, rows[2]);
+  const bool fullWindow = gClipWindow.xmin == 0 && gClipWindow.xmax == kScreenWidth - 1 &&
+                          gClipWindow.ymin == 0 && gClipWindow.ymax == kScreenHeight - 1;
+  // The current row keeps the y and colour of unset entries from the row
+  // before, which the previous row then holds: only the first row reads
+  // them from the current row buffer.
+  const Row* stale = &rows[0];
+  Row* above = &rows[1];
+  Row* here = &rows[2];
+  Run run;
+  for (int row = kGridSize; row >= 1; --row) {
+    ProjectRow<kAboutX, kAboutY, kAboutZ>(v, &gHeightmap.at(row, 1), row, *stale, *here);
+    for (int first = 2; first <= kGridSize; first += kCells) {
+      LayOutRun(*above, *here, first, fullWindow, run);
+      PaintRun(*above, *here, first, run);
+    }
+    std::swap(above, here);
+    stale = above;
+  }
+  // Both buffers end holding row 1; entries past the grid's columns are
+  // copied from the current row on every row.
+  for (int i = 1; i <= kGridSize; ++i) {
+    const ScreenPoint p{above->x[i], above->y[i], static_cast<uint8_t>(above->colour[i])};
+    gCurrentRow.entry[i] = p;
+    gPreviousRow.entry[i] = p;
+  }
+  std::copy(gCurrentRow.entry.begin() + kGridSize + 1, gCurrentRow.entry.end(),
+            gPreviousRow.entry.begin() + kGridSize + 1);
+}
+
+FL_INLINE void RenderInView(const View& v, int steps) {
+  switch (steps) {
+    case 0: RenderRows<false, false, false>(v); break;
+    case 1: RenderRows<false, false, true>(v); break;
+    case 2: RenderRows<false, true, false>(v); break;
+    case 3: RenderRows<false, true, true>(v); break;
+    case 4: RenderRows<true, false, false>(v); break;
+    case 5: RenderRows<true, false, true>(v); break;
+    case 6: RenderRows<true, true, false>(v); break;
+    case 7: RenderRows<true, true, true>(v); break;
+  }
+}
+
+#undef FL_INLINE
+
+}  // namespace fl::row_pass
