@@ -61,15 +61,15 @@ row_pass::View PrepareView() {
   v.eyeY = gEyePosition.y;
   v.eyeZ = gEyePosition.z;
   v.d = gProjectionDistance;
+  for (int i = 0; i < kGridSize; ++i) v.columnX[i] = static_cast<double>(i + 1 - 100);
   return v;
 }
 
 // The same passes for any processor, and with AVX2 where there is one.
-void RenderBaseline(const row_pass::View& v, int steps) { row_pass::RenderInView(v, steps); }
+void RenderBaseline(const row_pass::View& v, int steps) { row_pass::RenderInView<false>(v, steps); }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define FL_HAVE_AVX2_KERNEL 1
-[[gnu::target("avx2")]] void RenderAvx2(const row_pass::View& v, int steps) { row_pass::RenderInView(v, steps); }
+#if defined(FL_ROW_PASS_AVX2)
+[[gnu::target("avx2")]] void RenderAvx2(const row_pass::View& v, int steps) { row_pass::RenderInView<true>(v, steps); }
 #endif
 
 }  // namespace
@@ -83,7 +83,7 @@ void RenderLandscape() {
 
   const row_pass::View v = PrepareView();
   const int steps = (gViewAngles.aboutX > 0) * 4 + (gViewAngles.aboutY > 0) * 2 + (gViewAngles.aboutZ > 0);
-#if defined(FL_HAVE_AVX2_KERNEL)
+#if defined(FL_ROW_PASS_AVX2)
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2 && gKernel == RenderKernel::kBest) {
     RenderAvx2(v, steps);

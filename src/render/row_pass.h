@@ -19,13 +19,19 @@
 #include "render/renderer.h"
 #include "terrain/heightmap.h"
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define FL_ROW_PASS_AVX2 1
+#endif
+
 // Everything here is inlined into the renderer's entry points, so that
 // the wide vectors never cross a call: the warning about their calling
 // convention does not apply.  It is given at the end of the file that
 // includes this, so it stays off from here on.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wunknown-warning-option"
 #endif
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace fl::row_pass {
 
@@ -36,9 +42,10 @@ typedef uint16_t U16 __attribute__((vector_size(32)));
 typedef double F64 __attribute__((vector_size(32)));
 typedef int64_t I64 __attribute__((vector_size(32)));
 typedef int32_t I32 __attribute__((vector_size(16)));
-typedef uint32_t U32 __attribute__((vector_size(16)));
-typedef int16_t I16x4 __attribute__((vector_size(8)));
-typedef uint8_t U8x4 __attribute__((vector_size(4)));
+typedef int32_t I32x8 __attribute__((vector_size(32)));
+typedef uint32_t U32x8 __attribute__((vector_size(32)));
+typedef int16_t I16x8 __attribute__((vector_size(16)));
+typedef uint8_t U8x8 __attribute__((vector_size(8)));
 
 constexpr int kCells = 16;   // cells per vector
 constexpr int kPoints = 4;   // points per vector
@@ -73,15 +80,15 @@ FL_INLINE I16 Min(const I16& a, const I16& b) { return a < b ? a : b; }
 FL_INLINE I16 Max(const I16& a, const I16& b) { return a > b ? a : b; }
 FL_INLINE I16 Abs(const I16& a) { return a < 0 ? -a : a; }
 
-// NearestInt on four lanes: halves away from zero, +-1e9 beyond, and NaN
-// to -1e9.
-FL_INLINE I32 Nearest(const F64& in) {
-  const F64 low = Splat<F64>(-1e9), high = Splat<F64>(1e9);
+// NearestInt on four lanes, as whole doubles: halves away from zero,
+// +-1e9 beyond, and NaN to -1e9.
+FL_INLINE F64 Nearest(const F64& in) {
+  const F64 low = Splat<F64>(-1e9), high = Splat<F64>(1e9), one = Splat<F64>(1.0);
   F64 v = Select(in > low, in, low);
   v = Select(v > high, high, v);
-  const I32 t = __builtin_convertvector(v, I32);
-  const F64 fraction = v - __builtin_convertvector(t, F64);  // exact
-  return t - __builtin_convertvector(fraction >= 0.5, I32) + __builtin_convertvector(fraction <= -0.5, I32);
+  const F64 whole = __builtin_convertvector(__builtin_convertvector(v, I32), F64);
+  const F64 fraction = v - whole;  // exact
+  return whole + (F64)((I64)one & (fraction >= 0.5)) - (F64)((I64)one & (fraction <= -0.5));
 }
 
 // One row buffer as lanes: x, y and colour by column.
@@ -94,17 +101,23 @@ struct Row {
 struct View {
   double s1, c1, s2, c2, s3, c3;  // about x, y, z
   double eyeX, eyeY, eyeZ, d;
+  alignas(32) double columnX[kGridSize];  // column - 100, by column - 1
 };
 
 // ProjectGridPoint for columns 1..200 of a grid row: `out` gets each
-// landed point, or x unset with y and colour as `stale` holds them.
+// landed point, or x unset with y and colour as `stale` holds them.  The
+// arithmetic on doubles comes first, for the whole row; then the positions
+// are tested and stored, eight at a time.
 template <bool kAboutX, bool kAboutY, bool kAboutZ>
 FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const Row& stale, Row& out) {
+  alignas(32) double halfHeight[kGridSize];
+  alignas(32) int32_t screenX[kGridSize], screenY[kGridSize];
+  for (int i = 0; i < kGridSize; ++i) halfHeight[i] = static_cast<int16_t>(heights[i] - 127) / 2.0;
+
   const F64 z = Splat<F64>(static_cast<double>(row - 100));
-  for (int column = 1; column <= kGridSize; column += kPoints) {
-    const I32 h = __builtin_convertvector(Load<U8x4>(heights + column - 1), I32);
-    const F64 y = __builtin_convertvector(h - 127, F64) / 2.0;
-    const F64 x = __builtin_convertvector(I32{column, column + 1, column + 2, column + 3} - 100, F64);
+  for (int i = 0; i < kGridSize; i += kPoints) {
+    const F64 y = Load<F64>(halfHeight + i);
+    const F64 x = Load<F64>(v.columnX + i);
     // About x: new y = c y - s z, new z = s y + c z.
     F64 y1 = y, z1 = z;
     if constexpr (kAboutX) {
@@ -129,14 +142,21 @@ FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const 
     const F64 magnitude = (F64)((I64)depth & Splat<I64>(INT64_MAX));
     const F64 divisor = Select(magnitude > kDepthEpsilon, depth, Splat<F64>(kDepthEpsilon));
     const F64 scale = v.d / divisor;
-    const I32 sx = Nearest(xEye * scale) + 160;
-    const I32 sy = 100 - Nearest(yEye * scale);
-    const I32 landed = ((U32)sx <= 319u) & ((U32)sy <= 199u);
+    // Whole numbers within +-1e9 + 160: exact as doubles and as int32.
+    Store(screenX + i, __builtin_convertvector(Nearest(xEye * scale) + 160.0, I32));
+    Store(screenY + i, __builtin_convertvector(100.0 - Nearest(yEye * scale), I32));
+  }
 
-    const I16x4 on = __builtin_convertvector(landed, I16x4);
-    Store(out.x + column, Select(on, __builtin_convertvector(sx, I16x4), Splat<I16x4>(kUnsetCoord)));
-    Store(out.y + column, Select(on, __builtin_convertvector(sy, I16x4), Load<I16x4>(stale.y + column)));
-    Store(out.colour + column, Select(on, __builtin_convertvector(h, I16x4), Load<I16x4>(stale.colour + column)));
+  for (int i = 0; i < kGridSize; i += 8) {
+    const int column = i + 1;
+    const I32x8 sx = Load<I32x8>(screenX + i), sy = Load<I32x8>(screenY + i);
+    const I32x8 landed = ((U32x8)sx <= 319u) & ((U32x8)sy <= 199u);
+    const I32x8 h = __builtin_convertvector(Load<U8x8>(heights + i), I32x8);
+    const I32x8 staleY = __builtin_convertvector(Load<I16x8>(stale.y + column), I32x8);
+    const I32x8 staleColour = __builtin_convertvector(Load<I16x8>(stale.colour + column), I32x8);
+    Store(out.x + column, __builtin_convertvector(Select(landed, sx, Splat<I32x8>(kUnsetCoord)), I16x8));
+    Store(out.y + column, __builtin_convertvector(Select(landed, sy, staleY), I16x8));
+    Store(out.colour + column, __builtin_convertvector(Select(landed, h, staleColour), I16x8));
   }
 }
 
@@ -178,19 +198,54 @@ FL_INLINE I16 EdgeScale(const I16& n) {
   return m;
 }
 
-// One edge of a small cell's FillQuad, from its start corner: x at row y is
-// xs + trunc((y - ys) * dx / dy).  Rows beyond the edge give garbage, which
-// the caller never picks.
-struct Edge {
-  I16 xs, ys, scaled, negative;
-};
-FL_INLINE Edge MakeEdge(const I16& xs, const I16& ys, const I16& xe, const I16& ye) {
-  const I16 dx = xe - xs;
-  return Edge{xs, ys, Abs(dx) * EdgeScale(Abs(ye - ys)), dx < 0};
+#if defined(FL_ROW_PASS_AVX2)
+// The same as a byte shuffle: low bytes of the scales at 0..7, high bytes
+// at 8..15, in both halves.
+[[gnu::target("avx2")]] inline I16 EdgeScaleAvx2(const I16& n) {
+  constexpr auto lo = [](int k) { return static_cast<char>(kEdgeScale[k] & 0xFF); };
+  constexpr auto hi = [](int k) { return static_cast<char>(kEdgeScale[k] >> 8); };
+  const __m256i table = _mm256_setr_epi8(lo(0), lo(1), lo(2), lo(3), lo(4), lo(5), lo(6), lo(7), hi(0), hi(1), hi(2),
+                                         hi(3), hi(4), hi(5), hi(6), hi(7), lo(0), lo(1), lo(2), lo(3), lo(4), lo(5),
+                                         lo(6), lo(7), hi(0), hi(1), hi(2), hi(3), hi(4), hi(5), hi(6), hi(7));
+  return (I16)_mm256_shuffle_epi8(table, (__m256i)(n * 0x0101 + 0x0800));
 }
-FL_INLINE I16 EdgeX(const Edge& e, const I16& y) {
-  const I16 q = (I16)(((U16)Abs(y - e.ys) * (U16)e.scaled) >> 10);
-  return e.xs + ((q ^ e.negative) - e.negative);
+#endif
+
+// One edge of a small cell's FillQuad, from its start corner: x at row y is
+// xs + trunc((y - ys) * dx / dy), that is xs + sign(dx) * floor(t * |dx| /
+// n) for t = |y - ys| rows of the n the edge spans.  t grows or shrinks by
+// one a row, so the product t * |dx| * scale does by a fixed step.  Rows
+// beyond the edge give garbage, which the caller never picks.
+struct Edge {
+  U16 product, step;
+  I16 flippedStart, negative;  // xs, complemented when dx < 0
+};
+template <bool kAvx2>
+FL_INLINE Edge MakeEdge(const I16& xs, const I16& ys, const I16& xe, const I16& ye, const I16& top) {
+  const I16 dx = xe - xs, dy = ye - ys;
+  I16 scaled;
+#if defined(FL_ROW_PASS_AVX2)
+  if constexpr (kAvx2) scaled = Abs(dx) * EdgeScaleAvx2(Abs(dy));
+  else
+#endif
+    scaled = Abs(dx) * EdgeScale(Abs(dy));
+  // +1 down the screen, -1 up it: t at the top row, and its step.
+  const I16 direction = (dy < 0) - (dy > 0);
+  const I16 negative = dx < 0;
+  return Edge{(U16)((top - ys) * direction * scaled), (U16)(direction * scaled), xs ^ negative, negative};
+}
+// x on the edge's next row.
+FL_INLINE I16 NextEdgeX(Edge& e) {
+  const I16 x = ((I16)(e.product >> 10) + e.flippedStart) ^ e.negative;
+  e.product += e.step;
+  return x;
+}
+
+// Whether any lane of a mask is set.
+FL_INLINE bool AnyLane(const I16& mask) {
+  uint64_t part[4];
+  std::memcpy(part, &mask, sizeof part);
+  return (part[0] | part[1] | part[2] | part[3]) != 0;
 }
 
 FL_INLINE void SwapWhere(const I16& mask, I16& xa, I16& ya, I16& xb, I16& yb) {
@@ -200,6 +255,7 @@ FL_INLINE void SwapWhere(const I16& mask, I16& xa, I16& ya, I16& xb, I16& yb) {
 
 // DrawCell's work up to the painting for the cells of columns first ..
 // first + 15: A, B from `above`, C, D from `here`.
+template <bool kAvx2>
 FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool fullWindow, Run& run) {
   I16 x0 = Load<I16>(above.x + first - 1), y0 = Load<I16>(above.y + first - 1);  // A
   I16 x1 = Load<I16>(above.x + first), y1 = Load<I16>(above.y + first);          // B
@@ -210,7 +266,8 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
   const I16 leastX = Min(Min(x0, x1), Min(x2, x3)), mostX = Max(Max(x0, x1), Max(x2, x3));
   const I16 leastY = Min(Min(y0, y1), Min(y2, y3)), mostY = Max(Max(y0, y1), Max(y2, y3));
   // An unset corner (x = -32767) fails the first test.
-  I16 small = (leastX > 0) & (mostX < kScreenWidth - 1) & (leastY > 0) & (mostY < kScreenHeight - 1);
+  I16 small = (leastX > 0) & (mostX < Splat<I16>(kScreenWidth - 1)) & (leastY > 0) &
+              (mostY < Splat<I16>(kScreenHeight - 1));
   small &= ((U16)mostX - (U16)leastX < 6) & ((U16)mostY - (U16)leastY < 6);
   if (!fullWindow) small = Splat<I16>(0);
   const I16 colour = (Load<I16>(above.colour + first - 1) + Load<I16>(above.colour + first) +
@@ -265,41 +322,48 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
   // last edge that writes it in FillQuad:
   //   left (upward and flat edges):  1-2 above y1, 4-1 on y1..y4, 3-4 below y4
   //   right (downward edges):        1-2 above y2, 2-3 on y2..y3, 3-4 below y3
-  const Edge e12 = MakeEdge(qx1, qy1, qx2, qy2), e23 = MakeEdge(qx2, qy2, qx3, qy3);
-  const Edge e34 = MakeEdge(qx3, qy3, qx4, qy4), e41 = MakeEdge(qx4, qy4, qx1, qy1);
+  Edge e12 = MakeEdge<kAvx2>(qx1, qy1, qx2, qy2, top), e23 = MakeEdge<kAvx2>(qx2, qy2, qx3, qy3, top);
+  Edge e34 = MakeEdge<kAvx2>(qx3, qy3, qx4, qy4, top), e41 = MakeEdge<kAvx2>(qx4, qy4, qx1, qy1, top);
   const U16 rowStart = (U16)top * Splat<U16>(kScreenWidth);
-  const auto rowAt = [&](int16_t i, U16& start, I16& extra) __attribute__((always_inline)) {
+  I16 wide = rows > 5;
+  // Rows past the 5th only for a cell that has them, and it is wide.
+  const bool deep = AnyLane(wide);
+  U16 start, donorFirst, donorLast;
+  I16 extra;
+#pragma GCC unroll 8
+  for (int16_t i = 0; i < 8; ++i) {
+    if (i >= 5 && !deep) break;
     const I16 y = top + Splat<I16>(i);
-    const I16 a = EdgeX(e12, y), b = EdgeX(e23, y), c = EdgeX(e34, y), d = EdgeX(e41, y);
+    const I16 a = NextEdgeX(e12), b = NextEdgeX(e23), c = NextEdgeX(e34), d = NextEdgeX(e41);
     const I16 left = Select(y < qy1, a, Select(y <= qy4, d, c));
     const I16 right = Select(y < qy2, a, Select(y <= qy3, b, c));
     const I16 from = Min(left, right);
-    start = rowStart + Splat<U16>(static_cast<uint16_t>(kScreenWidth * i)) + (U16)from;
-    extra = Max(left, right) - from;
-  };
-  // A single-pixel row sends its word stores to the cell's second row.
-  U16 start, donorFirst;
-  I16 extra, donorExtra;
-  rowAt(1, donorFirst, donorExtra);
-  const U16 donorLast = donorFirst + (U16)donorExtra - 1;
-  I16 wide = (donorExtra == 0) | (rows > 5);
-#pragma GCC unroll 8
-  for (int16_t i = 0; i < 8; ++i) {
-    U16 startHere;
-    I16 extraHere;
-    rowAt(i, startHere, extraHere);
+    const U16 startHere = rowStart + Splat<U16>(static_cast<uint16_t>(kScreenWidth * i)) + (U16)from;
+    const I16 extraHere = Max(left, right) - from;
     if (i < 3) {
       start = startHere, extra = extraHere;
     } else {
       const I16 inside = Splat<I16>(i) < rows;
       start = Select(inside, startHere, start), extra = Select(inside, extraHere, extra);
     }
-    const I16 several = extra > 0;
-    wide |= extra >= 4;
     Store(run.start[i], start);
     Store(run.extra[i], extra);
-    Store(run.first[i], Select(several, start, donorFirst));
-    Store(run.last[i], Select(several, start + (U16)extra - 1, donorLast));
+    if (i >= 5) continue;
+    wide |= extra >= 4;
+    // A single-pixel row sends its word stores to the cell's second row:
+    // the first row's go there once it is known.
+    const I16 several = extra > 0;
+    if (i == 1) {
+      wide |= ~several;
+      donorFirst = start, donorLast = start + (U16)extra - 1;
+      Store(run.first[0], Select(Load<I16>(run.extra[0]) > 0, Load<U16>(run.start[0]), donorFirst));
+      Store(run.last[0], Select(Load<I16>(run.extra[0]) > 0, Load<U16>(run.start[0]) + Load<U16>(run.extra[0]) - 1,
+                                donorLast));
+    }
+    if (i >= 1) {
+      Store(run.first[i], Select(several, start, donorFirst));
+      Store(run.last[i], Select(several, start + (U16)extra - 1, donorLast));
+    }
   }
   Store(run.kind, Select(small, Select(wide, Splat<I16>(kWideCell), Splat<I16>(kNarrowCell)),
                          Select(landed, Splat<I16>(kOtherCell), Splat<I16>(kNoCell))));
@@ -357,7 +421,7 @@ inline void LoadRow(const RowBuffer& buffer, Row& row) {
   }
 }
 
-template <bool kAboutX, bool kAboutY, bool kAboutZ>
+template <bool kAvx2, bool kAboutX, bool kAboutY, bool kAboutZ>
 FL_INLINE void RenderRows(const View& v) {
   static Row rows[3];
   LoadRow(gCurrentRow, rows[0]);
@@ -375,7 +439,7 @@ FL_INLINE void RenderRows(const View& v) {
   for (int row = kGridSize; row >= 1; --row) {
     ProjectRow<kAboutX, kAboutY, kAboutZ>(v, &gHeightmap.at(row, 1), row, *stale, *here);
     for (int first = 2; first <= kGridSize; first += kCells) {
-      LayOutRun(*above, *here, first, fullWindow, run);
+      LayOutRun<kAvx2>(*above, *here, first, fullWindow, run);
       PaintRun(*above, *here, first, run);
     }
     std::swap(above, here);
@@ -392,16 +456,17 @@ FL_INLINE void RenderRows(const View& v) {
             gPreviousRow.entry.begin() + kGridSize + 1);
 }
 
+template <bool kAvx2>
 FL_INLINE void RenderInView(const View& v, int steps) {
   switch (steps) {
-    case 0: RenderRows<false, false, false>(v); break;
-    case 1: RenderRows<false, false, true>(v); break;
-    case 2: RenderRows<false, true, false>(v); break;
-    case 3: RenderRows<false, true, true>(v); break;
-    case 4: RenderRows<true, false, false>(v); break;
-    case 5: RenderRows<true, false, true>(v); break;
-    case 6: RenderRows<true, true, false>(v); break;
-    case 7: RenderRows<true, true, true>(v); break;
+    case 0: RenderRows<kAvx2, false, false, false>(v); break;
+    case 1: RenderRows<kAvx2, false, false, true>(v); break;
+    case 2: RenderRows<kAvx2, false, true, false>(v); break;
+    case 3: RenderRows<kAvx2, false, true, true>(v); break;
+    case 4: RenderRows<kAvx2, true, false, false>(v); break;
+    case 5: RenderRows<kAvx2, true, false, true>(v); break;
+    case 6: RenderRows<kAvx2, true, true, false>(v); break;
+    case 7: RenderRows<kAvx2, true, true, true>(v); break;
   }
 }
 
