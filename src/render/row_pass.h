@@ -46,6 +46,9 @@ typedef int32_t I32x8 __attribute__((vector_size(32)));
 typedef uint32_t U32x8 __attribute__((vector_size(32)));
 typedef int16_t I16x8 __attribute__((vector_size(16)));
 typedef uint8_t U8x8 __attribute__((vector_size(8)));
+typedef uint8_t U8x16 __attribute__((vector_size(16)));
+typedef uint8_t U8x4 __attribute__((vector_size(4)));
+typedef int16_t I16x4 __attribute__((vector_size(8)));
 
 constexpr int kCells = 16;   // cells per vector
 constexpr int kPoints = 4;   // points per vector
@@ -80,13 +83,67 @@ FL_INLINE I16 Min(const I16& a, const I16& b) { return a < b ? a : b; }
 FL_INLINE I16 Max(const I16& a, const I16& b) { return a > b ? a : b; }
 FL_INLINE I16 Abs(const I16& a) { return a < 0 ? -a : a; }
 
-// NearestInt on four lanes, as whole doubles: halves away from zero,
-// +-1e9 beyond, and NaN to -1e9.
+// The conversions the projection needs, where the compiler's own for
+// these vector types are slow: with AVX2 they are single instructions.
+#if defined(FL_ROW_PASS_AVX2)
+[[gnu::target("avx2")]] inline F64 TruncAvx2(const F64& v) {
+  return (F64)_mm256_round_pd((__m256d)v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+[[gnu::target("avx2")]] inline F64 BytesToDoublesAvx2(const uint8_t* p) {
+  int32_t four;
+  std::memcpy(&four, p, 4);
+  return (F64)_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
+}
+[[gnu::target("avx2")]] inline void StoreWholeAvx2(int16_t* p, const F64& v) {
+  const __m128i i32 = _mm256_cvttpd_epi32((__m256d)v);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(i32, i32));
+}
+[[gnu::target("avx2")]] inline I16 WidenBytesAvx2(const uint8_t* p) {
+  return (I16)_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+#endif
+
+template <bool kAvx2>
+FL_INLINE F64 Trunc(const F64& v) {
+#if defined(FL_ROW_PASS_AVX2)
+  if constexpr (kAvx2) return TruncAvx2(v);
+#endif
+  return __builtin_convertvector(__builtin_convertvector(v, I32), F64);
+}
+// Four height bytes as doubles.
+template <bool kAvx2>
+FL_INLINE F64 BytesToDoubles(const uint8_t* p) {
+#if defined(FL_ROW_PASS_AVX2)
+  if constexpr (kAvx2) return BytesToDoublesAvx2(p);
+#endif
+  return __builtin_convertvector(__builtin_convertvector(Load<U8x4>(p), I32), F64);
+}
+// Four whole numbers within the 16-bit range.
+template <bool kAvx2>
+FL_INLINE void StoreWhole(int16_t* p, const F64& v) {
+#if defined(FL_ROW_PASS_AVX2)
+  if constexpr (kAvx2) return StoreWholeAvx2(p, v);
+#endif
+  Store(p, __builtin_convertvector(__builtin_convertvector(v, I32), I16x4));
+}
+// Sixteen bytes as 16-bit lanes.
+template <bool kAvx2>
+FL_INLINE I16 WidenBytes(const uint8_t* p) {
+#if defined(FL_ROW_PASS_AVX2)
+  if constexpr (kAvx2) return WidenBytesAvx2(p);
+#endif
+  return __builtin_convertvector(Load<U8x16>(p), I16);
+}
+
+// NearestInt on four lanes, as whole doubles: halves away from zero.  Only
+// positions on the screen matter, so values beyond +-30000 (NaN too) are
+// cut to that, far off the screen, where the sums below stay in 16 bits.
+template <bool kAvx2>
 FL_INLINE F64 Nearest(const F64& in) {
-  const F64 low = Splat<F64>(-1e9), high = Splat<F64>(1e9), one = Splat<F64>(1.0);
+  const F64 low = Splat<F64>(-30000.0), high = Splat<F64>(30000.0), one = Splat<F64>(1.0);
   F64 v = Select(in > low, in, low);
   v = Select(v > high, high, v);
-  const F64 whole = __builtin_convertvector(__builtin_convertvector(v, I32), F64);
+  const F64 whole = Trunc<kAvx2>(v);
   const F64 fraction = v - whole;  // exact
   return whole + (F64)((I64)one & (fraction >= 0.5)) - (F64)((I64)one & (fraction <= -0.5));
 }
@@ -107,16 +164,20 @@ struct View {
 // ProjectGridPoint for columns 1..200 of a grid row: `out` gets each
 // landed point, or x unset with y and colour as `stale` holds them.  The
 // arithmetic on doubles comes first, for the whole row; then the positions
-// are tested and stored, eight at a time.
-template <bool kAboutX, bool kAboutY, bool kAboutZ>
+// are tested and stored, sixteen at a time.
+template <bool kAvx2, bool kAboutX, bool kAboutY, bool kAboutZ>
 FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const Row& stale, Row& out) {
-  alignas(32) double halfHeight[kGridSize];
-  alignas(32) int32_t screenX[kGridSize], screenY[kGridSize];
-  for (int i = 0; i < kGridSize; ++i) halfHeight[i] = static_cast<int16_t>(heights[i] - 127) / 2.0;
+  constexpr int kPadded = 208;  // whole runs of 16
+  alignas(32) int16_t screenX[kPadded], screenY[kPadded];
+  alignas(32) uint8_t bytes[kPadded];
+  std::memcpy(bytes, heights, kGridSize);
+  // Past the last column: off the screen, so never landed.
+  for (int i = kGridSize; i < kPadded; ++i) screenX[i] = -1, screenY[i] = -1, bytes[i] = 0;
 
   const F64 z = Splat<F64>(static_cast<double>(row - 100));
   for (int i = 0; i < kGridSize; i += kPoints) {
-    const F64 y = Load<F64>(halfHeight + i);
+    // gridHeight / 2.0, as the height byte - 127 halved.
+    const F64 y = (BytesToDoubles<kAvx2>(bytes + i) - 127.0) / 2.0;
     const F64 x = Load<F64>(v.columnX + i);
     // About x: new y = c y - s z, new z = s y + c z.
     F64 y1 = y, z1 = z;
@@ -142,21 +203,17 @@ FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const 
     const F64 magnitude = (F64)((I64)depth & Splat<I64>(INT64_MAX));
     const F64 divisor = Select(magnitude > kDepthEpsilon, depth, Splat<F64>(kDepthEpsilon));
     const F64 scale = v.d / divisor;
-    // Whole numbers within +-1e9 + 160: exact as doubles and as int32.
-    Store(screenX + i, __builtin_convertvector(Nearest(xEye * scale) + 160.0, I32));
-    Store(screenY + i, __builtin_convertvector(100.0 - Nearest(yEye * scale), I32));
+    StoreWhole<kAvx2>(screenX + i, Nearest<kAvx2>(xEye * scale) + 160.0);
+    StoreWhole<kAvx2>(screenY + i, 100.0 - Nearest<kAvx2>(yEye * scale));
   }
 
-  for (int i = 0; i < kGridSize; i += 8) {
+  for (int i = 0; i < kPadded; i += kCells) {
     const int column = i + 1;
-    const I32x8 sx = Load<I32x8>(screenX + i), sy = Load<I32x8>(screenY + i);
-    const I32x8 landed = ((U32x8)sx <= 319u) & ((U32x8)sy <= 199u);
-    const I32x8 h = __builtin_convertvector(Load<U8x8>(heights + i), I32x8);
-    const I32x8 staleY = __builtin_convertvector(Load<I16x8>(stale.y + column), I32x8);
-    const I32x8 staleColour = __builtin_convertvector(Load<I16x8>(stale.colour + column), I32x8);
-    Store(out.x + column, __builtin_convertvector(Select(landed, sx, Splat<I32x8>(kUnsetCoord)), I16x8));
-    Store(out.y + column, __builtin_convertvector(Select(landed, sy, staleY), I16x8));
-    Store(out.colour + column, __builtin_convertvector(Select(landed, h, staleColour), I16x8));
+    const I16 sx = Load<I16>(screenX + i), sy = Load<I16>(screenY + i);
+    const I16 landed = ((U16)sx <= 319) & ((U16)sy <= 199);
+    Store(out.x + column, Select(landed, sx, Splat<I16>(kUnsetCoord)));
+    Store(out.y + column, Select(landed, sy, Load<I16>(stale.y + column)));
+    Store(out.colour + column, Select(landed, WidenBytes<kAvx2>(bytes + i), Load<I16>(stale.colour + column)));
   }
 }
 
@@ -437,7 +494,7 @@ FL_INLINE void RenderRows(const View& v) {
   Row* here = &rows[2];
   Run run;
   for (int row = kGridSize; row >= 1; --row) {
-    ProjectRow<kAboutX, kAboutY, kAboutZ>(v, &gHeightmap.at(row, 1), row, *stale, *here);
+    ProjectRow<kAvx2, kAboutX, kAboutY, kAboutZ>(v, &gHeightmap.at(row, 1), row, *stale, *here);
     for (int first = 2; first <= kGridSize; first += kCells) {
       LayOutRun<kAvx2>(*above, *here, first, fullWindow, run);
       PaintRun(*above, *here, first, run);
