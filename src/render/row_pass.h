@@ -138,11 +138,16 @@ FL_INLINE I16 WidenBytes(const uint8_t* p) {
 // NearestInt on four lanes, as whole doubles: halves away from zero.  Only
 // positions on the screen matter, so values beyond +-30000 (NaN too) are
 // cut to that, far off the screen, where the sums below stay in 16 bits.
+// With AVX2 the store saturates instead: NaN and anything beyond 32 bits
+// become -2^31 there, and everything beyond 16 bits the 16-bit limits.
 template <bool kAvx2>
 FL_INLINE F64 Nearest(const F64& in) {
   const F64 low = Splat<F64>(-30000.0), high = Splat<F64>(30000.0), one = Splat<F64>(1.0);
-  F64 v = Select(in > low, in, low);
-  v = Select(v > high, high, v);
+  F64 v = in;
+  if constexpr (!kAvx2) {
+    v = Select(v > low, v, low);
+    v = Select(v > high, high, v);
+  }
   const F64 whole = Trunc<kAvx2>(v);
   const F64 fraction = v - whole;  // exact
   return whole + (F64)((I64)one & (fraction >= 0.5)) - (F64)((I64)one & (fraction <= -0.5));
@@ -230,20 +235,24 @@ struct Run {
   alignas(32) uint16_t start[8][kCells];
   alignas(32) uint16_t first[8][kCells];
   alignas(32) uint16_t last[8][kCells];
+  alignas(32) uint16_t pixel[2][kCells];
   alignas(32) int16_t extra[8][kCells];
   alignas(32) int16_t rows[kCells];
   alignas(32) uint16_t fill[kCells];  // the colour in both bytes
   alignas(32) int16_t kind[kCells];
 };
 
-// ceil(1024 / n) for edge heights n = 1..7: floor(a / n) = (a * m) >> 10
-// for every a up to 49 (7 rows times 7 columns), as the error m * n - 1024
-// is below n and a * (n - 1) stays below 1024.
-constexpr int16_t kEdgeScale[8] = {0, 1024, 512, 342, 256, 205, 171, 147};
+// ceil(512 / n) for edge heights n = 1..7: floor(a / n) = (a * m) >> 9
+// for every a up to 49 (7 rows times 7 columns), as the error m * n - 512
+// is below n and a * (n - 1) stays below 512; and a * m stays below 2^15.
+constexpr int16_t kEdgeScale[8] = {0, 512, 256, 171, 128, 103, 86, 74};
 constexpr bool EdgeScaleIsExact() {
   for (int n = 1; n <= 7; ++n)
-    for (int a = 0; a <= 49; ++a)
-      if ((a * kEdgeScale[n]) >> 10 != a / n) return false;
+    for (int a = 0; a <= 49; ++a) {
+      const int m = kEdgeScale[n];
+      // Up and down: trunc(-a / n) from the negative product, biased.
+      if ((a * m) >> 9 != a / n || (-a * m + 511) >> 9 != -(a / n) || a * m + 511 >= 1 << 15) return false;
+    }
   return true;
 }
 static_assert(EdgeScaleIsExact());
@@ -269,31 +278,31 @@ FL_INLINE I16 EdgeScale(const I16& n) {
 #endif
 
 // One edge of a small cell's FillQuad, from its start corner: x at row y is
-// xs + trunc((y - ys) * dx / dy), that is xs + sign(dx) * floor(t * |dx| /
-// n) for t = |y - ys| rows of the n the edge spans.  t grows or shrinks by
-// one a row, so the product t * |dx| * scale does by a fixed step.  Rows
-// beyond the edge give garbage, which the caller never picks.
+// xs + trunc(t * dx / n) for the t = |y - ys| rows of the n it spans, that
+// is xs + ((t * dx * scale + bias) >> 9), arithmetic, with the bias 511 when
+// dx is negative so that the shift truncates toward zero.  t grows or
+// shrinks by one a row, so the product does by a fixed step.  Rows beyond
+// the edge give garbage, which the caller never picks.
 struct Edge {
-  U16 product, step;
-  I16 flippedStart, negative;  // xs, complemented when dx < 0
+  I16 product, step, xs;
 };
 template <bool kAvx2>
 FL_INLINE Edge MakeEdge(const I16& xs, const I16& ys, const I16& xe, const I16& ye, const I16& top) {
   const I16 dx = xe - xs, dy = ye - ys;
   I16 scaled;
 #if defined(FL_ROW_PASS_AVX2)
-  if constexpr (kAvx2) scaled = Abs(dx) * EdgeScaleAvx2(Abs(dy));
+  if constexpr (kAvx2) scaled = dx * EdgeScaleAvx2(Abs(dy));
   else
 #endif
-    scaled = Abs(dx) * EdgeScale(Abs(dy));
+    scaled = dx * EdgeScale(Abs(dy));
   // +1 down the screen, -1 up it: t at the top row, and its step.
   const I16 direction = (dy < 0) - (dy > 0);
-  const I16 negative = dx < 0;
-  return Edge{(U16)((top - ys) * direction * scaled), (U16)(direction * scaled), xs ^ negative, negative};
+  const I16 bias = (dx < 0) & 511;
+  return Edge{(top - ys) * direction * scaled + bias, direction * scaled, xs};
 }
 // x on the edge's next row.
 FL_INLINE I16 NextEdgeX(Edge& e) {
-  const I16 x = ((I16)(e.product >> 10) + e.flippedStart) ^ e.negative;
+  const I16 x = e.xs + (e.product >> 9);
   e.product += e.step;
   return x;
 }
@@ -385,8 +394,8 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
   I16 wide = rows > 5;
   // Rows past the 5th only for a cell that has them, and it is wide.
   const bool deep = AnyLane(wide);
-  U16 start, donorFirst, donorLast;
-  I16 extra;
+  U16 start, donorFirst, donorLast, pixelFirst, pixelLast;
+  I16 extra, singles = Splat<I16>(0);
 #pragma GCC unroll 8
   for (int16_t i = 0; i < 8; ++i) {
     if (i >= 5 && !deep) break;
@@ -397,10 +406,10 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
     const I16 from = Min(left, right);
     const U16 startHere = rowStart + Splat<U16>(static_cast<uint16_t>(kScreenWidth * i)) + (U16)from;
     const I16 extraHere = Max(left, right) - from;
+    const I16 inside = i < 3 ? Splat<I16>(-1) : Splat<I16>(i) < rows;
     if (i < 3) {
       start = startHere, extra = extraHere;
     } else {
-      const I16 inside = Splat<I16>(i) < rows;
       start = Select(inside, startHere, start), extra = Select(inside, extraHere, extra);
     }
     Store(run.start[i], start);
@@ -408,8 +417,15 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
     if (i >= 5) continue;
     wide |= extra >= 4;
     // A single-pixel row sends its word stores to the cell's second row:
-    // the first row's go there once it is known.
+    // the first row's go there once it is known.  Its pixel takes one of
+    // the cell's two byte stores, which otherwise repeat a pixel of the
+    // first row.
     const I16 several = extra > 0;
+    const I16 single = ~several & inside;
+    if (i == 0) pixelFirst = start, pixelLast = start;
+    pixelFirst = Select(single & (singles == 0), start, pixelFirst);
+    pixelLast = Select(single, start, pixelLast);
+    singles -= single;
     if (i == 1) {
       wide |= ~several;
       donorFirst = start, donorLast = start + (U16)extra - 1;
@@ -422,6 +438,9 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
       Store(run.last[i], Select(several, start + (U16)extra - 1, donorLast));
     }
   }
+  wide |= singles > 2;
+  Store(run.pixel[0], pixelFirst);
+  Store(run.pixel[1], pixelLast);
   Store(run.kind, Select(small, Select(wide, Splat<I16>(kWideCell), Splat<I16>(kNarrowCell)),
                          Select(landed, Splat<I16>(kOtherCell), Splat<I16>(kNoCell))));
 }
@@ -447,9 +466,10 @@ FL_INLINE void PaintRun(const Row& above, const Row& here, int first, const Run&
     const uint16_t fill = run.fill[k];
     if (run.kind[k] == kNarrowCell) {
       // 3 to 5 rows: the 4th and 5th repeat the last when there are fewer.
+      screen[run.pixel[0][k]] = static_cast<uint8_t>(fill);
+      screen[run.pixel[1][k]] = static_cast<uint8_t>(fill);
 #pragma GCC unroll 5
       for (int i = 0; i < 5; ++i) {
-        screen[run.start[i][k]] = static_cast<uint8_t>(fill);
         std::memcpy(screen + run.first[i][k], &fill, 2);
         std::memcpy(screen + run.last[i][k], &fill, 2);
       }
