@@ -321,8 +321,9 @@ FL_INLINE void SwapWhere(const I16& mask, I16& xa, I16& ya, I16& xb, I16& yb) {
 
 // DrawCell's work up to the painting for the cells of columns first ..
 // first + 15: A, B from `above`, C, D from `here`.
-template <bool kAvx2>
-FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool fullWindow, Run& run) {
+template <bool kAvx2, class Between>
+FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool fullWindow, Run& run,
+                         const Between& between) {
   I16 x0 = Load<I16>(above.x + first - 1), y0 = Load<I16>(above.y + first - 1);  // A
   I16 x1 = Load<I16>(above.x + first), y1 = Load<I16>(above.y + first);          // B
   I16 x2 = Load<I16>(here.x + first), y2 = Load<I16>(here.y + first);            // C
@@ -437,6 +438,7 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
       Store(run.first[i], Select(several, start, donorFirst));
       Store(run.last[i], Select(several, start + (U16)extra - 1, donorLast));
     }
+    between(i);
   }
   wide |= singles > 2;
   Store(run.pixel[0], pixelFirst);
@@ -459,10 +461,11 @@ FL_INLINE void PaintSpan(uint8_t* p, unsigned extra, uint64_t fill) {
   }
 }
 
-FL_INLINE void PaintRun(const Row& above, const Row& here, int first, const Run& run) {
-  const int count = std::min(kCells, kGridSize + 1 - first);
+// Cells begin .. end - 1 of a run, those of them in the grid.
+FL_INLINE void PaintRun(const Row& above, const Row& here, int first, const Run& run, int begin, int end) {
+  end = std::min(end, kGridSize + 1 - first);
   uint8_t* const screen = DisplayMemory;
-  for (int k = 0; k < count; ++k) {
+  for (int k = begin; k < end; ++k) {
     const uint16_t fill = run.fill[k];
     if (run.kind[k] == kNarrowCell) {
       // 3 to 5 rows: the 4th and 5th repeat the last when there are fewer.
@@ -512,13 +515,25 @@ FL_INLINE void RenderRows(const View& v) {
   const Row* stale = &rows[0];
   Row* above = &rows[1];
   Row* here = &rows[2];
-  Run run;
+  // Laying out is arithmetic and painting is stores: each run is painted
+  // a few cells at a time while the next is laid out, so that the
+  // processor does both at once.
+  Run runs[2];
   for (int row = kGridSize; row >= 1; --row) {
     ProjectRow<kAvx2, kAboutX, kAboutY, kAboutZ>(v, &gHeightmap.at(row, 1), row, *stale, *here);
-    for (int first = 2; first <= kGridSize; first += kCells) {
-      LayOutRun<kAvx2>(*above, *here, first, fullWindow, run);
-      PaintRun(*above, *here, first, run);
+    const Run* laidOut = nullptr;
+    int laidOutFirst = 0;
+    for (int first = 2, r = 0; first <= kGridSize; first += kCells, ++r) {
+      Run& run = runs[r & 1];
+      const auto paintSome = [&](int i) __attribute__((always_inline)) {
+        if (laidOut != nullptr && i < 5) PaintRun(*above, *here, laidOutFirst, *laidOut, 3 * i, 3 * i + 3);
+      };
+      LayOutRun<kAvx2>(*above, *here, first, fullWindow, run, paintSome);
+      if (laidOut != nullptr) PaintRun(*above, *here, laidOutFirst, *laidOut, 15, kCells);
+      laidOut = &run;
+      laidOutFirst = first;
     }
+    PaintRun(*above, *here, laidOutFirst, *laidOut, 0, kCells);
     std::swap(above, here);
     stale = above;
   }
