@@ -342,6 +342,8 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
                      2;
   Store(run.fill, colour * 0x0101);
 
+  between(0);
+
   // The selection sort by y, strict comparisons: each pass takes the first
   // least y and exchanges it into place.
   {
@@ -377,6 +379,8 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
   SwapWhere(x0 > x1, x0, y0, x1, y1);
   SwapWhere(x2 < x3, x2, y2, x3, y3);
 
+  between(1);
+
   // One pixel outward on every side: FillQuad's corners 1..4.
   const I16 qx1 = x0 - 1, qy1 = y0 - 1, qx2 = x1 + 1, qy2 = y1 - 1;
   const I16 qx3 = x2 + 1, qy3 = y2 + 1, qx4 = x3 - 1, qy4 = y3 + 1;
@@ -391,6 +395,7 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
   //   right (downward edges):        1-2 above y2, 2-3 on y2..y3, 3-4 below y3
   Edge e12 = MakeEdge<kAvx2>(qx1, qy1, qx2, qy2, top), e23 = MakeEdge<kAvx2>(qx2, qy2, qx3, qy3, top);
   Edge e34 = MakeEdge<kAvx2>(qx3, qy3, qx4, qy4, top), e41 = MakeEdge<kAvx2>(qx4, qy4, qx1, qy1, top);
+  between(2);
   const U16 rowStart = (U16)top * Splat<U16>(kScreenWidth);
   I16 wide = rows > 5;
   // Rows past the 5th only for a cell that has them, and it is wide.
@@ -438,7 +443,7 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
       Store(run.first[i], Select(several, start, donorFirst));
       Store(run.last[i], Select(several, start + (U16)extra - 1, donorLast));
     }
-    between(i);
+    if (i < 5) between(3 + i);
   }
   wide |= singles > 2;
   Store(run.pixel[0], pixelFirst);
@@ -525,11 +530,11 @@ FL_INLINE void RenderRows(const View& v) {
     int laidOutFirst = 0;
     for (int first = 2, r = 0; first <= kGridSize; first += kCells, ++r) {
       Run& run = runs[r & 1];
-      const auto paintSome = [&](int i) __attribute__((always_inline)) {
-        if (laidOut != nullptr && i < 5) PaintRun(*above, *here, laidOutFirst, *laidOut, 3 * i, 3 * i + 3);
+      // Two cells at each of the layout's eight stages.
+      const auto paintSome = [&](int stage) __attribute__((always_inline)) {
+        if (laidOut != nullptr) PaintRun(*above, *here, laidOutFirst, *laidOut, 2 * stage, 2 * stage + 2);
       };
       LayOutRun<kAvx2>(*above, *here, first, fullWindow, run, paintSome);
-      if (laidOut != nullptr) PaintRun(*above, *here, laidOutFirst, *laidOut, 15, kCells);
       laidOut = &run;
       laidOutFirst = first;
     }
