@@ -226,10 +226,13 @@ FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const 
 // inside the screen (1..318, 1..198), no more than 5 columns and 5 rows
 // apart: widened it spans 3..8 rows, each at most 8 pixels wide.  Row i of
 // such a cell starts at DisplayMemory + start[i] and runs on for extra[i]
-// pixels; rows past its last repeat the last one.  A row of up to 4 pixels
-// is a byte store at start[i] and two word stores at first[i] and last[i],
-// both inside the row, or inside another row of the cell when this one is
-// a single pixel.
+// pixels; rows past its last repeat the last one.  A narrow cell (5 rows
+// or fewer, up to 4 pixels each, at most two of them single pixels, and a
+// second row of two or more) is painted with two word stores a row, at
+// first[i] and last[i], both inside the row or, for a single pixel,
+// inside the second row; and two byte stores at pixel[0] and pixel[1],
+// the single pixels or else a pixel of the first row.  A wide cell is
+// painted row by row from start and extra.
 enum : int16_t { kNoCell, kNarrowCell, kWideCell, kOtherCell };
 struct Run {
   alignas(32) uint16_t start[8][kCells];

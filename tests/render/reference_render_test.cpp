@@ -21,6 +21,10 @@
 #include "terrain/heightmap.h"
 
 namespace fl {
+
+// Test names show the kernel by name.
+void PrintTo(RenderKernel kernel, std::ostream* out) { *out << (kernel == RenderKernel::kBest ? "best" : "baseline"); }
+
 namespace {
 
 namespace ref = reference;
@@ -94,9 +98,10 @@ constexpr ViewAngles kViews[] = {
 };
 
 // Landscapes from the generator, rough and smooth, and hand-made extremes:
-// flat at either end of the range, and steps from 1 to 255 between
-// neighbours (tall, thin, self-crossing cells).
-enum class Map { kGenerated, kLow, kHigh, kChecker, kNoise };
+// flat at either end of the range, steps from 1 to 255 between neighbours
+// (tall, thin, self-crossing cells), and small bumps of up to +-N (cells a
+// few pixels wide and up to 8 rows tall, with single-pixel rows).
+enum class Map { kGenerated, kLow, kHigh, kChecker, kNoise, kBumps };
 struct Landscape {
   Map kind;
   uint32_t seed;
@@ -106,7 +111,8 @@ constexpr Landscape kLandscapes[] = {
     {Map::kGenerated, 1, 0},     {Map::kGenerated, 2, 1},     {Map::kGenerated, 1234, 10},
     {Map::kGenerated, 77, 40},   {Map::kGenerated, 5, 300},   {Map::kGenerated, 9, 32767},
     {Map::kGenerated, 0xdeadbeef, 20}, {Map::kLow, 0, 0},     {Map::kHigh, 0, 0},
-    {Map::kChecker, 0, 0},       {Map::kNoise, 3, 0},
+    {Map::kChecker, 0, 0},       {Map::kNoise, 3, 0},         {Map::kBumps, 4, 6},
+    {Map::kBumps, 8, 10},
 };
 
 void Make(const Landscape& l) {
@@ -129,6 +135,10 @@ void Make(const Landscape& l) {
       return;
     case Map::kNoise:
       for (uint8_t& h : gHeightmap.cells) h = static_cast<uint8_t>(1 + noise() % 255);
+      return;
+    case Map::kBumps:
+      for (uint8_t& h : gHeightmap.cells)
+        h = static_cast<uint8_t>(128 - l.granularity + static_cast<int>(noise() % (2 * l.granularity + 1)));
       return;
   }
 }
@@ -196,6 +206,23 @@ TEST_P(ReferenceRenderKernelTest, RendersMatchWithTheEyeMoved) {
       ASSERT_EQ(Mismatch(), "") << "eye " << eye.x << " " << eye.y << " " << eye.z << ", view " << view.aboutX
                                 << " " << view.aboutY << " " << view.aboutZ;
     }
+}
+
+TEST_P(ReferenceRenderKernelTest, RendersMatchInASmallerClipWindow) {
+  // The fill clips to the window, the lines of cells with an unset corner
+  // do not; every cell then takes the general drawing.  The eye is near,
+  // so that the landscape reaches past the window on every side.
+  Make(Landscape{Map::kGenerated, 1234, 10});
+  StartBothFrom(0x11);
+  gEyePosition = Point3{0.0, 0.0, -40.0};
+  gClipWindow = ClipWindow{10, 300, 5, 190};
+  for (const ViewAngles& view : {ViewAngles{0, 0, 0}, ViewAngles{11, 22, 33}, ViewAngles{0, 0, 180}}) {
+    gViewAngles = view;
+    RenderLandscape();
+    ref::RenderLandscape();
+    EXPECT_EQ(Mismatch(), "") << "view " << view.aboutX << " " << view.aboutY << " " << view.aboutZ;
+  }
+  InitGraphics();
 }
 
 TEST_F(ReferenceRenderTest, ProjectedPointsMatchTheReference) {
