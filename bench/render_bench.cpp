@@ -47,6 +47,14 @@ BENCHMARK(BM_RenderInitialView)->Unit(benchmark::kMicrosecond);
 void BM_RenderTurnedView(benchmark::State& state) { RenderIn(state, ViewAngles{11, 22, 33}); }
 BENCHMARK(BM_RenderTurnedView)->Unit(benchmark::kMicrosecond);
 
+// The same on the code any processor runs, without AVX2.
+void BM_RenderTurnedViewBaseline(benchmark::State& state) {
+  UseRenderKernel(RenderKernel::kBaseline);
+  RenderIn(state, ViewAngles{11, 22, 33});
+  UseRenderKernel(RenderKernel::kBest);
+}
+BENCHMARK(BM_RenderTurnedViewBaseline)->Unit(benchmark::kMicrosecond);
+
 void BM_RenderTurnedView99_0_44(benchmark::State& state) { RenderIn(state, ViewAngles{99, 0, 44}); }
 BENCHMARK(BM_RenderTurnedView99_0_44)->Unit(benchmark::kMicrosecond);
 

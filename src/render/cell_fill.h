@@ -71,4 +71,8 @@ inline constexpr auto kSortOrder = [] {
 // window).
 void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c);
 
+// The whole picture without the vector row passes (portable_rows.cpp):
+// for processors without AVX2, after the row buffers are marked.
+void RenderRowsPortable();
+
 }  // namespace fl::cell_fill

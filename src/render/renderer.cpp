@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/cell.h"
+#include "render/cell_fill.h"
 #include "render/row_pass.h"
 #include "render/transform.h"
 #include "terrain/heightmap.h"
@@ -50,6 +51,9 @@ namespace {
 
 RenderKernel gKernel = RenderKernel::kBest;
 
+// The vector row passes where the processor has AVX2; otherwise the
+// picture one cell at a time (portable_rows.cpp).
+#if defined(FL_ROW_PASS_AVX2)
 row_pass::View PrepareView() {
   row_pass::View v{};
   const ViewAngles a = gViewAngles;
@@ -65,11 +69,7 @@ row_pass::View PrepareView() {
   return v;
 }
 
-// The same passes for any processor, and with AVX2 where there is one.
-void RenderBaseline(const row_pass::View& v, int steps) { row_pass::RenderInView<false>(v, steps); }
-
-#if defined(FL_ROW_PASS_AVX2)
-[[gnu::target("avx2")]] void RenderAvx2(const row_pass::View& v, int steps) { row_pass::RenderInView<true>(v, steps); }
+[[gnu::target("avx2")]] void RenderAvx2(const row_pass::View& v, int steps) { row_pass::RenderInView(v, steps); }
 #endif
 
 }  // namespace
@@ -81,16 +81,15 @@ void RenderLandscape() {
   // left in them takes part in this one.
   for (int i = 1; i <= kRowBufferSize; ++i) gPreviousRow.entry[i].x = kUnsetCoord;
 
-  const row_pass::View v = PrepareView();
-  const int steps = (gViewAngles.aboutX > 0) * 4 + (gViewAngles.aboutY > 0) * 2 + (gViewAngles.aboutZ > 0);
 #if defined(FL_ROW_PASS_AVX2)
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2 && gKernel == RenderKernel::kBest) {
-    RenderAvx2(v, steps);
+    const int steps = (gViewAngles.aboutX > 0) * 4 + (gViewAngles.aboutY > 0) * 2 + (gViewAngles.aboutZ > 0);
+    RenderAvx2(PrepareView(), steps);
     return;
   }
 #endif
-  RenderBaseline(v, steps);
+  cell_fill::RenderRowsPortable();
 }
 
 }  // namespace fl

@@ -42,9 +42,9 @@ inline int32_t NearestInt(double v) {
 // Draws the heightmap over whatever the screen shows.
 void RenderLandscape();
 
-// The instruction set RenderLandscape uses: the best this processor has,
-// or the one any processor of its kind runs.  Both draw the same pictures;
-// the choice is there so that both can be tested on one machine.
+// How RenderLandscape draws: the best way this processor has (vector row
+// passes with AVX2), or the way for any processor.  Both draw the same
+// pictures; the choice is there so that both can be tested on one machine.
 enum class RenderKernel { kBest, kBaseline };
 void UseRenderKernel(RenderKernel kernel);
 // column 1..200 (the row-buffer index); gridHeight is the height byte - 127.

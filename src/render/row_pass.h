@@ -3,9 +3,10 @@
 // cells are laid out sixteen at a time (16-bit lanes), then painted one by
 // one in column order.  Every lane does what ProjectGridPoint and DrawCell
 // do for its own point or cell, with the same double operations in the same
-// order, so the pictures are the same bit for bit.  The code is written
-// once with the compiler's vector types and instantiated for each
-// instruction set the renderer dispatches to.
+// order, so the pictures are the same bit for bit.  It is written with the
+// compiler's vector types and a few AVX2 instructions, and used where the
+// processor has AVX2: everything is inlined into the renderer's AVX2 entry
+// point.  Built for x86 only; elsewhere the renderer draws without it.
 #pragma once
 
 #include <algorithm>
@@ -23,6 +24,8 @@
 #include <immintrin.h>
 #define FL_ROW_PASS_AVX2 1
 #endif
+
+#if defined(FL_ROW_PASS_AVX2)
 
 // Everything here is inlined into the renderer's entry points, so that
 // the wide vectors never cross a call: the warning about their calling
@@ -85,7 +88,6 @@ FL_INLINE I16 Abs(const I16& a) { return a < 0 ? -a : a; }
 
 // The conversions the projection needs, where the compiler's own for
 // these vector types are slow: with AVX2 they are single instructions.
-#if defined(FL_ROW_PASS_AVX2)
 [[gnu::target("avx2")]] inline F64 TruncAvx2(const F64& v) {
   return (F64)_mm256_round_pd((__m256d)v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
 }
@@ -101,54 +103,14 @@ FL_INLINE I16 Abs(const I16& a) { return a < 0 ? -a : a; }
 [[gnu::target("avx2")]] inline I16 WidenBytesAvx2(const uint8_t* p) {
   return (I16)_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
-#endif
-
-template <bool kAvx2>
-FL_INLINE F64 Trunc(const F64& v) {
-#if defined(FL_ROW_PASS_AVX2)
-  if constexpr (kAvx2) return TruncAvx2(v);
-#endif
-  return __builtin_convertvector(__builtin_convertvector(v, I32), F64);
-}
-// Four height bytes as doubles.
-template <bool kAvx2>
-FL_INLINE F64 BytesToDoubles(const uint8_t* p) {
-#if defined(FL_ROW_PASS_AVX2)
-  if constexpr (kAvx2) return BytesToDoublesAvx2(p);
-#endif
-  return __builtin_convertvector(__builtin_convertvector(Load<U8x4>(p), I32), F64);
-}
-// Four whole numbers within the 16-bit range.
-template <bool kAvx2>
-FL_INLINE void StoreWhole(int16_t* p, const F64& v) {
-#if defined(FL_ROW_PASS_AVX2)
-  if constexpr (kAvx2) return StoreWholeAvx2(p, v);
-#endif
-  Store(p, __builtin_convertvector(__builtin_convertvector(v, I32), I16x4));
-}
-// Sixteen bytes as 16-bit lanes.
-template <bool kAvx2>
-FL_INLINE I16 WidenBytes(const uint8_t* p) {
-#if defined(FL_ROW_PASS_AVX2)
-  if constexpr (kAvx2) return WidenBytesAvx2(p);
-#endif
-  return __builtin_convertvector(Load<U8x16>(p), I16);
-}
 
 // NearestInt on four lanes, as whole doubles: halves away from zero.  Only
-// positions on the screen matter, so values beyond +-30000 (NaN too) are
-// cut to that, far off the screen, where the sums below stay in 16 bits.
-// With AVX2 the store saturates instead: NaN and anything beyond 32 bits
-// become -2^31 there, and everything beyond 16 bits the 16-bit limits.
-template <bool kAvx2>
-FL_INLINE F64 Nearest(const F64& in) {
-  const F64 low = Splat<F64>(-30000.0), high = Splat<F64>(30000.0), one = Splat<F64>(1.0);
-  F64 v = in;
-  if constexpr (!kAvx2) {
-    v = Select(v > low, v, low);
-    v = Select(v > high, high, v);
-  }
-  const F64 whole = Trunc<kAvx2>(v);
+// positions on the screen matter, and the store that follows saturates:
+// NaN and anything beyond 32 bits become -2^31 there, and everything
+// beyond 16 bits the 16-bit limits, all far off the screen.
+[[gnu::target("avx2")]] inline F64 NearestAvx2(const F64& v) {
+  const F64 one = Splat<F64>(1.0);
+  const F64 whole = TruncAvx2(v);
   const F64 fraction = v - whole;  // exact
   return whole + (F64)((I64)one & (fraction >= 0.5)) - (F64)((I64)one & (fraction <= -0.5));
 }
@@ -170,7 +132,7 @@ struct View {
 // landed point, or x unset with y and colour as `stale` holds them.  The
 // arithmetic on doubles comes first, for the whole row; then the positions
 // are tested and stored, sixteen at a time.
-template <bool kAvx2, bool kAboutX, bool kAboutY, bool kAboutZ>
+template <bool kAboutX, bool kAboutY, bool kAboutZ>
 FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const Row& stale, Row& out) {
   constexpr int kPadded = 208;  // whole runs of 16
   alignas(32) int16_t screenX[kPadded], screenY[kPadded];
@@ -182,7 +144,7 @@ FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const 
   const F64 z = Splat<F64>(static_cast<double>(row - 100));
   for (int i = 0; i < kGridSize; i += kPoints) {
     // gridHeight / 2.0, as the height byte - 127 halved.
-    const F64 y = (BytesToDoubles<kAvx2>(bytes + i) - 127.0) / 2.0;
+    const F64 y = (BytesToDoublesAvx2(bytes + i) - 127.0) / 2.0;
     const F64 x = Load<F64>(v.columnX + i);
     // About x: new y = c y - s z, new z = s y + c z.
     F64 y1 = y, z1 = z;
@@ -208,8 +170,8 @@ FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const 
     const F64 magnitude = (F64)((I64)depth & Splat<I64>(INT64_MAX));
     const F64 divisor = Select(magnitude > kDepthEpsilon, depth, Splat<F64>(kDepthEpsilon));
     const F64 scale = v.d / divisor;
-    StoreWhole<kAvx2>(screenX + i, Nearest<kAvx2>(xEye * scale) + 160.0);
-    StoreWhole<kAvx2>(screenY + i, 100.0 - Nearest<kAvx2>(yEye * scale));
+    StoreWholeAvx2(screenX + i, NearestAvx2(xEye * scale) + 160.0);
+    StoreWholeAvx2(screenY + i, 100.0 - NearestAvx2(yEye * scale));
   }
 
   for (int i = 0; i < kPadded; i += kCells) {
@@ -218,7 +180,7 @@ FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const 
     const I16 landed = ((U16)sx <= 319) & ((U16)sy <= 199);
     Store(out.x + column, Select(landed, sx, Splat<I16>(kUnsetCoord)));
     Store(out.y + column, Select(landed, sy, Load<I16>(stale.y + column)));
-    Store(out.colour + column, Select(landed, WidenBytes<kAvx2>(bytes + i), Load<I16>(stale.colour + column)));
+    Store(out.colour + column, Select(landed, WidenBytesAvx2(bytes + i), Load<I16>(stale.colour + column)));
   }
 }
 
@@ -260,16 +222,8 @@ constexpr bool EdgeScaleIsExact() {
 }
 static_assert(EdgeScaleIsExact());
 
-FL_INLINE I16 EdgeScale(const I16& n) {
-  I16 m = Splat<I16>(0);
-#pragma GCC unroll 8
-  for (int16_t k = 1; k <= 7; ++k) m = Select(n == Splat<I16>(k), Splat<I16>(kEdgeScale[k]), m);
-  return m;
-}
-
-#if defined(FL_ROW_PASS_AVX2)
-// The same as a byte shuffle: low bytes of the scales at 0..7, high bytes
-// at 8..15, in both halves.
+// The scale of an edge n rows high, as a byte shuffle: low bytes of the
+// scales at 0..7, high bytes at 8..15, in both halves.
 [[gnu::target("avx2")]] inline I16 EdgeScaleAvx2(const I16& n) {
   constexpr auto lo = [](int k) { return static_cast<char>(kEdgeScale[k] & 0xFF); };
   constexpr auto hi = [](int k) { return static_cast<char>(kEdgeScale[k] >> 8); };
@@ -278,7 +232,6 @@ FL_INLINE I16 EdgeScale(const I16& n) {
                                          lo(6), lo(7), hi(0), hi(1), hi(2), hi(3), hi(4), hi(5), hi(6), hi(7));
   return (I16)_mm256_shuffle_epi8(table, (__m256i)(n * 0x0101 + 0x0800));
 }
-#endif
 
 // One edge of a small cell's FillQuad, from its start corner: x at row y is
 // xs + trunc(t * dx / n) for the t = |y - ys| rows of the n it spans, that
@@ -289,15 +242,9 @@ FL_INLINE I16 EdgeScale(const I16& n) {
 struct Edge {
   I16 product, step, xs;
 };
-template <bool kAvx2>
 FL_INLINE Edge MakeEdge(const I16& xs, const I16& ys, const I16& xe, const I16& ye, const I16& top) {
   const I16 dx = xe - xs, dy = ye - ys;
-  I16 scaled;
-#if defined(FL_ROW_PASS_AVX2)
-  if constexpr (kAvx2) scaled = dx * EdgeScaleAvx2(Abs(dy));
-  else
-#endif
-    scaled = dx * EdgeScale(Abs(dy));
+  const I16 scaled = dx * EdgeScaleAvx2(Abs(dy));
   // +1 down the screen, -1 up it: t at the top row, and its step.
   const I16 direction = (dy < 0) - (dy > 0);
   const I16 bias = (dx < 0) & 511;
@@ -324,7 +271,7 @@ FL_INLINE void SwapWhere(const I16& mask, I16& xa, I16& ya, I16& xb, I16& yb) {
 
 // DrawCell's work up to the painting for the cells of columns first ..
 // first + 15: A, B from `above`, C, D from `here`.
-template <bool kAvx2, class Between>
+template <class Between>
 FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool fullWindow, Run& run,
                          const Between& between) {
   I16 x0 = Load<I16>(above.x + first - 1), y0 = Load<I16>(above.y + first - 1);  // A
@@ -396,8 +343,8 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
   // last edge that writes it in FillQuad:
   //   left (upward and flat edges):  1-2 above y1, 4-1 on y1..y4, 3-4 below y4
   //   right (downward edges):        1-2 above y2, 2-3 on y2..y3, 3-4 below y3
-  Edge e12 = MakeEdge<kAvx2>(qx1, qy1, qx2, qy2, top), e23 = MakeEdge<kAvx2>(qx2, qy2, qx3, qy3, top);
-  Edge e34 = MakeEdge<kAvx2>(qx3, qy3, qx4, qy4, top), e41 = MakeEdge<kAvx2>(qx4, qy4, qx1, qy1, top);
+  Edge e12 = MakeEdge(qx1, qy1, qx2, qy2, top), e23 = MakeEdge(qx2, qy2, qx3, qy3, top);
+  Edge e34 = MakeEdge(qx3, qy3, qx4, qy4, top), e41 = MakeEdge(qx4, qy4, qx1, qy1, top);
   between(2);
   const U16 rowStart = (U16)top * Splat<U16>(kScreenWidth);
   I16 wide = rows > 5;
@@ -509,7 +456,7 @@ inline void LoadRow(const RowBuffer& buffer, Row& row) {
   }
 }
 
-template <bool kAvx2, bool kAboutX, bool kAboutY, bool kAboutZ>
+template <bool kAboutX, bool kAboutY, bool kAboutZ>
 FL_INLINE void RenderRows(const View& v) {
   static Row rows[3];
   LoadRow(gCurrentRow, rows[0]);
@@ -528,7 +475,7 @@ FL_INLINE void RenderRows(const View& v) {
   // processor does both at once.
   Run runs[2];
   for (int row = kGridSize; row >= 1; --row) {
-    ProjectRow<kAvx2, kAboutX, kAboutY, kAboutZ>(v, &gHeightmap.at(row, 1), row, *stale, *here);
+    ProjectRow<kAboutX, kAboutY, kAboutZ>(v, &gHeightmap.at(row, 1), row, *stale, *here);
     const Run* laidOut = nullptr;
     int laidOutFirst = 0;
     for (int first = 2, r = 0; first <= kGridSize; first += kCells, ++r) {
@@ -537,7 +484,7 @@ FL_INLINE void RenderRows(const View& v) {
       const auto paintSome = [&](int stage) __attribute__((always_inline)) {
         if (laidOut != nullptr) PaintRun(*above, *here, laidOutFirst, *laidOut, 2 * stage, 2 * stage + 2);
       };
-      LayOutRun<kAvx2>(*above, *here, first, fullWindow, run, paintSome);
+      LayOutRun(*above, *here, first, fullWindow, run, paintSome);
       laidOut = &run;
       laidOutFirst = first;
     }
@@ -556,20 +503,21 @@ FL_INLINE void RenderRows(const View& v) {
             gPreviousRow.entry.begin() + kGridSize + 1);
 }
 
-template <bool kAvx2>
 FL_INLINE void RenderInView(const View& v, int steps) {
   switch (steps) {
-    case 0: RenderRows<kAvx2, false, false, false>(v); break;
-    case 1: RenderRows<kAvx2, false, false, true>(v); break;
-    case 2: RenderRows<kAvx2, false, true, false>(v); break;
-    case 3: RenderRows<kAvx2, false, true, true>(v); break;
-    case 4: RenderRows<kAvx2, true, false, false>(v); break;
-    case 5: RenderRows<kAvx2, true, false, true>(v); break;
-    case 6: RenderRows<kAvx2, true, true, false>(v); break;
-    case 7: RenderRows<kAvx2, true, true, true>(v); break;
+    case 0: RenderRows<false, false, false>(v); break;
+    case 1: RenderRows<false, false, true>(v); break;
+    case 2: RenderRows<false, true, false>(v); break;
+    case 3: RenderRows<false, true, true>(v); break;
+    case 4: RenderRows<true, false, false>(v); break;
+    case 5: RenderRows<true, false, true>(v); break;
+    case 6: RenderRows<true, true, false>(v); break;
+    case 7: RenderRows<true, true, true>(v); break;
   }
 }
 
 #undef FL_INLINE
 
 }  // namespace fl::row_pass
+
+#endif  // FL_ROW_PASS_AVX2

@@ -22,16 +22,11 @@ struct Lanes {
   row_pass::Row above, here;
 };
 
-template <bool kAvx2>
-[[gnu::always_inline]] inline void PaintEachAlone(const Lanes& lanes, int first, int cell) {
-  row_pass::Run run;
-  row_pass::LayOutRun<kAvx2>(lanes.above, lanes.here, first, true, run, [](int) {});
-  row_pass::PaintRun(lanes.above, lanes.here, first, run, cell, cell + 1);
-}
-void PaintBaseline(const Lanes& lanes, int first, int cell) { PaintEachAlone<false>(lanes, first, cell); }
 #if defined(FL_ROW_PASS_AVX2)
-[[gnu::target("avx2")]] void PaintAvx2(const Lanes& lanes, int first, int cell) {
-  PaintEachAlone<true>(lanes, first, cell);
+[[gnu::target("avx2")]] void PaintAlone(const Lanes& lanes, int first, int cell) {
+  row_pass::Run run;
+  row_pass::LayOutRun(lanes.above, lanes.here, first, true, run, [](int) {});
+  row_pass::PaintRun(lanes.above, lanes.here, first, run, cell, cell + 1);
 }
 #endif
 
@@ -40,11 +35,11 @@ ScreenPoint At(const row_pass::Row& row, int column) {
 }
 
 TEST(RowPassTest, EachCellPaintsWhatTheCellDrawingPaints) {
+#if !defined(FL_ROW_PASS_AVX2)
+  GTEST_SKIP() << "the row passes are built for x86 only";
+#else
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
   InitGraphics();
-  bool avx2 = false;
-#if defined(FL_ROW_PASS_AVX2)
-  avx2 = __builtin_cpu_supports("avx2");
-#endif
   // Two rows of points a few pixels apart, as a landscape puts them, with
   // steps up to 6 rows and 5 columns: cells of 3 to 8 rows, single-pixel
   // rows, wide rows, and some too large to be laid out at all.
@@ -71,18 +66,14 @@ TEST(RowPassTest, EachCellPaintsWhatTheCellDrawingPaints) {
       const int c = first + cell;
       std::memset(ref::gState.framebuffer, 0, kFramebufferSize);
       ref::DrawCell(At(lanes.above, c - 1), At(lanes.above, c), At(lanes.here, c), At(lanes.here, c - 1));
-      for (int kernel = 0; kernel < (avx2 ? 2 : 1); ++kernel) {
-        std::memset(DisplayMemory, 0, kFramebufferSize);
-#if defined(FL_ROW_PASS_AVX2)
-        if (kernel == 1) PaintAvx2(lanes, first, cell);
-#endif
-        if (kernel == 0) PaintBaseline(lanes, first, cell);
-        ASSERT_EQ(std::memcmp(DisplayMemory, ref::gState.framebuffer, kFramebufferSize), 0)
-            << "trial " << trial << ", column " << c << (kernel == 1 ? ", AVX2" : ", baseline");
-      }
+      std::memset(DisplayMemory, 0, kFramebufferSize);
+      PaintAlone(lanes, first, cell);
+      ASSERT_EQ(std::memcmp(DisplayMemory, ref::gState.framebuffer, kFramebufferSize), 0)
+          << "trial " << trial << ", column " << c;
     }
   }
   EXPECT_GT(cells, 30000);
+#endif
 }
 
 }  // namespace
