@@ -38,7 +38,9 @@
 
 namespace fl::row_pass {
 
-#define FL_INLINE [[gnu::always_inline]] inline
+// Every function here is built for AVX2 and inlined into the renderer's
+// AVX2 entry point; none is called from code built for less.
+#define FL_INLINE [[gnu::always_inline, gnu::target("avx2")]] inline
 
 typedef int16_t I16 __attribute__((vector_size(32)));
 typedef uint16_t U16 __attribute__((vector_size(32)));
@@ -88,19 +90,19 @@ FL_INLINE I16 Abs(const I16& a) { return a < 0 ? -a : a; }
 
 // The conversions the projection needs, where the compiler's own for
 // these vector types are slow: with AVX2 they are single instructions.
-[[gnu::target("avx2")]] inline F64 TruncAvx2(const F64& v) {
+FL_INLINE F64 TruncAvx2(const F64& v) {
   return (F64)_mm256_round_pd((__m256d)v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
 }
-[[gnu::target("avx2")]] inline F64 BytesToDoublesAvx2(const uint8_t* p) {
+FL_INLINE F64 BytesToDoublesAvx2(const uint8_t* p) {
   int32_t four;
   std::memcpy(&four, p, 4);
   return (F64)_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
 }
-[[gnu::target("avx2")]] inline void StoreWholeAvx2(int16_t* p, const F64& v) {
+FL_INLINE void StoreWholeAvx2(int16_t* p, const F64& v) {
   const __m128i i32 = _mm256_cvttpd_epi32((__m256d)v);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(i32, i32));
 }
-[[gnu::target("avx2")]] inline I16 WidenBytesAvx2(const uint8_t* p) {
+FL_INLINE I16 WidenBytesAvx2(const uint8_t* p) {
   return (I16)_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
@@ -108,7 +110,7 @@ FL_INLINE I16 Abs(const I16& a) { return a < 0 ? -a : a; }
 // positions on the screen matter, and the store that follows saturates:
 // NaN and anything beyond 32 bits become -2^31 there, and everything
 // beyond 16 bits the 16-bit limits, all far off the screen.
-[[gnu::target("avx2")]] inline F64 NearestAvx2(const F64& v) {
+FL_INLINE F64 NearestAvx2(const F64& v) {
   const F64 one = Splat<F64>(1.0);
   const F64 whole = TruncAvx2(v);
   const F64 fraction = v - whole;  // exact
@@ -224,7 +226,7 @@ static_assert(EdgeScaleIsExact());
 
 // The scale of an edge n rows high, as a byte shuffle: low bytes of the
 // scales at 0..7, high bytes at 8..15, in both halves.
-[[gnu::target("avx2")]] inline I16 EdgeScaleAvx2(const I16& n) {
+FL_INLINE I16 EdgeScaleAvx2(const I16& n) {
   constexpr auto lo = [](int k) { return static_cast<char>(kEdgeScale[k] & 0xFF); };
   constexpr auto hi = [](int k) { return static_cast<char>(kEdgeScale[k] >> 8); };
   const __m256i table = _mm256_setr_epi8(lo(0), lo(1), lo(2), lo(3), lo(4), lo(5), lo(6), lo(7), hi(0), hi(1), hi(2),
@@ -481,7 +483,7 @@ FL_INLINE void RenderRows(const View& v) {
     for (int first = 2, r = 0; first <= kGridSize; first += kCells, ++r) {
       Run& run = runs[r & 1];
       // Two cells at each of the layout's eight stages.
-      const auto paintSome = [&](int stage) __attribute__((always_inline)) {
+      const auto paintSome = [&](int stage) __attribute__((always_inline, target("avx2"))) {
         if (laidOut != nullptr) PaintRun(*above, *here, laidOutFirst, *laidOut, 2 * stage, 2 * stage + 2);
       };
       LayOutRun(*above, *here, first, fullWindow, run, paintSome);
