@@ -27,15 +27,6 @@
 
 #if defined(FL_ROW_PASS_AVX2)
 
-// Everything here is inlined into the renderer's entry points, so that
-// the wide vectors never cross a call: the warning about their calling
-// convention does not apply.  It is given at the end of the file that
-// includes this, so it stays off from here on.
-#if defined(__clang__)
-#pragma clang diagnostic ignored "-Wunknown-warning-option"
-#endif
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace fl::row_pass {
 
 // Every function here is built for AVX2 and inlined into the renderer's
@@ -46,14 +37,6 @@ typedef int16_t I16 __attribute__((vector_size(32)));
 typedef uint16_t U16 __attribute__((vector_size(32)));
 typedef double F64 __attribute__((vector_size(32)));
 typedef int64_t I64 __attribute__((vector_size(32)));
-typedef int32_t I32 __attribute__((vector_size(16)));
-typedef int32_t I32x8 __attribute__((vector_size(32)));
-typedef uint32_t U32x8 __attribute__((vector_size(32)));
-typedef int16_t I16x8 __attribute__((vector_size(16)));
-typedef uint8_t U8x8 __attribute__((vector_size(8)));
-typedef uint8_t U8x16 __attribute__((vector_size(16)));
-typedef uint8_t U8x4 __attribute__((vector_size(4)));
-typedef int16_t I16x4 __attribute__((vector_size(8)));
 
 constexpr int kCells = 16;   // cells per vector
 constexpr int kPoints = 4;   // points per vector
