@@ -10,6 +10,19 @@
 
 namespace fl {
 
+// 1..8 bytes from p in at most two overlapping stores of the same bytes.
+[[gnu::always_inline]] inline void PaintShortSpan(uint8_t* p, unsigned count, uint64_t fill) {
+  if (count >= 4) {
+    std::memcpy(p, &fill, 4);
+    std::memcpy(p + count - 4, &fill, 4);
+  } else if (count >= 2) {
+    std::memcpy(p, &fill, 2);
+    std::memcpy(p + count - 2, &fill, 2);
+  } else {
+    *p = static_cast<uint8_t>(fill);
+  }
+}
+
 // The row's bytes from x1 to x2 as a leading byte and word stores leave
 // them: ends ordered as unsigned words, so anything negative lands past the
 // right edge and, like anything else off the screen, is not painted.
@@ -21,17 +34,8 @@ namespace fl {
   uint8_t* p = DisplayMemory + kScreenWidth * y + left;
   const unsigned count = right - left + 1u;
   const uint64_t fill = colour * 0x0101010101010101ull;
-  // Overlapping stores of the same bytes: short rows in one or two.
   if (count <= 8) {
-    if (count >= 4) {
-      std::memcpy(p, &fill, 4);
-      std::memcpy(p + count - 4, &fill, 4);
-    } else if (count >= 2) {
-      std::memcpy(p, &fill, 2);
-      std::memcpy(p + count - 2, &fill, 2);
-    } else {
-      *p = colour;
-    }
+    PaintShortSpan(p, count, fill);
     return;
   }
   uint8_t* const last = p + count - 8;

@@ -71,6 +71,15 @@ inline constexpr auto kSortOrder = [] {
 // window).
 void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c);
 
+// What every picture reads of the view: the sines and cosines of the
+// angles in use (zero for a step that is skipped), the eye and the
+// projection distance.
+struct ViewTerms {
+  double s1, c1, s2, c2, s3, c3;  // about x, y, z
+  double eyeX, eyeY, eyeZ, d;
+};
+ViewTerms ReadViewTerms();
+
 // The whole picture without the vector row passes (portable_rows.cpp):
 // for processors without AVX2, after the row buffers are marked.
 void RenderRowsPortable();

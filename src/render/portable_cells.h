@@ -18,6 +18,7 @@
 #endif
 
 #include "gfx/screen.h"
+#include "gfx/span.h"
 #include "render/cell_fill.h"
 #include "render/renderer.h"
 
@@ -210,21 +211,6 @@ template <int j>
 #endif
 }
 
-// Paints 1..8 bytes from p: the bytes a span of byte and word stores
-// leaves, in at most two overlapping stores.  Most rows of a cell are 3 or
-// 4 wide, so the branches mostly go the same way.
-[[gnu::always_inline]] inline void ShortSpan(uint8_t* p, unsigned count, uint64_t fill) {
-  if (count >= 5) {
-    std::memcpy(p, &fill, 4);
-    std::memcpy(p + count - 4, &fill, 4);
-  } else if (count >= 2) {
-    std::memcpy(p, &fill, 2);
-    std::memcpy(p + count - 2, &fill, 2);
-  } else {
-    *p = static_cast<uint8_t>(fill);
-  }
-}
-
 // Each row of a framed cell from the lesser to the greater of its sides.
 // It reads the frame 8 rows at a time, rows past the cell's last included
 // (so the frame must have been initialised once), and best well after the
@@ -247,7 +233,7 @@ template <int j>
   const uint64_t fill = colour * 0x0101010101010101ull;
   uint8_t* row = DisplayMemory + kScreenWidth * cell.top;
   for (int i = 0; i < cell.rows; ++i, row += kScreenWidth)
-    ShortSpan(row + from[i], static_cast<unsigned>(extra[i]) + 1, fill);
+    PaintShortSpan(row + from[i], static_cast<unsigned>(extra[i]) + 1, fill);
 }
 
 inline bool FullClipWindow() {

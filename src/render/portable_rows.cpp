@@ -25,9 +25,7 @@ namespace {
 // a step whose angle is 0 is compiled out.  Every double operation that
 // remains is the same, in the same order, on the same operands, so every
 // point lands on the same pixel.
-struct View {
-  double s1, c1, s2, c2, s3, c3;  // about x, y, z
-  double eyeX, eyeY, eyeZ, d;
+struct View : cell_fill::ViewTerms {
   double halfHeight[256];          // gridHeight / 2.0 by height byte
   double heightC1[256], heightS1[256], heightC3[256], heightS3[256];
   double columnX[kGridSize + 1];   // gridX by column
@@ -166,15 +164,7 @@ void RenderRows() {
 
 void PrepareView() {
   View& v = gView;
-  const ViewAngles a = gViewAngles;
-  // Only the angles in use are read: a zero angle skips its step.
-  if (a.aboutX > 0) v.s1 = SinDeg(a.aboutX), v.c1 = CosDeg(a.aboutX);
-  if (a.aboutY > 0) v.s2 = SinDeg(a.aboutY), v.c2 = CosDeg(a.aboutY);
-  if (a.aboutZ > 0) v.s3 = SinDeg(a.aboutZ), v.c3 = CosDeg(a.aboutZ);
-  v.eyeX = gEyePosition.x;
-  v.eyeY = gEyePosition.y;
-  v.eyeZ = gEyePosition.z;
-  v.d = gProjectionDistance;
+  static_cast<cell_fill::ViewTerms&>(v) = cell_fill::ReadViewTerms();
   for (int h = 0; h < 256; ++h) {
     const double y = static_cast<int16_t>(h - 127) / 2.0;
     v.halfHeight[h] = y;

@@ -1,6 +1,5 @@
 #include "render/renderer.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "render/cell.h"
@@ -55,7 +54,19 @@ RenderKernel gKernel = RenderKernel::kBest;
 // picture one cell at a time (portable_rows.cpp).
 #if defined(FL_ROW_PASS_AVX2)
 row_pass::View PrepareView() {
-  row_pass::View v{};
+  row_pass::View v;
+  static_cast<cell_fill::ViewTerms&>(v) = cell_fill::ReadViewTerms();
+  for (int i = 0; i < kGridSize; ++i) v.columnX[i] = static_cast<double>(i + 1 - 100);
+  return v;
+}
+
+[[gnu::target("avx2")]] void RenderAvx2(const row_pass::View& v, int steps) { row_pass::RenderInView(v, steps); }
+#endif
+
+}  // namespace
+
+cell_fill::ViewTerms cell_fill::ReadViewTerms() {
+  ViewTerms v{};
   const ViewAngles a = gViewAngles;
   // Only the angles in use are read: a zero angle skips its step.
   if (a.aboutX > 0) v.s1 = SinDeg(a.aboutX), v.c1 = CosDeg(a.aboutX);
@@ -65,14 +76,8 @@ row_pass::View PrepareView() {
   v.eyeY = gEyePosition.y;
   v.eyeZ = gEyePosition.z;
   v.d = gProjectionDistance;
-  for (int i = 0; i < kGridSize; ++i) v.columnX[i] = static_cast<double>(i + 1 - 100);
   return v;
 }
-
-[[gnu::target("avx2")]] void RenderAvx2(const row_pass::View& v, int steps) { row_pass::RenderInView(v, steps); }
-#endif
-
-}  // namespace
 
 void UseRenderKernel(RenderKernel kernel) { gKernel = kernel; }
 

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "gfx/screen.h"
+#include "gfx/span.h"
 #include "render/cell_fill.h"
 #include "render/renderer.h"
 #include "terrain/heightmap.h"
@@ -107,9 +108,7 @@ struct Row {
   alignas(32) int16_t colour[kRowSpan];
 };
 
-struct View {
-  double s1, c1, s2, c2, s3, c3;  // about x, y, z
-  double eyeX, eyeY, eyeZ, d;
+struct View : cell_fill::ViewTerms {
   alignas(32) double columnX[kGridSize];  // column - 100, by column - 1
 };
 
@@ -335,8 +334,8 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
   I16 wide = rows > 5;
   // Rows past the 5th only for a cell that has them, and it is wide.
   const bool deep = AnyLane(wide);
-  U16 start, donorFirst, donorLast, pixelFirst, pixelLast;
-  I16 extra, singles = Splat<I16>(0);
+  U16 start, donorFirst, donorLast, pixelFirst, pixelLast, firstRowStart;
+  I16 extra, firstRowExtra, singles = Splat<I16>(0);
 #pragma GCC unroll 8
   for (int16_t i = 0; i < 8; ++i) {
     if (i >= 5 && !deep) break;
@@ -363,16 +362,16 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
     // first row.
     const I16 several = extra > 0;
     const I16 single = ~several & inside;
-    if (i == 0) pixelFirst = start, pixelLast = start;
+    if (i == 0) pixelFirst = start, pixelLast = start, firstRowStart = start, firstRowExtra = extra;
     pixelFirst = Select(single & (singles == 0), start, pixelFirst);
     pixelLast = Select(single, start, pixelLast);
     singles -= single;
     if (i == 1) {
       wide |= ~several;
       donorFirst = start, donorLast = start + (U16)extra - 1;
-      Store(run.first[0], Select(Load<I16>(run.extra[0]) > 0, Load<U16>(run.start[0]), donorFirst));
-      Store(run.last[0], Select(Load<I16>(run.extra[0]) > 0, Load<U16>(run.start[0]) + Load<U16>(run.extra[0]) - 1,
-                                donorLast));
+      const I16 firstRowSeveral = firstRowExtra > 0;
+      Store(run.first[0], Select(firstRowSeveral, firstRowStart, donorFirst));
+      Store(run.last[0], Select(firstRowSeveral, firstRowStart + (U16)firstRowExtra - 1, donorLast));
     }
     if (i >= 1) {
       Store(run.first[i], Select(several, start, donorFirst));
@@ -385,20 +384,6 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
   Store(run.pixel[1], pixelLast);
   Store(run.kind, Select(small, Select(wide, Splat<I16>(kWideCell), Splat<I16>(kNarrowCell)),
                          Select(landed, Splat<I16>(kOtherCell), Splat<I16>(kNoCell))));
-}
-
-// One row of a wide cell: 1..8 bytes from p, in at most two overlapping
-// stores.
-FL_INLINE void PaintSpan(uint8_t* p, unsigned extra, uint64_t fill) {
-  if (extra >= 4) {
-    std::memcpy(p, &fill, 4);
-    std::memcpy(p + extra - 3, &fill, 4);
-  } else if (extra >= 1) {
-    std::memcpy(p, &fill, 2);
-    std::memcpy(p + extra - 1, &fill, 2);
-  } else {
-    *p = static_cast<uint8_t>(fill);
-  }
 }
 
 // Cells begin .. end - 1 of a run, those of them in the grid.
@@ -417,7 +402,8 @@ FL_INLINE void PaintRun(const Row& above, const Row& here, int first, const Run&
         std::memcpy(screen + run.last[i][k], &fill, 2);
       }
     } else if (run.kind[k] == kWideCell) {
-      for (int i = 0; i < run.rows[k]; ++i) PaintSpan(screen + run.start[i][k], run.extra[i][k], fill * 0x0001000100010001ull);
+      for (int i = 0; i < run.rows[k]; ++i)
+        PaintShortSpan(screen + run.start[i][k], run.extra[i][k] + 1u, fill * 0x0001000100010001ull);
     } else if (run.kind[k] == kOtherCell) {
       const int c = first + k;
       const auto point = [](const Row& r, int column) {
