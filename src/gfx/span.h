@@ -11,8 +11,9 @@
 namespace fl {
 
 // 1..8 bytes from p in at most two overlapping stores of the same bytes.
+// Most rows of a landscape cell are 3 or 4 wide: both take the same branch.
 [[gnu::always_inline]] inline void PaintShortSpan(uint8_t* p, unsigned count, uint64_t fill) {
-  if (count >= 4) {
+  if (count >= 5) {
     std::memcpy(p, &fill, 4);
     std::memcpy(p + count - 4, &fill, 4);
   } else if (count >= 2) {
