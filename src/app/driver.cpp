@@ -35,6 +35,7 @@ std::string gPalettePath;
 
 std::optional<uint32_t> gSeedOverride;
 std::string gSnapDir;
+bool gLiveTurning = false;
 
 namespace {
 
@@ -79,6 +80,23 @@ void WriteSnapshots(const KeyPollEvents& events) {
     if (!WriteGreyPng(path, kGridSize, kGridSize, gHeightmap.cells.data(), error))
       std::cerr << "fractal-landscape: " << error << std::endl;
   }
+}
+
+// Live turning: the turning keys already waiting are taken now, each as it
+// would act on its own pass, and the view is drawn once after the last of
+// them, so the picture keeps up with a held key.  Any other key waits for
+// its own pass.
+void TurnLive() {
+  Keystroke next;
+  while (gPlatform->KeyAvailable() && gPlatform->PeekKey(next) &&
+         IsTurningKey(next.code == 0 ? next.scan : next.code)) {
+    uint8_t key = gPlatform->ReadKey();
+    if (key == 0) key = gPlatform->ReadKey();
+    gLastKey = key;
+    ActOnKey(key);
+  }
+  ClearScreen(gFramebuffer);
+  RenderLandscape();
 }
 
 int16_t ClampToInt16(int32_t value) {
@@ -154,7 +172,7 @@ void RunCycle() {
   SeedRandom(seed);
   GenerateLandscape();
   gPlatform->SetViewInfo(
-      ViewInfo{gGranularity, typed.empty() ? std::string(kDefaultPaletteName) : typed, seed});
+      ViewInfo{gGranularity, typed.empty() ? std::string(kDefaultPaletteName) : typed, seed, gLiveTurning});
   ClearScreen(gFramebuffer);
   RenderLandscape();
   gPaletteOffset = 0;
@@ -166,6 +184,7 @@ void RunCycle() {
 bool ViewLoopPass() {
   gLastKey = PollKey();
   ActOnKey(gLastKey);
+  if (gLiveTurning && IsTurningKey(gLastKey)) TurnLive();
   RotatePalette(gPaletteOffset);
   WaitRetrace();
   if (gFramePauseMs > 0) gPlatform->Delay(static_cast<uint16_t>(gFramePauseMs));
@@ -247,6 +266,16 @@ void ActOnKey(uint8_t key) {
   }
 }
 
+bool IsTurningKey(uint8_t key) {
+  switch (key) {
+    case 'u': case 'U': case 'N': case 'n': case 'h': case 'H':
+    case 'k': case 'K': case '9': case '(': case '0': case ')':
+      return true;
+    default:
+      return false;
+  }
+}
+
 int Main(int argc, char** argv) {
   OpenMissingStandardStreams();
   try {
@@ -258,6 +287,7 @@ int Main(int argc, char** argv) {
     if (!platform) return 1;
     gSeedOverride = options.seed;
     gSnapDir = options.snapDir;
+    gLiveTurning = options.live;
     gPlatform = platform.get();
     InstallSignalHandlers();
     ConsoleInit();

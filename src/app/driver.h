@@ -19,6 +19,7 @@ extern std::string gPalettePath; // the palette file of the current view
 // Settings of the command line for the run.
 extern std::optional<uint32_t> gSeedOverride;  // none: seed from the clock
 extern std::string gSnapDir;                   // empty: the current directory
+extern bool gLiveTurning;                      // turning keys redraw at once
 
 // Once, before the first cycle.
 void StartUp();
@@ -34,6 +35,8 @@ uint8_t PollKey();
 // The key table.  Extended keys arrive as 0 and then their scan code, which
 // acts as the character of the same code.
 void ActOnKey(uint8_t key);
+// The keys that turn the landscape (and the extended keys that act as them).
+bool IsTurningKey(uint8_t key);
 
 // The whole program: options, back end, the run, the exit code.
 int Main(int argc, char** argv);

@@ -66,6 +66,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       ->type_name("N")
       ->check(DecimalRange(1, kMaxWindowScale));
   app.add_flag("--mute", options.mute, "No sound");
+  app.add_flag("--live", options.live, "Redraw at once after every turning key, so a held key turns the landscape");
   app.add_flag("--version", version, "Print the version and exit");
 
   try {

@@ -21,6 +21,7 @@ struct Options {
   std::string toneLogPath;       // empty: no log
   int scale = kDefaultWindowScale;
   bool mute = false;
+  bool live = false;             // turning keys redraw at once
 };
 
 // Either a run, or an exit with `exitCode` once help, the version or an

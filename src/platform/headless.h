@@ -37,6 +37,7 @@ class HeadlessPlatform final : public Platform {
 
   bool KeyAvailable() override;
   uint8_t ReadKey() override;
+  bool PeekKey(Keystroke& next) override { return keys_.Peek(next); }
   KeyPollEvents BeginKeyPoll() override;
 
   void ToneOn(uint16_t frequency_hz) override;

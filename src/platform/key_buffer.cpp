@@ -31,6 +31,16 @@ bool KeyBuffer::Push(Keystroke k) {
   return true;
 }
 
+bool KeyBuffer::Peek(Keystroke& next) const {
+  if (pendingScan_ >= 0) {
+    next = Keystroke{static_cast<uint8_t>(pendingScan_), 0};
+    return true;
+  }
+  if (count_ == 0) return false;
+  next = ring_[head_];
+  return true;
+}
+
 uint8_t KeyBuffer::Read() {
   if (pendingScan_ >= 0) {
     const auto scan = static_cast<uint8_t>(pendingScan_);

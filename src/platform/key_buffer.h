@@ -28,6 +28,10 @@ class KeyBuffer {
   bool Available() const { return pendingScan_ >= 0 || count_ > 0; }
   // 0 when nothing waits.
   uint8_t Read();
+  // What the next Read() calls take, left waiting: the next code, and with
+  // an extended key's 0 its scan code; once that 0 has been read, the scan
+  // code as the code.  False when nothing waits.
+  bool Peek(Keystroke& next) const;
   // Drops every waiting keystroke, and the scan code of an extended key whose
   // 0 was already read.  CodesTaken() is kept.
   void Clear();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/key_buffer.h"
+
 namespace fl {
 
 constexpr int kScreenWidth = 320;
@@ -35,6 +37,7 @@ struct ViewInfo {
   int granularity = 0;
   std::string palette;  // the name as typed, or the default
   uint32_t seed = 0;
+  bool live = false;  // turning keys redraw at once
 };
 
 class Platform {
@@ -54,6 +57,13 @@ class Platform {
   virtual bool KeyAvailable() = 0;
   // Only called when KeyAvailable() is true.
   virtual uint8_t ReadKey() = 0;
+  // The keystroke that the next ReadKey calls take, left waiting (as
+  // KeyBuffer::Peek).  Only called when KeyAvailable() is true.  A back end
+  // that cannot look ahead returns false.
+  virtual bool PeekKey(Keystroke& next) {
+    (void)next;
+    return false;
+  }
   // Called once at the top of every view-loop key poll, before KeyAvailable.
   // May end the program (ProgramExit) when the run is over: a closed window,
   // a used-up key script, a pending break or quit request.

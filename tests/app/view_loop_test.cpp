@@ -12,6 +12,8 @@
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "platform/platform.h"
+#include "platform/random.h"
+#include "render/renderer.h"
 #include "render/transform.h"
 #include "support/png_reader.h"
 #include "support/run_binary.h"
@@ -26,6 +28,9 @@ class RecordingPlatform : public Platform {
   std::deque<uint8_t> keys;
   std::deque<KeyPollEvents> events;
   std::vector<std::string> calls;
+  // Whether the screen had been drawn on when each key was read.
+  std::vector<bool> drawnBeforeRead;
+  static constexpr uint8_t kUntouched = 0x77;
 
   void SetVideoMode(uint16_t) override { calls.push_back("mode"); }
   void RestoreTextMode() override { calls.push_back("text"); }
@@ -37,9 +42,17 @@ class RecordingPlatform : public Platform {
   }
   uint8_t ReadKey() override {
     calls.push_back("read");
+    drawnBeforeRead.push_back(DisplayMemory[0] != kUntouched);
     const uint8_t k = keys.front();
     keys.pop_front();
     return k;
+  }
+  // The queue holds codes: a 0 is followed by its scan code.
+  bool PeekKey(Keystroke& next) override {
+    calls.push_back("peek");
+    if (keys.empty()) return false;
+    next = Keystroke{keys[0], static_cast<uint8_t>(keys[0] == 0 && keys.size() > 1 ? keys[1] : 0)};
+    return true;
   }
   KeyPollEvents BeginKeyPoll() override {
     calls.push_back("poll");
@@ -146,6 +159,78 @@ TEST_F(ViewLoop, PicturesAreWrittenWhenTheyFallDue) {
   EXPECT_NE(err.find("missing/screen-003.png"), std::string::npos) << err;
   EXPECT_EQ(gViewAngles.aboutX, 11) << "the key of the pass still acts";
   gSnapDir.clear();
+}
+
+class LiveTurning : public ViewLoop {
+ protected:
+  void SetUp() override {
+    ViewLoop::SetUp();
+    InitGraphics();
+    BuildSineTable();
+    gProjectionDistance = 100;
+    gEyePosition = Point3{0.0, 0.0, -100.0};
+    gGranularity = 30;
+    SeedRandom(7);
+    GenerateLandscape();
+    std::fill(std::begin(DisplayMemory), std::end(DisplayMemory), RecordingPlatform::kUntouched);
+    gLiveTurning = true;
+  }
+  void TearDown() override {
+    gLiveTurning = false;
+    ViewLoop::TearDown();
+  }
+
+  // The picture "r" draws in the view now set.
+  static std::vector<uint8_t> Redrawn() {
+    const std::vector<uint8_t> shown(std::begin(DisplayMemory), std::end(DisplayMemory));
+    ClearScreen(gFramebuffer);
+    RenderLandscape();
+    std::vector<uint8_t> drawn(std::begin(DisplayMemory), std::end(DisplayMemory));
+    std::copy(shown.begin(), shown.end(), DisplayMemory);
+    return drawn;
+  }
+  static std::vector<uint8_t> Shown() { return {std::begin(DisplayMemory), std::end(DisplayMemory)}; }
+};
+
+TEST_F(LiveTurning, WaitingTurningKeysAreTakenInOnePassAndDrawnOnceAfterTheLast) {
+  // h, h, the up arrow (as H), u; then a key that does not turn.
+  platform_.keys = {'h', 'h', 0, 0x48, 'u', '+'};
+  EXPECT_TRUE(ViewLoopPass());
+  EXPECT_EQ(platform_.calls,
+            (Calls{"poll", "available", "read", "available", "peek", "read", "available", "peek", "read", "read",
+                   "available", "peek", "read", "available", "peek", "retrace", "delay 10"}));
+  EXPECT_EQ(platform_.drawnBeforeRead, std::vector<bool>(5, false)) << "nothing drawn before the last turn";
+  EXPECT_EQ(gViewAngles.aboutY, 327);
+  EXPECT_EQ(gViewAngles.aboutX, 11);
+  EXPECT_EQ(gLastKey, 'u');
+  EXPECT_EQ(gPaletteOffset, 0) << "the other key waits for its own pass";
+  EXPECT_TRUE(Shown() == Redrawn()) << "the screen shows the final view, cleared and drawn";
+
+  ViewLoopPass();
+  EXPECT_EQ(gPaletteOffset, 1);
+  EXPECT_TRUE(platform_.keys.empty());
+}
+
+TEST_F(LiveTurning, OnlyTurningKeysRedraw) {
+  // Each alone on a pass: a turn under --live clears and draws, as does
+  // "c" clear; nothing else touches the screen.
+  const struct {
+    uint8_t key;
+    bool live;
+    bool changesScreen;
+  } cases[] = {{'k', true, true}, {')', true, true}, {'+', true, false}, {'c', true, true},
+               {'k', false, false}, {'9', false, false}, {0, true, false}};
+  for (const auto& c : cases) {
+    std::fill(std::begin(DisplayMemory), std::end(DisplayMemory), RecordingPlatform::kUntouched);
+    gLiveTurning = c.live;
+    platform_.keys = {c.key};
+    ViewLoopPass();
+    const bool drawn = DisplayMemory[0] != RecordingPlatform::kUntouched;
+    EXPECT_EQ(drawn, c.changesScreen) << "key " << int{c.key} << (c.live ? " live" : "");
+    if (c.changesScreen && c.key != 'c') {
+      EXPECT_TRUE(Shown() == Redrawn()) << "key " << int{c.key};
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -60,6 +61,32 @@ TEST(View, ArrowsTurnAsTheLettersOfTheirScanCodes) {
   ExpectRan(arrows.RunKeys("40\n\n", "{up}r{snap}{left}r{snap}"));
   EXPECT_TRUE(arrows.Screen(1).pixels == letters.Screen(1).pixels) << "up arrow = H";
   EXPECT_TRUE(arrows.Screen(2).pixels == letters.Screen(2).pixels) << "left arrow = K";
+}
+
+TEST(View, LiveTurningDrawsWhatTheRedrawKeyWould) {
+  // Each script under --live against the same with "r" after its turns.
+  const struct {
+    const char* live;
+    const char* redrawn;
+  } cases[] = {
+      {"hh{snap}", "hhr{snap}"},
+      {"{up}{left}u9{snap}", "{up}{left}u9r{snap}"},
+      {"u{wait 100}u{wait 100}{snap}", "ur{wait 100}ur{wait 100}{snap}"},
+      // Other keys act as before: a clear, "3" over the picture.
+      {"Cnn3{snap}C{snap}k{snap}", "Cnnr3{snap}C{snap}kr{snap}"},
+  };
+  for (const auto& c : cases) {
+    Viewer live, redrawn;
+    ExpectRan(live.RunKeys("300\n\n", c.live, 5, {"--live"}));
+    ExpectRan(redrawn.RunKeys("300\n\n", c.redrawn, 5));
+    for (int n = 1; std::filesystem::exists(redrawn.dir().path() / ("screen-00" + std::to_string(n) + ".png")); ++n) {
+      EXPECT_TRUE(live.Screen(n).pixels == redrawn.Screen(n).pixels) << c.live << ", picture " << n;
+      EXPECT_TRUE(live.Screen(n).palette == redrawn.Screen(n).palette) << c.live << ", picture " << n;
+    }
+  }
+  Viewer still;
+  ExpectRan(still.RunKeys("300\n\n", "{snap}hh{snap}", 5));
+  EXPECT_TRUE(still.Screen(1).pixels == still.Screen(2).pixels) << "without --live a turn does not redraw";
 }
 
 TEST(View, TheSeedDecidesTheLandscape) {

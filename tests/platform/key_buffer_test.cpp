@@ -32,6 +32,28 @@ TEST(KeyBuffer, ExtendedKeyIsReadAsZeroThenItsScanCode) {
   EXPECT_EQ(keys.CodesTaken(), 4u);
 }
 
+TEST(KeyBuffer, PeekShowsWhatTheNextReadsTakeAndTakesNothing) {
+  KeyBuffer keys;
+  Keystroke next{1, 1};
+  EXPECT_FALSE(keys.Peek(next));
+  keys.Push({'a', 0});
+  keys.Push({0, 0x48});
+  // What each peek shows before the read that follows it.
+  const struct {
+    uint8_t code, scan, read;
+  } steps[] = {{'a', 0, 'a'}, {0, 0x48, 0}, {0x48, 0, 0x48}};
+  for (const auto& s : steps) {
+    ASSERT_TRUE(keys.Peek(next));
+    EXPECT_EQ(next.code, s.code);
+    EXPECT_EQ(next.scan, s.scan);
+    const uint64_t taken = keys.CodesTaken();
+    ASSERT_TRUE(keys.Peek(next));
+    EXPECT_EQ(keys.CodesTaken(), taken) << "a peek takes nothing";
+    EXPECT_EQ(keys.Read(), s.read);
+  }
+  EXPECT_FALSE(keys.Peek(next));
+}
+
 TEST(KeyBuffer, BoundedBufferDropsKeysWhileFull) {
   KeyBuffer keys(15);
   for (int i = 0; i < 15; ++i) EXPECT_TRUE(keys.Push({static_cast<uint8_t>('a' + i), 0}));

@@ -155,6 +155,17 @@ std::string TitleText(std::string_view bytes) {
   return out;
 }
 
+}  // namespace
+
+std::string WindowTitle(const ViewInfo& view) {
+  std::string title = std::string(kProgramName) + " \xE2\x80\x94 granularity " + std::to_string(view.granularity) +
+                      ", " + TitleText(view.palette) + ", seed " + std::to_string(view.seed);
+  if (view.live) title += ", live";
+  return title;
+}
+
+namespace {
+
 class SdlPlatform final : public Platform {
  public:
   explicit SdlPlatform(SdlConfig config)
@@ -192,6 +203,7 @@ class SdlPlatform final : public Platform {
 
   bool KeyAvailable() override;
   uint8_t ReadKey() override;
+  bool PeekKey(Keystroke& next) override;
   KeyPollEvents BeginKeyPoll() override;
 
   void ToneOn(uint16_t frequency_hz) override;
@@ -233,6 +245,7 @@ class SdlPlatform final : public Platform {
   void OnText(const char* utf8);
   void SaveScreenshot();
   void UpdateTitle();
+  KeyBuffer& NextKeySource();
 
   const int64_t startNs_;
   SdlConfig config_;
@@ -456,12 +469,16 @@ bool SdlPlatform::KeyAvailable() {
   return keys_.Available() || scriptKeys_.Available();
 }
 
-uint8_t SdlPlatform::ReadKey() {
+KeyBuffer& SdlPlatform::NextKeySource() {
   // An extended key's scan code comes from the buffer that gave its 0.
-  KeyBuffer* from = extendedFrom_;
-  if (from == nullptr || !from->Available()) {
-    from = scriptKeys_.Available() ? &scriptKeys_ : &keys_;
-  }
+  if (extendedFrom_ != nullptr && extendedFrom_->Available()) return *extendedFrom_;
+  return scriptKeys_.Available() ? scriptKeys_ : keys_;
+}
+
+bool SdlPlatform::PeekKey(Keystroke& next) { return NextKeySource().Peek(next); }
+
+uint8_t SdlPlatform::ReadKey() {
+  KeyBuffer* from = &NextKeySource();
   const bool secondCode = from == extendedFrom_;
   const uint8_t code = from->Read();
   extendedFrom_ = (!secondCode && code == 0) ? from : nullptr;
@@ -493,11 +510,7 @@ void SdlPlatform::SetViewInfo(const ViewInfo& info) {
 }
 
 void SdlPlatform::UpdateTitle() {
-  std::string title = kProgramName;
-  if (haveView_) {
-    title += " \xE2\x80\x94 granularity " + std::to_string(view_.granularity) + ", " + TitleText(view_.palette) +
-             ", seed " + std::to_string(view_.seed);
-  }
+  const std::string title = haveView_ ? WindowTitle(view_) : std::string(kProgramName);
   // Xlib converts the title by the C library's character type, and in the
   // "C" locale it drops a UTF-8 title's _NET_WM_NAME, the one desktops show.
   const char* current = std::setlocale(LC_CTYPE, nullptr);

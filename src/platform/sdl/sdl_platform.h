@@ -16,6 +16,9 @@ struct SdlConfig {
   bool mute = false;
 };
 
+// The window's title while a landscape is shown.
+std::string WindowTitle(const ViewInfo& view);
+
 // nullptr, with a one-line reason in `error`, when no window can be opened.
 std::unique_ptr<Platform> CreateSdlPlatform(SdlConfig config, std::string& error);
 
