@@ -2,6 +2,11 @@
 // picture, and the quadrilateral fill that paints every cell.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <string>
+
 #include "gfx/fill_quad.h"
 #include "gfx/screen.h"
 #include "platform/random.h"
@@ -58,10 +63,68 @@ BENCHMARK(BM_RenderTurnedViewBaseline)->Unit(benchmark::kMicrosecond);
 void BM_RenderTurnedView99_0_44(benchmark::State& state) { RenderIn(state, ViewAngles{99, 0, 44}); }
 BENCHMARK(BM_RenderTurnedView99_0_44)->Unit(benchmark::kMicrosecond);
 
-void BM_RenderRoughTurnedView(benchmark::State& state) {
-  RenderIn(state, ViewAngles{11, 22, 33}, static_cast<int16_t>(state.range(0)));
+// Redraws ("r") at every roughness, in the first view of a landscape and
+// in a turned one: rough landscapes have tall cells that nearer ones hide.
+constexpr int16_t kGranularities[] = {0, 5, 30, 300, 32767};
+constexpr ViewAngles kRedrawViews[] = {{0, 0, 0}, {11, 22, 33}};
+
+void BM_Redraw(benchmark::State& state) {
+  RenderIn(state, kRedrawViews[state.range(1)], static_cast<int16_t>(state.range(0)));
 }
-BENCHMARK(BM_RenderRoughTurnedView)->Arg(300)->Arg(32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw)
+    ->ArgNames({"granularity", "turned"})
+    ->ArgsProduct({{0, 5, 30, 300, 32767}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// A held "h" under --live: 36 turns of 11 degrees, each cleared and drawn.
+void BM_LiveTurns(benchmark::State& state) {
+  constexpr int kTurns = 36;
+  StartUp(ViewAngles{0, 0, 0}, static_cast<int16_t>(state.range(0)));
+  RenderLandscape();
+  for (auto _ : state) {
+    for (int i = 0; i < kTurns; ++i) {
+      gViewAngles.aboutY = static_cast<int16_t>((gViewAngles.aboutY - 11 + 360) % 360);
+      ClearScreen(gFramebuffer);
+      RenderLandscape();
+    }
+    benchmark::DoNotOptimize(DisplayMemory);
+    benchmark::ClobberMemory();
+  }
+  // Seconds per redraw.
+  state.counters["per_redraw"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTurns,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LiveTurns)->ArgName("granularity")->Arg(30)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// How much the roughest landscape costs against a common one, measured in
+// one run: the median redraw at each granularity in the turned view, and
+// the slowest median over granularity 30's.
+static_assert(kGranularities[2] == 30);
+
+void BM_RoughnessCostRatio(benchmark::State& state) {
+  constexpr int kRedraws = 41;
+  double medianUs[std::size(kGranularities)] = {};
+  for (auto _ : state) {
+    for (size_t g = 0; g < std::size(kGranularities); ++g) {
+      StartUp(ViewAngles{11, 22, 33}, kGranularities[g]);
+      RenderLandscape();
+      double us[kRedraws];
+      for (double& t : us) {
+        const auto start = std::chrono::steady_clock::now();
+        ClearScreen(gFramebuffer);
+        RenderLandscape();
+        benchmark::ClobberMemory();
+        t = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+      }
+      std::nth_element(us, us + kRedraws / 2, us + kRedraws);
+      medianUs[g] = us[kRedraws / 2];
+    }
+  }
+  for (size_t g = 0; g < std::size(kGranularities); ++g)
+    state.counters["g" + std::to_string(kGranularities[g]) + "_us"] = medianUs[g];
+  state.counters["slowest_over_g30"] = *std::max_element(std::begin(medianUs), std::end(medianUs)) / medianUs[2];
+}
+BENCHMARK(BM_RoughnessCostRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // "3": the new picture over the old one, nothing cleared.
 void BM_RenderOverTurnedView(benchmark::State& state) {
