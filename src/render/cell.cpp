@@ -5,7 +5,7 @@
 
 #include "gfx/fill_quad.h"
 #include "gfx/screen.h"
-#include "render/cell_fill.h"
+#include "render/corner_sort.h"
 
 namespace fl {
 
@@ -18,17 +18,15 @@ void SortCorners(Point2 corners[4]) {
   const unsigned pattern =
       (y0 > y1) | (y0 > y2) << 1 | (y0 > y3) << 2 | (y1 > y2) << 3 | (y1 > y3) << 4 | (y2 > y3) << 5 |
       (y0 < y1) << 6 | (y0 < y2) << 7 | (y0 < y3) << 8 | (y1 < y2) << 9 | (y1 < y3) << 10 | (y2 < y3) << 11;
-  const unsigned order = cell_fill::kSortOrder[pattern];
+  const unsigned order = kCornerSortOrder[pattern];
   const Point2 in[4] = {corners[0], corners[1], corners[2], corners[3]};
   for (int k = 0; k < 4; ++k) corners[k] = in[order >> (2 * k) & 3];
 }
 
 void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
   const ScreenPoint previous[2] = {a, b};
-  cell_fill::DrawCellInGeneral(previous, &d, c);
+  DrawCellInGeneral(previous, &d, c);
 }
-
-namespace cell_fill {
 
 void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c) {
   const ScreenPoint a = previous[0], b = previous[1], d = current[0];
@@ -67,5 +65,4 @@ void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, 
              static_cast<uint8_t>(c.colour + NearestInt(i * stepC)));
 }
 
-}  // namespace cell_fill
 }  // namespace fl

@@ -18,4 +18,10 @@ void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d);
 void SortCorners(Point2 corners[4]);
 void SwapCorners(Point2& p, Point2& q);
 
+// DrawCell with corners A and B at previous[0] and previous[1], D at
+// current[0], and C: for every cell the fast paths do not lay out
+// themselves (large, at the screen's edges, off it, with a corner unset, or
+// in a smaller clip window).
+void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c);
+
 }  // namespace fl

@@ -19,13 +19,10 @@
 
 #include "gfx/screen.h"
 #include "gfx/span.h"
-#include "render/cell_fill.h"
+#include "render/corner_sort.h"
 #include "render/renderer.h"
 
 namespace fl::portable_cells {
-
-using cell_fill::kSortOrder;
-
 
 // Packed corners: x in the low, y in the high 16 bits.
 [[gnu::always_inline]] inline uint32_t Pack(ScreenPoint p) {
@@ -137,7 +134,7 @@ template <int j>
   const __m128i yj = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ys, _MM_SHUFFLE(2, 3, 2, 1)), _MM_SHUFFLE(0, 0, 3, 3));
   const unsigned bits = static_cast<unsigned>(
       _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(yi, yj), _mm_cmplt_epi16(yi, yj))));
-  const int order = kSortOrder[(bits & 0x3F) | (bits >> 2 & 0xFC0)];
+  const int order = kCornerSortOrder[(bits & 0x3F) | (bits >> 2 & 0xFC0)];
   // Lane k (of both quads) names the corner at position k: the 2-bit field
   // k of order, moved to the top of the lane and back down.
   const __m128i named = _mm_srli_epi16(

@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/portable_rows.h"
+
+#include "render/cell.h"
 #include "render/portable_cells.h"
 #include "render/renderer.h"
 #include "render/transform.h"
+#include "render/view_terms.h"
 #include "terrain/heightmap.h"
 
 namespace fl {
@@ -25,7 +29,7 @@ namespace {
 // a step whose angle is 0 is compiled out.  Every double operation that
 // remains is the same, in the same order, on the same operands, so every
 // point lands on the same pixel.
-struct View : cell_fill::ViewTerms {
+struct View : ViewTerms {
   double halfHeight[256];          // gridHeight / 2.0 by height byte
   double heightC1[256], heightS1[256], heightC3[256], heightS3[256];
   double columnX[kGridSize + 1];   // gridX by column
@@ -153,7 +157,7 @@ void RenderRows() {
                                      current[column].colour + current[column - 1].colour;
           portable_cells::PaintSmallCell(cells[column - first], static_cast<uint8_t>(colourSum / 4));
         } else if (kind[column - first] == kGeneral) {
-          cell_fill::DrawCellInGeneral(previous + column - 1, current + column - 1, current[column]);
+          DrawCellInGeneral(previous + column - 1, current + column - 1, current[column]);
         }
       }
     }
@@ -164,7 +168,7 @@ void RenderRows() {
 
 void PrepareView() {
   View& v = gView;
-  static_cast<cell_fill::ViewTerms&>(v) = cell_fill::ReadViewTerms();
+  static_cast<ViewTerms&>(v) = ReadViewTerms();
   for (int h = 0; h < 256; ++h) {
     const double y = static_cast<int16_t>(h - 127) / 2.0;
     v.halfHeight[h] = y;
@@ -186,7 +190,7 @@ void PrepareView() {
 
 }  // namespace
 
-void cell_fill::RenderRowsPortable() {
+void RenderRowsPortable() {
   PrepareView();
   const bool x = gViewAngles.aboutX > 0, y = gViewAngles.aboutY > 0, z = gViewAngles.aboutZ > 0;
   switch (x * 4 + y * 2 + z) {

@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "render/cell.h"
-#include "render/cell_fill.h"
+#include "render/portable_rows.h"
 #include "render/row_pass.h"
 #include "render/transform.h"
+#include "render/view_terms.h"
 #include "terrain/heightmap.h"
 
 namespace fl {
@@ -55,7 +56,7 @@ RenderKernel gKernel = RenderKernel::kBest;
 #if defined(FL_ROW_PASS_AVX2)
 row_pass::View PrepareView() {
   row_pass::View v;
-  static_cast<cell_fill::ViewTerms&>(v) = cell_fill::ReadViewTerms();
+  static_cast<ViewTerms&>(v) = ReadViewTerms();
   for (int i = 0; i < kGridSize; ++i) v.columnX[i] = static_cast<double>(i + 1 - 100);
   return v;
 }
@@ -64,20 +65,6 @@ row_pass::View PrepareView() {
 #endif
 
 }  // namespace
-
-cell_fill::ViewTerms cell_fill::ReadViewTerms() {
-  ViewTerms v{};
-  const ViewAngles a = gViewAngles;
-  // Only the angles in use are read: a zero angle skips its step.
-  if (a.aboutX > 0) v.s1 = SinDeg(a.aboutX), v.c1 = CosDeg(a.aboutX);
-  if (a.aboutY > 0) v.s2 = SinDeg(a.aboutY), v.c2 = CosDeg(a.aboutY);
-  if (a.aboutZ > 0) v.s3 = SinDeg(a.aboutZ), v.c3 = CosDeg(a.aboutZ);
-  v.eyeX = gEyePosition.x;
-  v.eyeY = gEyePosition.y;
-  v.eyeZ = gEyePosition.z;
-  v.d = gProjectionDistance;
-  return v;
-}
 
 void UseRenderKernel(RenderKernel kernel) { gKernel = kernel; }
 
@@ -94,7 +81,7 @@ void RenderLandscape() {
     return;
   }
 #endif
-  cell_fill::RenderRowsPortable();
+  RenderRowsPortable();
 }
 
 }  // namespace fl

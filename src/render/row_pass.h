@@ -17,8 +17,9 @@
 
 #include "gfx/screen.h"
 #include "gfx/span.h"
-#include "render/cell_fill.h"
+#include "render/cell.h"
 #include "render/renderer.h"
+#include "render/view_terms.h"
 #include "terrain/heightmap.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -108,7 +109,7 @@ struct Row {
   alignas(32) int16_t colour[kRowSpan];
 };
 
-struct View : cell_fill::ViewTerms {
+struct View : ViewTerms {
   alignas(32) double columnX[kGridSize];  // column - 100, by column - 1
 };
 
@@ -411,7 +412,7 @@ FL_INLINE void PaintRun(const Row& above, const Row& here, int first, const Run&
       };
       const ScreenPoint previous[2] = {point(above, c - 1), point(above, c)};
       const ScreenPoint current[1] = {point(here, c - 1)};
-      cell_fill::DrawCellInGeneral(previous, current, point(here, c));
+      DrawCellInGeneral(previous, current, point(here, c));
     }
   }
 }
