@@ -47,6 +47,10 @@ void RenderLandscape();
 // pictures; the choice is there so that both can be tested on one machine.
 enum class RenderKernel { kBest, kBaseline };
 void UseRenderKernel(RenderKernel kernel);
+// In which order the cells are painted: chosen for each picture by how tall
+// its cells are, or always one way.  Every order draws the same pictures.
+enum class PaintOrder { kChosen, kFirstToLast, kLastToFirst };
+void UsePaintOrder(PaintOrder order);
 // column 1..200 (the row-buffer index); gridHeight is the height byte - 127.
 void ProjectGridPoint(int16_t column, int16_t gridX, int16_t gridHeight, int16_t gridZ);
 

@@ -19,6 +19,7 @@
 #include "gfx/span.h"
 #include "render/cell.h"
 #include "render/renderer.h"
+#include "render/reverse_paint.h"
 #include "render/view_terms.h"
 #include "terrain/heightmap.h"
 
@@ -42,8 +43,6 @@ typedef int64_t I64 __attribute__((vector_size(32)));
 
 constexpr int kCells = 16;   // cells per vector
 constexpr int kPoints = 4;   // points per vector
-// Columns 1..200, and lanes past the last column that a run of cells reads.
-constexpr int kRowSpan = 224;
 
 template <class V>
 FL_INLINE V Load(const void* p) {
@@ -102,12 +101,7 @@ FL_INLINE F64 NearestAvx2(const F64& v) {
   return whole + (F64)((I64)one & (fraction >= 0.5)) - (F64)((I64)one & (fraction <= -0.5));
 }
 
-// One row buffer as lanes: x, y and colour by column.
-struct Row {
-  alignas(32) int16_t x[kRowSpan];
-  alignas(32) int16_t y[kRowSpan];
-  alignas(32) int16_t colour[kRowSpan];
-};
+using Row = PointRow;
 
 struct View : ViewTerms {
   alignas(32) double columnX[kGridSize];  // column - 100, by column - 1
@@ -428,46 +422,69 @@ inline void LoadRow(const RowBuffer& buffer, Row& row) {
   }
 }
 
+// How far each point of a row lies from the one above it, in rows, summed.
+FL_INLINE I16 RowRise(const Row& above, const Row& here) {
+  I16 rise = Splat<I16>(0);
+  for (int i = 0; i < kRowSpan; i += kCells)
+    rise += Min(Abs(Load<I16>(here.y + i) - Load<I16>(above.y + i)), Splat<I16>(kScreenHeight));
+  return rise;
+}
+
 template <bool kAboutX, bool kAboutY, bool kAboutZ>
 FL_INLINE void RenderRows(const View& v) {
-  static Row rows[3];
-  LoadRow(gCurrentRow, rows[0]);
-  LoadRow(gPreviousRow, rows[1]);
-  LoadRow(gPreviousRow, rows[2]);
+  // Every row is projected first, and the frame's cells then painted in
+  // order or, when they are tall, from the last (reverse_paint.h).
+  static ProjectedFrame frame;
+  static Row startingCurrent;
+  LoadRow(gCurrentRow, startingCurrent);
+  LoadRow(gPreviousRow, frame.rows[kGridSize + 1]);
+  // The current row keeps the y and colour of unset entries from the row
+  // before: only the first row reads them from the current row buffer.
+  const Row* stale = &startingCurrent;
+  I16 rise = Splat<I16>(0);
+  int64_t totalRise = 0;
+  for (int row = kGridSize; row >= 1; --row) {
+    ProjectRow<kAboutX, kAboutY, kAboutZ>(v, &gHeightmap.at(row, 1), row, *stale, frame.rows[row]);
+    // A lane gains at most 14 times 200 a row and is emptied every 8 rows.
+    rise += RowRise(frame.rows[row + 1], frame.rows[row]);
+    if (row % 8 == 1) {
+      for (int i = 0; i < kCells; ++i) totalRise += static_cast<uint16_t>(rise[i]);
+      rise = Splat<I16>(0);
+    }
+    stale = &frame.rows[row];
+  }
   const bool fullWindow = gClipWindow.xmin == 0 && gClipWindow.xmax == kScreenWidth - 1 &&
                           gClipWindow.ymin == 0 && gClipWindow.ymax == kScreenHeight - 1;
-  // The current row keeps the y and colour of unset entries from the row
-  // before, which the previous row then holds: only the first row reads
-  // them from the current row buffer.
-  const Row* stale = &rows[0];
-  Row* above = &rows[1];
-  Row* here = &rows[2];
-  // Laying out is arithmetic and painting is stores: each run is painted
-  // a few cells at a time while the next is laid out, so that the
-  // processor does both at once.
-  Run runs[2];
-  for (int row = kGridSize; row >= 1; --row) {
-    ProjectRow<kAboutX, kAboutY, kAboutZ>(v, &gHeightmap.at(row, 1), row, *stale, *here);
-    const Run* laidOut = nullptr;
-    int laidOutFirst = 0;
-    for (int first = 2, r = 0; first <= kGridSize; first += kCells, ++r) {
-      Run& run = runs[r & 1];
-      // Two cells at each of the layout's eight stages.
-      const auto paintSome = [&](int stage) __attribute__((always_inline, target("avx2"))) {
-        if (laidOut != nullptr) PaintRun(*above, *here, laidOutFirst, *laidOut, 2 * stage, 2 * stage + 2);
-      };
-      LayOutRun(*above, *here, first, fullWindow, run, paintSome);
-      laidOut = &run;
-      laidOutFirst = first;
+  if (ChoosePaintOrder(totalRise) == PaintOrder::kLastToFirst) {
+    PaintCellsLastFirst(frame);
+  } else {
+    // Laying out is arithmetic and painting is stores: each run is painted
+    // a few cells at a time while the next is laid out, so that the
+    // processor does both at once.
+    Run runs[2];
+    for (int row = kGridSize; row >= 1; --row) {
+      const Row& above = frame.rows[row + 1];
+      const Row& here = frame.rows[row];
+      const Run* laidOut = nullptr;
+      int laidOutFirst = 0;
+      for (int first = 2, r = 0; first <= kGridSize; first += kCells, ++r) {
+        Run& run = runs[r & 1];
+        // Two cells at each of the layout's eight stages.
+        const auto paintSome = [&](int stage) __attribute__((always_inline, target("avx2"))) {
+          if (laidOut != nullptr) PaintRun(above, here, laidOutFirst, *laidOut, 2 * stage, 2 * stage + 2);
+        };
+        LayOutRun(above, here, first, fullWindow, run, paintSome);
+        laidOut = &run;
+        laidOutFirst = first;
+      }
+      PaintRun(above, here, laidOutFirst, *laidOut, 0, kCells);
     }
-    PaintRun(*above, *here, laidOutFirst, *laidOut, 0, kCells);
-    std::swap(above, here);
-    stale = above;
   }
   // Both buffers end holding row 1; entries past the grid's columns are
   // copied from the current row on every row.
+  const Row& last = frame.rows[1];
   for (int i = 1; i <= kGridSize; ++i) {
-    const ScreenPoint p{above->x[i], above->y[i], static_cast<uint8_t>(above->colour[i])};
+    const ScreenPoint p{last.x[i], last.y[i], static_cast<uint8_t>(last.colour[i])};
     gCurrentRow.entry[i] = p;
     gPreviousRow.entry[i] = p;
   }

@@ -22,9 +22,6 @@
 
 namespace fl {
 
-// Test names show the kernel by name.
-void PrintTo(RenderKernel kernel, std::ostream* out) { *out << (kernel == RenderKernel::kBest ? "best" : "baseline"); }
-
 namespace {
 
 namespace ref = reference;
@@ -143,21 +140,38 @@ void Make(const Landscape& l) {
   }
 }
 
-// The whole pictures with each instruction set the renderer can use.
-class ReferenceRenderKernelTest : public ReferenceRenderTest, public ::testing::WithParamInterface<RenderKernel> {
+// The whole pictures with each instruction set the renderer can use, and
+// each order of painting the cells.
+struct Drawing {
+  RenderKernel kernel;
+  PaintOrder order;
+};
+class ReferenceRenderKernelTest : public ReferenceRenderTest, public ::testing::WithParamInterface<Drawing> {
  protected:
   void SetUp() override {
     ReferenceRenderTest::SetUp();
-    UseRenderKernel(GetParam());
+    UseRenderKernel(GetParam().kernel);
+    UsePaintOrder(GetParam().order);
   }
   void TearDown() override {
     UseRenderKernel(RenderKernel::kBest);
+    UsePaintOrder(PaintOrder::kChosen);
     ReferenceRenderTest::TearDown();
   }
 };
+std::string DrawingName(const ::testing::TestParamInfo<Drawing>& info) {
+  static const char* const kOrders[] = {"Chosen", "FirstToLast", "LastToFirst"};
+  return std::string(info.param.kernel == RenderKernel::kBest ? "Best" : "Baseline") +
+         kOrders[static_cast<int>(info.param.order)];
+}
 INSTANTIATE_TEST_SUITE_P(Kernels, ReferenceRenderKernelTest,
-                         ::testing::Values(RenderKernel::kBest, RenderKernel::kBaseline),
-                         [](const auto& info) { return info.param == RenderKernel::kBest ? "Best" : "Baseline"; });
+                         ::testing::Values(Drawing{RenderKernel::kBest, PaintOrder::kChosen},
+                                           Drawing{RenderKernel::kBest, PaintOrder::kFirstToLast},
+                                           Drawing{RenderKernel::kBest, PaintOrder::kLastToFirst},
+                                           Drawing{RenderKernel::kBaseline, PaintOrder::kChosen},
+                                           Drawing{RenderKernel::kBaseline, PaintOrder::kFirstToLast},
+                                           Drawing{RenderKernel::kBaseline, PaintOrder::kLastToFirst}),
+                         DrawingName);
 
 TEST_P(ReferenceRenderKernelTest, RendersMatchTheReferenceInEveryView) {
   // Each landscape in a quarter of the views (rough ones, slow to draw, in
@@ -185,6 +199,27 @@ TEST_P(ReferenceRenderKernelTest, RendersMatchTheReferenceInEveryView) {
       ASSERT_EQ(Mismatch(), "") << "landscape " << l << ", view " << kViews[v].aboutX << " "
                                 << kViews[v].aboutY << " " << kViews[v].aboutZ
                                 << (cleared ? ", cleared" : ", over the last picture");
+    }
+  }
+}
+
+TEST_P(ReferenceRenderKernelTest, RoughLandscapesMatchTheReferenceOverAnyPicture) {
+  // Tall cells that nearer ones hide, in views that turn them every way,
+  // each drawn over the last picture ("3") after a start over a screen of
+  // every colour (as the playback's top view leaves one): what no cell
+  // paints must keep its colour.
+  const ViewAngles views[] = {{0, 0, 0}, {11, 22, 33}, {0, 143, 0}, {180, 0, 0}, {99, 0, 44}, {0, 0, 90}, {300, 0, 0}};
+  for (const Landscape& landscape : {Landscape{Map::kGenerated, 31, 300}, Landscape{Map::kGenerated, 32, 32767}}) {
+    Make(landscape);
+    StartBothFrom(0);
+    for (int i = 0; i < kFramebufferSize; ++i)
+      DisplayMemory[i] = ref::gState.framebuffer[i] = static_cast<uint8_t>(i * 7 + i / kScreenWidth);
+    for (const ViewAngles& view : views) {
+      gViewAngles = view;
+      RenderLandscape();
+      ref::RenderLandscape();
+      ASSERT_EQ(Mismatch(), "") << "granularity " << landscape.granularity << ", view " << view.aboutX << " "
+                                << view.aboutY << " " << view.aboutZ;
     }
   }
 }

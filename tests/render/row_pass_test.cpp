@@ -51,7 +51,7 @@ TEST(RowPassTest, EachCellPaintsWhatTheCellDrawingPaints) {
     const int first = 2 + 16 * (trial % 12);
     for (row_pass::Row* row : {&lanes.above, &lanes.here}) {
       int x = start(random) + (row == &lanes.here ? step(random) : 0), y = start(random) / 2 + 10;
-      for (int column = 0; column < row_pass::kRowSpan; ++column) {
+      for (int column = 0; column < kRowSpan; ++column) {
         x += 1 + step(random) / 2 + (trial % 3 == 0 ? step(random) : 0);
         y += rise(random) * (trial % 4 == 0 ? 2 : 1);
         row->x[column] = static_cast<int16_t>(std::clamp(x, 0, 319));
@@ -59,7 +59,7 @@ TEST(RowPassTest, EachCellPaintsWhatTheCellDrawingPaints) {
         row->colour[column] = static_cast<int16_t>(colour(random));
       }
       if (row == &lanes.here)
-        for (int column = 0; column < row_pass::kRowSpan; ++column)
+        for (int column = 0; column < kRowSpan; ++column)
           row->y[column] = static_cast<int16_t>(std::clamp(lanes.above.y[column] + 2 + rise(random), 0, 199));
     }
     for (int cell = 0; cell < row_pass::kCells && first + cell <= kGridSize; ++cell, ++cells) {

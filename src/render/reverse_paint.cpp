@@ -1,0 +1,201 @@
+#include "render/reverse_paint.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "gfx/screen.h"
+#include "render/cell.h"
+#include "render/renderer.h"
+
+namespace fl {
+
+namespace {
+
+constexpr int kRowWords = (kScreenWidth + 63) / 64;   // 5
+constexpr int kColumnWords = (kScreenHeight + 63) / 64;  // 4
+
+// Taken pixels: bit x of a row, and bit y of a column.
+struct Coverage {
+  uint64_t row[kScreenHeight][kRowWords];
+  uint64_t column[kScreenWidth][kColumnWords];
+};
+Coverage gCoverage;
+
+// floor(2^32 / n) + 1 for edge heights n = 1..256: a cell's corners lie on
+// the screen, so an edge's t * |dx| stays below 2^17, and floor(a / n) is
+// (a * m) >> 32: m exceeds 2^32 / n by at most 1, which adds less than
+// a / 2^32 < 1 / n to the quotient, never enough to reach the next whole
+// number.
+constexpr auto kReciprocal = [] {
+  std::array<uint64_t, 257> m{};
+  for (uint64_t n = 1; n <= 256; ++n) m[n] = (uint64_t{1} << 32) / n + 1;
+  return m;
+}();
+
+// One edge of FillQuad, for any row it spans: xs + trunc((y - ys) * dx / dy),
+// clamped to the clip window.
+struct Edge {
+  int32_t xs, ys, sign;
+  uint32_t run;
+  uint64_t m;
+};
+Edge MakeEdge(int32_t xs, int32_t ys, int32_t xe, int32_t ye) {
+  const int32_t height = std::abs(ye - ys);
+  return Edge{xs, ys, xe < xs ? -1 : 1, static_cast<uint32_t>(std::abs(xe - xs)), height == 0 ? 0 : kReciprocal[height]};
+}
+inline int32_t ClampX(int32_t x) {
+  if (x <= gClipWindow.xmin) return gClipWindow.xmin;
+  if (x >= gClipWindow.xmax) return gClipWindow.xmax;
+  return x;
+}
+inline int32_t EdgeX(const Edge& e, int32_t y) {
+  const uint64_t a = static_cast<uint64_t>(std::abs(y - e.ys)) * e.run;
+  return ClampX(e.xs + e.sign * static_cast<int32_t>((a * e.m) >> 32));
+}
+
+// Paints the pixels of row y from x1 to x2 (within the screen) that are not
+// taken yet, and takes them.
+inline void PaintUntaken(int32_t y, int32_t x1, int32_t x2, uint8_t colour) {
+  uint64_t* const taken = gCoverage.row[y];
+  uint8_t* const line = DisplayMemory + kScreenWidth * y;
+  const uint64_t columnBit = uint64_t{1} << (y & 63);
+  for (int w = x1 >> 6; w <= x2 >> 6; ++w) {
+    const int from = std::max(x1, 64 * w) - 64 * w, to = std::min(x2, 64 * w + 63) - 64 * w;
+    const uint64_t span = (~uint64_t{0} >> (63 - to)) & (~uint64_t{0} << from);
+    uint64_t open = span & ~taken[w];
+    taken[w] |= span;
+    for (; open != 0; open &= open - 1) {
+      const int x = 64 * w + std::countr_zero(open);
+      line[x] = colour;
+      gCoverage.column[x][y >> 6] |= columnBit;
+    }
+  }
+}
+
+inline void PaintPixelUntaken(int32_t x, int32_t y, uint8_t colour) {
+  uint64_t& taken = gCoverage.row[y][x >> 6];
+  const uint64_t bit = uint64_t{1} << (x & 63);
+  if (taken & bit) return;
+  taken |= bit;
+  gCoverage.column[x][y >> 6] |= uint64_t{1} << (y & 63);
+  DisplayMemory[kScreenWidth * y + x] = colour;
+}
+
+// The rows top..bottom of the columns left..right that are not wholly taken,
+// as bits by row; whether there are any.
+inline bool OpenRows(int32_t left, int32_t right, int32_t top, int32_t bottom, uint64_t (&open)[kColumnWords]) {
+  uint64_t any = 0;
+  for (int w = 0; w < kColumnWords; ++w) {
+    const int from = std::clamp(top - 64 * w, 0, 64), to = std::clamp(bottom + 1 - 64 * w, 0, 64);
+    uint64_t found = 0;
+    if (from < to) {
+      const uint64_t rows = (~uint64_t{0} >> (64 - (to - from))) << from;
+      for (int32_t x = left; x <= right; ++x) found |= rows & ~gCoverage.column[x][w];
+    }
+    open[w] = found;
+    any |= found;
+  }
+  return any != 0;
+}
+
+// DrawCell's fill, of the pixels not yet taken.  Sorted, swapped and widened,
+// corners 1 and 2 lie at least two rows above 3 and 4, so in FillQuad edge 2-3
+// runs down the screen and 4-1 up it, and each side of a row is the x of the
+// last edge that writes it:
+//   left (upward and flat edges):  1-2 above y1, 4-1 on y1..y4, 3-4 below y4
+//   right (downward edges):        1-2 above y2, 2-3 on y2..y3, 3-4 below y3
+// Every edge that a row takes spans that row, so none is flat.
+void FillUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
+  const int32_t leastY = std::min({a.y, b.y, c.y, d.y}), mostY = std::max({a.y, b.y, c.y, d.y});
+  const int32_t top = std::max<int32_t>(gClipWindow.ymin, leastY - 1);
+  const int32_t bottom = std::min<int32_t>(gClipWindow.ymax, mostY + 1);
+  if (top > bottom) return;
+  const int32_t left = ClampX(std::min({a.x, b.x, c.x, d.x}) - 1);
+  const int32_t right = ClampX(std::max({a.x, b.x, c.x, d.x}) + 1);
+  uint64_t open[kColumnWords];
+  if (!OpenRows(left, right, top, bottom, open)) return;
+
+  Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};
+  SortCorners(corners);
+  Point2 &p1 = corners[0], &p2 = corners[1], &p3 = corners[2], &p4 = corners[3];
+  if (p1.x > p2.x) SwapCorners(p1, p2);
+  if (p3.x < p4.x) SwapCorners(p3, p4);
+  const int32_t x1 = p1.x - 1, y1 = p1.y - 1, x2 = p2.x + 1, y2 = p2.y - 1;
+  const int32_t x3 = p3.x + 1, y3 = p3.y + 1, x4 = p4.x - 1, y4 = p4.y + 1;
+  const Edge e12 = MakeEdge(x1, y1, x2, y2), e23 = MakeEdge(x2, y2, x3, y3);
+  const Edge e34 = MakeEdge(x3, y3, x4, y4), e41 = MakeEdge(x4, y4, x1, y1);
+  const auto colour = static_cast<uint8_t>((a.colour + b.colour + c.colour + d.colour) / 4);
+  for (int w = 0; w < kColumnWords; ++w)
+    for (uint64_t rows = open[w]; rows != 0; rows &= rows - 1) {
+      const int32_t y = 64 * w + std::countr_zero(rows);
+      const int32_t l = EdgeX(y < y1 ? e12 : (y <= y4 ? e41 : e34), y);
+      const int32_t r = EdgeX(y < y2 ? e12 : (y <= y3 ? e23 : e34), y);
+      PaintUntaken(y, std::min(l, r), std::max(l, r), colour);
+    }
+}
+
+// DrawCell's shaded line for a cell with a corner unset, its pixels in
+// reverse, so that of a position plotted twice the later colour stays.
+void LineUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
+  Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};
+  SortCorners(corners);
+  Point2 &p3 = corners[2], &p4 = corners[3];
+  if (p3.x < p4.x) SwapCorners(p3, p4);
+  if (p4.x == kUnsetCoord) return;
+  const int32_t dx = p4.x - p3.x;
+  const int32_t dy = p4.y - p3.y;
+  if (dx == 0 && dy == 0) return;
+  const int32_t dc = int32_t{d.colour} - int32_t{c.colour};
+  int32_t n = static_cast<int32_t>(std::sqrt(static_cast<double>(int64_t{dx} * dx + int64_t{dy} * dy)));
+  if (n == 0) n = 1;
+  const double stepX = static_cast<double>(dx) / n;
+  const double stepY = static_cast<double>(dy) / n;
+  const double stepC = static_cast<double>(dc) / n;
+  for (int32_t i = n; i >= 1; --i) {
+    const auto x = static_cast<uint16_t>(p3.x + NearestInt(i * stepX));
+    const auto y = static_cast<uint16_t>(p3.y + NearestInt(i * stepY));
+    if (x < kScreenWidth && y < kScreenHeight)
+      PaintPixelUntaken(x, y, static_cast<uint8_t>(c.colour + NearestInt(i * stepC)));
+  }
+}
+
+}  // namespace
+
+namespace {
+PaintOrder gPaintOrder = PaintOrder::kChosen;
+// Measured over many views: the two orders cost about the same at a rise
+// near this (granularity 50 to 150 in most views).
+constexpr int64_t kLastToFirstRise = 90000;
+}  // namespace
+
+void UsePaintOrder(PaintOrder order) { gPaintOrder = order; }
+
+PaintOrder ChoosePaintOrder(int64_t rise) {
+  if (gPaintOrder != PaintOrder::kChosen) return gPaintOrder;
+  return rise >= kLastToFirstRise ? PaintOrder::kLastToFirst : PaintOrder::kFirstToLast;
+}
+
+void PaintCellsLastFirst(const ProjectedFrame& frame) {
+  std::memset(&gCoverage, 0, sizeof gCoverage);
+  const auto point = [](const PointRow& r, int column) {
+    return ScreenPoint{r.x[column], r.y[column], static_cast<uint8_t>(r.colour[column])};
+  };
+  for (int row = 1; row <= kGridSize; ++row) {
+    const PointRow& above = frame.rows[row + 1];
+    const PointRow& here = frame.rows[row];
+    for (int column = kGridSize; column >= 2; --column) {
+      if (here.x[column] == kUnsetCoord) continue;
+      const ScreenPoint a = point(above, column - 1), b = point(above, column);
+      const ScreenPoint c = point(here, column), d = point(here, column - 1);
+      if (a.x != kUnsetCoord && b.x != kUnsetCoord && d.x != kUnsetCoord)
+        FillUntaken(a, b, c, d);
+      else
+        LineUntaken(a, b, c, d);
+    }
+  }
+}
+
+}  // namespace fl
