@@ -3,11 +3,13 @@
 // out for 40,000 points, and each cell drawn as it closes.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "render/portable_rows.h"
 
 #include "render/cell.h"
 #include "render/portable_cells.h"
+#include "render/reverse_paint.h"
 #include "render/renderer.h"
 #include "render/transform.h"
 #include "render/view_terms.h"
@@ -53,16 +55,18 @@ void RenderRows() {
   const View& v = gView;
   ScreenPoint* const previous = gPreviousRow.entry.data();
   ScreenPoint* const current = gCurrentRow.entry.data();
-  const bool fullClipWindow = portable_cells::FullClipWindow();
-  // x and y of both rows packed as the cell drawing reads them, alongside
-  // the row buffers: the corners of a cell are two neighbours in each.
-  uint32_t packedRows[2][kGridSize + 1];
-  uint32_t* packedAbove = packedRows[0];
-  uint32_t* packed = packedRows[1];
-  for (int column = 1; column <= kGridSize; ++column) packedAbove[column] = portable_cells::LoadPacked(previous[column]);
-  constexpr int kRun = 16;
-  portable_cells::CellFrame cells[kRun]{};
-  enum : uint8_t { kNone, kSmall, kGeneral } kind[kRun];
+  // Every row is projected first, and the frame's cells then painted in
+  // order or, when they are tall, from the last (reverse_paint.h).
+  static ProjectedFrame frame;
+  const auto storeRow = [](const ScreenPoint* entries, PointRow& row) {
+    for (int column = 1; column <= kGridSize; ++column) {
+      row.x[column] = entries[column].x;
+      row.y[column] = entries[column].y;
+      row.colour[column] = entries[column].colour;
+    }
+  };
+  storeRow(previous, frame.rows[kGridSize + 1]);
+  int64_t rise = 0;
 
   for (int row = kGridSize; row >= 1; --row) {
     const uint8_t* heights = &gHeightmap.at(row, 1);  // by column - 1
@@ -134,8 +138,38 @@ void RenderRows() {
         // the cell drawing orders its corners by that stale y.
         here.x = kUnsetCoord;
       }
-      packed[column] = static_cast<uint16_t>(here.x) | static_cast<uint32_t>(static_cast<uint16_t>(here.y)) << 16;
     }
+    storeRow(current, frame.rows[row]);
+    for (int column = 1; column <= kGridSize; ++column)
+      rise += std::min(std::abs(frame.rows[row].y[column] - frame.rows[row + 1].y[column]), kScreenHeight);
+  }
+  std::copy(current + 1, current + kRowBufferSize + 1, previous + 1);
+  if (ChoosePaintOrder(rise) == PaintOrder::kLastToFirst) {
+    PaintCellsLastFirst(frame);
+    return;
+  }
+
+  const bool fullClipWindow = portable_cells::FullClipWindow();
+  // Both rows of each cell as the cell drawing reads them: the entries, and
+  // x and y packed, so that a cell's corners are two neighbours in each.
+  ScreenPoint rowsOfEntries[2][kGridSize + 1];
+  uint32_t packedRows[2][kGridSize + 1];
+  const auto loadRow = [](const PointRow& row, ScreenPoint* entries, uint32_t* packed) {
+    for (int column = 1; column <= kGridSize; ++column) {
+      entries[column] = ScreenPoint{row.x[column], row.y[column], static_cast<uint8_t>(row.colour[column])};
+      packed[column] = portable_cells::LoadPacked(entries[column]);
+    }
+  };
+  constexpr int kRun = 16;
+  portable_cells::CellFrame cells[kRun]{};
+  enum : uint8_t { kNone, kSmall, kGeneral } kind[kRun];
+  for (int row = kGridSize; row >= 1; --row) {
+    ScreenPoint* const above = rowsOfEntries[row & 1];
+    ScreenPoint* const here = rowsOfEntries[(row + 1) & 1];
+    uint32_t* const packedAbove = packedRows[row & 1];
+    uint32_t* const packed = packedRows[(row + 1) & 1];
+    if (row == kGridSize) loadRow(frame.rows[row + 1], above, packedAbove);
+    loadRow(frame.rows[row], here, packed);
 
     // Each landed point from column 2 on closes the cell with its left
     // neighbour and the two points above them; drawing it before or after
@@ -153,16 +187,14 @@ void RenderRows() {
       }
       for (int column = first; column <= last; ++column) {
         if (kind[column - first] == kSmall) {
-          const unsigned colourSum = 0u + previous[column - 1].colour + previous[column].colour +
-                                     current[column].colour + current[column - 1].colour;
+          const unsigned colourSum =
+              0u + above[column - 1].colour + above[column].colour + here[column].colour + here[column - 1].colour;
           portable_cells::PaintSmallCell(cells[column - first], static_cast<uint8_t>(colourSum / 4));
         } else if (kind[column - first] == kGeneral) {
-          DrawCellInGeneral(previous + column - 1, current + column - 1, current[column]);
+          DrawCellInGeneral(above + column - 1, here + column - 1, here[column]);
         }
       }
     }
-    std::swap(packedAbove, packed);
-    std::copy(current + 1, current + kRowBufferSize + 1, previous + 1);
   }
 }
 
