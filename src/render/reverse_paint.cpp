@@ -17,10 +17,15 @@ namespace {
 constexpr int kRowWords = (kScreenWidth + 63) / 64;   // 5
 constexpr int kColumnWords = (kScreenHeight + 63) / 64;  // 4
 
-// Taken pixels: bit x of a row, and bit y of a column.
+constexpr int kGroupColumns = 8;
+constexpr int kGroups = kScreenWidth / kGroupColumns;
+
+// Taken pixels: bit x of a row, bit y of a column, and bit y of a group of
+// 8 columns when it is taken in all of them.
 struct Coverage {
   uint64_t row[kScreenHeight][kRowWords];
   uint64_t column[kScreenWidth][kColumnWords];
+  uint64_t group[kGroups][kColumnWords];
 };
 Coverage gCoverage;
 
@@ -56,21 +61,32 @@ inline int32_t EdgeX(const Edge& e, int32_t y) {
   return ClampX(e.xs + e.sign * static_cast<int32_t>((a * e.m) >> 32));
 }
 
+// Pixel (x, y), not taken before, is taken.
+inline void Take(int32_t x, int32_t y) {
+  const int w = y >> 6;
+  const uint64_t bit = uint64_t{1} << (y & 63);
+  gCoverage.column[x][w] |= bit;
+  const uint64_t* const first = gCoverage.column[x & -kGroupColumns];
+  uint64_t all = first[w];
+  for (int k = 1; k < kGroupColumns; ++k) all &= first[k * kColumnWords + w];
+  gCoverage.group[x / kGroupColumns][w] = all;
+}
+
 // Paints the pixels of row y from x1 to x2 (within the screen) that are not
 // taken yet, and takes them.
 inline void PaintUntaken(int32_t y, int32_t x1, int32_t x2, uint8_t colour) {
   uint64_t* const taken = gCoverage.row[y];
   uint8_t* const line = DisplayMemory + kScreenWidth * y;
-  const uint64_t columnBit = uint64_t{1} << (y & 63);
   for (int w = x1 >> 6; w <= x2 >> 6; ++w) {
     const int from = std::max(x1, 64 * w) - 64 * w, to = std::min(x2, 64 * w + 63) - 64 * w;
     const uint64_t span = (~uint64_t{0} >> (63 - to)) & (~uint64_t{0} << from);
     uint64_t open = span & ~taken[w];
+    if (open == 0) continue;
     taken[w] |= span;
     for (; open != 0; open &= open - 1) {
       const int x = 64 * w + std::countr_zero(open);
       line[x] = colour;
-      gCoverage.column[x][y >> 6] |= columnBit;
+      Take(x, y);
     }
   }
 }
@@ -80,21 +96,27 @@ inline void PaintPixelUntaken(int32_t x, int32_t y, uint8_t colour) {
   const uint64_t bit = uint64_t{1} << (x & 63);
   if (taken & bit) return;
   taken |= bit;
-  gCoverage.column[x][y >> 6] |= uint64_t{1} << (y & 63);
+  Take(x, y);
   DisplayMemory[kScreenWidth * y + x] = colour;
 }
 
 // The rows top..bottom of the columns left..right that are not wholly taken,
-// as bits by row; whether there are any.
+// as bits by row; whether there are any.  Most cells lie where the groups of
+// columns around them are taken throughout, which a few words show.
 inline bool OpenRows(int32_t left, int32_t right, int32_t top, int32_t bottom, uint64_t (&open)[kColumnWords]) {
+  uint64_t rows[kColumnWords];
   uint64_t any = 0;
   for (int w = 0; w < kColumnWords; ++w) {
     const int from = std::clamp(top - 64 * w, 0, 64), to = std::clamp(bottom + 1 - 64 * w, 0, 64);
+    rows[w] = from >= to ? 0 : (~uint64_t{0} >> (64 - (to - from))) << from;
+    for (int g = left / kGroupColumns; g <= right / kGroupColumns; ++g) any |= rows[w] & ~gCoverage.group[g][w];
+  }
+  if (any == 0) return false;
+  any = 0;
+  for (int w = 0; w < kColumnWords; ++w) {
     uint64_t found = 0;
-    if (from < to) {
-      const uint64_t rows = (~uint64_t{0} >> (64 - (to - from))) << from;
-      for (int32_t x = left; x <= right; ++x) found |= rows & ~gCoverage.column[x][w];
-    }
+    if (rows[w] != 0)
+      for (int32_t x = left; x <= right; ++x) found |= rows[w] & ~gCoverage.column[x][w];
     open[w] = found;
     any |= found;
   }
@@ -108,13 +130,10 @@ inline bool OpenRows(int32_t left, int32_t right, int32_t top, int32_t bottom, u
 //   left (upward and flat edges):  1-2 above y1, 4-1 on y1..y4, 3-4 below y4
 //   right (downward edges):        1-2 above y2, 2-3 on y2..y3, 3-4 below y3
 // Every edge that a row takes spans that row, so none is flat.
-void FillUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
-  const int32_t leastY = std::min({a.y, b.y, c.y, d.y}), mostY = std::max({a.y, b.y, c.y, d.y});
-  const int32_t top = std::max<int32_t>(gClipWindow.ymin, leastY - 1);
-  const int32_t bottom = std::min<int32_t>(gClipWindow.ymax, mostY + 1);
-  if (top > bottom) return;
-  const int32_t left = ClampX(std::min({a.x, b.x, c.x, d.x}) - 1);
-  const int32_t right = ClampX(std::max({a.x, b.x, c.x, d.x}) + 1);
+// The cell's box: the rows and columns of the screen its widened corners
+// reach, clipped as FillQuad clips them (top <= bottom).
+void FillUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d, int32_t left, int32_t right,
+                 int32_t top, int32_t bottom) {
   uint64_t open[kColumnWords];
   if (!OpenRows(left, right, top, bottom, open)) return;
 
@@ -178,20 +197,55 @@ PaintOrder ChoosePaintOrder(int64_t rise) {
   return rise >= kLastToFirstRise ? PaintOrder::kLastToFirst : PaintOrder::kFirstToLast;
 }
 
+typedef int16_t Lanes __attribute__((vector_size(16)));
+
 void PaintCellsLastFirst(const ProjectedFrame& frame) {
   std::memset(&gCoverage, 0, sizeof gCoverage);
   const auto point = [](const PointRow& r, int column) {
     return ScreenPoint{r.x[column], r.y[column], static_cast<uint8_t>(r.colour[column])};
   };
+  const auto splat = [](int16_t v) { return Lanes{v, v, v, v, v, v, v, v}; };
+  const auto load = [](const int16_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  const auto least = [](Lanes a, Lanes b) { return a < b ? a : b; };
+  const auto most = [](Lanes a, Lanes b) { return a > b ? a : b; };
+  const Lanes unset = splat(kUnsetCoord), xmin = splat(gClipWindow.xmin), xmax = splat(gClipWindow.xmax);
+  const Lanes ymin = splat(gClipWindow.ymin), ymax = splat(gClipWindow.ymax), one = splat(1);
+  // Each row's cells, by column: what each draws, and a fill's box.
+  enum : int16_t { kNothing, kFill, kLine };
+  alignas(16) int16_t kind[kRowSpan], left[kRowSpan], right[kRowSpan], top[kRowSpan], bottom[kRowSpan];
   for (int row = 1; row <= kGridSize; ++row) {
     const PointRow& above = frame.rows[row + 1];
     const PointRow& here = frame.rows[row];
+    for (int column = 2; column <= kGridSize; column += 8) {
+      const Lanes xa = load(above.x + column - 1), xb = load(above.x + column);
+      const Lanes xc = load(here.x + column), xd = load(here.x + column - 1);
+      const Lanes ya = load(above.y + column - 1), yb = load(above.y + column);
+      const Lanes yc = load(here.y + column), yd = load(here.y + column - 1);
+      const Lanes t = most(ymin, least(least(ya, yb), least(yc, yd)) - one);
+      const Lanes b = least(ymax, most(most(ya, yb), most(yc, yd)) + one);
+      const Lanes l = least(xa, xb), r = most(xa, xb), l2 = least(xc, xd), r2 = most(xc, xd);
+      // As ClampX: at or below xmin gives xmin, at or above xmax gives xmax.
+      const Lanes lo = least(l, l2) - one, hi = most(r, r2) + one;
+      const Lanes set = (xa != unset) & (xb != unset) & (xd != unset);
+      const Lanes landed = xc != unset;
+      const Lanes k = landed & ((set & (t <= b) & splat(kFill)) | (~set & splat(kLine)));
+      std::memcpy(kind + column, &k, sizeof k);
+      const Lanes cl = most(xmin, least(xmax, lo)), cr = most(xmin, least(xmax, hi));
+      std::memcpy(left + column, &cl, sizeof cl);
+      std::memcpy(right + column, &cr, sizeof cr);
+      std::memcpy(top + column, &t, sizeof t);
+      std::memcpy(bottom + column, &b, sizeof b);
+    }
     for (int column = kGridSize; column >= 2; --column) {
-      if (here.x[column] == kUnsetCoord) continue;
+      if (kind[column] == kNothing) continue;
       const ScreenPoint a = point(above, column - 1), b = point(above, column);
       const ScreenPoint c = point(here, column), d = point(here, column - 1);
-      if (a.x != kUnsetCoord && b.x != kUnsetCoord && d.x != kUnsetCoord)
-        FillUntaken(a, b, c, d);
+      if (kind[column] == kFill)
+        FillUntaken(a, b, c, d, left[column], right[column], top[column], bottom[column]);
       else
         LineUntaken(a, b, c, d);
     }
