@@ -77,6 +77,19 @@ inline void Take(int32_t x, int32_t y) {
 inline void PaintUntaken(int32_t y, int32_t x1, int32_t x2, uint8_t colour) {
   uint64_t* const taken = gCoverage.row[y];
   uint8_t* const line = DisplayMemory + kScreenWidth * y;
+  if (x1 >> 6 == x2 >> 6) {
+    const int w = x1 >> 6;
+    const uint64_t span = (~uint64_t{0} >> (63 - (x2 & 63))) & (~uint64_t{0} << (x1 & 63));
+    uint64_t open = span & ~taken[w];
+    if (open == 0) return;
+    taken[w] |= span;
+    for (; open != 0; open &= open - 1) {
+      const int x = 64 * w + std::countr_zero(open);
+      line[x] = colour;
+      Take(x, y);
+    }
+    return;
+  }
   for (int w = x1 >> 6; w <= x2 >> 6; ++w) {
     const int from = std::max(x1, 64 * w) - 64 * w, to = std::min(x2, 64 * w + 63) - 64 * w;
     const uint64_t span = (~uint64_t{0} >> (63 - to)) & (~uint64_t{0} << from);
@@ -104,19 +117,26 @@ inline void PaintPixelUntaken(int32_t x, int32_t y, uint8_t colour) {
 // as bits by row; whether there are any.  Most cells lie where the groups of
 // columns around them are taken throughout, which a few words show.
 inline bool OpenRows(int32_t left, int32_t right, int32_t top, int32_t bottom, uint64_t (&open)[kColumnWords]) {
-  uint64_t rows[kColumnWords];
   uint64_t any = 0;
-  for (int w = 0; w < kColumnWords; ++w) {
-    const int from = std::clamp(top - 64 * w, 0, 64), to = std::clamp(bottom + 1 - 64 * w, 0, 64);
-    rows[w] = from >= to ? 0 : (~uint64_t{0} >> (64 - (to - from))) << from;
-    for (int g = left / kGroupColumns; g <= right / kGroupColumns; ++g) any |= rows[w] & ~gCoverage.group[g][w];
+  for (int w = top >> 6; w <= bottom >> 6; ++w) {
+    const uint64_t rows = (~uint64_t{0} << (std::max(top - 64 * w, 0))) & (~uint64_t{0} >> (63 - std::min(bottom - 64 * w, 63)));
+    // Only rows open in some group can be open in one of its columns.
+    uint64_t inGroups = 0;
+    for (int g = left / kGroupColumns; g <= right / kGroupColumns; ++g) inGroups |= rows & ~gCoverage.group[g][w];
+    open[w] = inGroups;
+    any |= inGroups;
   }
   if (any == 0) return false;
   any = 0;
   for (int w = 0; w < kColumnWords; ++w) {
+    if (w < top >> 6 || w > bottom >> 6) {
+      open[w] = 0;
+      continue;
+    }
+    const uint64_t rows = open[w];
     uint64_t found = 0;
-    if (rows[w] != 0)
-      for (int32_t x = left; x <= right; ++x) found |= rows[w] & ~gCoverage.column[x][w];
+    if (rows != 0)
+      for (int32_t x = left; x <= right; ++x) found |= rows & ~gCoverage.column[x][w];
     open[w] = found;
     any |= found;
   }
