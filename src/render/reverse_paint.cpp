@@ -51,25 +51,21 @@ Edge MakeEdge(int32_t xs, int32_t ys, int32_t xe, int32_t ye) {
   const int32_t height = std::abs(ye - ys);
   return Edge{xs, ys, xe < xs ? -1 : 1, static_cast<uint32_t>(std::abs(xe - xs)), height == 0 ? 0 : kReciprocal[height]};
 }
-inline int32_t ClampX(int32_t x) {
-  if (x <= gClipWindow.xmin) return gClipWindow.xmin;
-  if (x >= gClipWindow.xmax) return gClipWindow.xmax;
-  return x;
-}
-inline int32_t EdgeX(const Edge& e, int32_t y) {
+// The clip window's columns are passed in: the screen's bytes may alias
+// anything, so a global would be read again after every pixel.
+inline int32_t EdgeX(const Edge& e, int32_t y, int32_t xmin, int32_t xmax) {
   const uint64_t a = static_cast<uint64_t>(std::abs(y - e.ys)) * e.run;
-  return ClampX(e.xs + e.sign * static_cast<int32_t>((a * e.m) >> 32));
+  return std::clamp(e.xs + e.sign * static_cast<int32_t>((a * e.m) >> 32), xmin, xmax);
 }
 
-// Pixel (x, y), not taken before, is taken.
+// Pixel (x, y), just taken in its row's bits, is taken in its column's and,
+// once its row of the group is taken throughout, in its group's.
 inline void Take(int32_t x, int32_t y) {
   const int w = y >> 6;
   const uint64_t bit = uint64_t{1} << (y & 63);
   gCoverage.column[x][w] |= bit;
-  const uint64_t* const first = gCoverage.column[x & -kGroupColumns];
-  uint64_t all = first[w];
-  for (int k = 1; k < kGroupColumns; ++k) all &= first[k * kColumnWords + w];
-  gCoverage.group[x / kGroupColumns][w] = all;
+  const uint64_t groupRow = gCoverage.row[y][x >> 6] >> (x & 56) & 0xFF;
+  if (groupRow == 0xFF) gCoverage.group[x / kGroupColumns][w] |= bit;
 }
 
 // Paints the pixels of row y from x1 to x2 (within the screen) that are not
@@ -113,34 +109,33 @@ inline void PaintPixelUntaken(int32_t x, int32_t y, uint8_t colour) {
   DisplayMemory[kScreenWidth * y + x] = colour;
 }
 
-// The rows top..bottom of the columns left..right that are not wholly taken,
-// as bits by row; whether there are any.  Most cells lie where the groups of
-// columns around them are taken throughout, which a few words show.
-inline bool OpenRows(int32_t left, int32_t right, int32_t top, int32_t bottom, uint64_t (&open)[kColumnWords]) {
+// The rows top..bottom that may be open somewhere in the columns
+// left..right, as bits by row: those open in a group of 8 columns that
+// reaches into them.  Most cells lie where the groups around them are taken
+// throughout, which a few words show.
+[[gnu::always_inline]] inline bool GroupOpenRows(int32_t left, int32_t right, int32_t top, int32_t bottom,
+                                                 uint64_t (&open)[kColumnWords]) {
+  const unsigned firstGroup = static_cast<unsigned>(left) / kGroupColumns;
+  const unsigned lastGroup = static_cast<unsigned>(right) / kGroupColumns;
+  const int firstWord = top >> 6, lastWord = bottom >> 6;
   uint64_t any = 0;
-  for (int w = top >> 6; w <= bottom >> 6; ++w) {
-    const uint64_t rows = (~uint64_t{0} << (std::max(top - 64 * w, 0))) & (~uint64_t{0} >> (63 - std::min(bottom - 64 * w, 63)));
-    // Only rows open in some group can be open in one of its columns.
-    uint64_t inGroups = 0;
-    for (int g = left / kGroupColumns; g <= right / kGroupColumns; ++g) inGroups |= rows & ~gCoverage.group[g][w];
-    open[w] = inGroups;
-    any |= inGroups;
-  }
-  if (any == 0) return false;
-  any = 0;
-  for (int w = 0; w < kColumnWords; ++w) {
-    if (w < top >> 6 || w > bottom >> 6) {
-      open[w] = 0;
-      continue;
-    }
-    const uint64_t rows = open[w];
-    uint64_t found = 0;
-    if (rows != 0)
-      for (int32_t x = left; x <= right; ++x) found |= rows & ~gCoverage.column[x][w];
-    open[w] = found;
-    any |= found;
+  for (int w = 0; w < kColumnWords; ++w) open[w] = 0;
+  for (int w = firstWord; w <= lastWord; ++w) {
+    uint64_t untaken = 0;
+    for (unsigned g = firstGroup; g <= lastGroup; ++g) untaken |= ~gCoverage.group[g][w];
+    const uint64_t rows = (w == firstWord ? ~uint64_t{0} << (top & 63) : ~uint64_t{0}) &
+                          (w == lastWord ? ~uint64_t{0} >> (63 - (bottom & 63)) : ~uint64_t{0});
+    open[w] = untaken & rows;
+    any |= open[w];
   }
   return any != 0;
+}
+
+// Of `rows` (bits of word w), those open in some column left..right.
+inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows) {
+  uint64_t found = 0;
+  for (int32_t x = left; x <= right; ++x) found |= rows & ~gCoverage.column[x][w];
+  return found;
 }
 
 // DrawCell's fill, of the pixels not yet taken.  Sorted, swapped and widened,
@@ -152,10 +147,9 @@ inline bool OpenRows(int32_t left, int32_t right, int32_t top, int32_t bottom, u
 // Every edge that a row takes spans that row, so none is flat.
 // The cell's box: the rows and columns of the screen its widened corners
 // reach, clipped as FillQuad clips them (top <= bottom).
-void FillUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d, int32_t left, int32_t right,
-                 int32_t top, int32_t bottom) {
-  uint64_t open[kColumnWords];
-  if (!OpenRows(left, right, top, bottom, open)) return;
+// `open` holds the rows that GroupOpenRows found.
+[[gnu::noinline]] void FillUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d, int32_t left,
+                                   int32_t right, int32_t top, int32_t bottom, const uint64_t (&open)[kColumnWords]) {
 
   Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};
   SortCorners(corners);
@@ -167,13 +161,44 @@ void FillUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d, int
   const Edge e12 = MakeEdge(x1, y1, x2, y2), e23 = MakeEdge(x2, y2, x3, y3);
   const Edge e34 = MakeEdge(x3, y3, x4, y4), e41 = MakeEdge(x4, y4, x1, y1);
   const auto colour = static_cast<uint8_t>((a.colour + b.colour + c.colour + d.colour) / 4);
-  for (int w = 0; w < kColumnWords; ++w)
-    for (uint64_t rows = open[w]; rows != 0; rows &= rows - 1) {
+  const int32_t xmin = gClipWindow.xmin, xmax = gClipWindow.xmax;
+  // The cell a band of rows at a time: a band's pixels lie between its first
+  // and last rows' ends and the corners within it (each side follows an edge
+  // from one corner to the next, and an edge's x moves one way), so only the
+  // rows open in those columns are laid out.  Tall cells lean, and a band's
+  // columns are far fewer than the whole cell's.
+  constexpr int kBandRows = 16;
+  const int32_t cornerX[4] = {std::clamp(x1, xmin, xmax), std::clamp(x2, xmin, xmax), std::clamp(x3, xmin, xmax),
+                              std::clamp(x4, xmin, xmax)};
+  const int32_t cornerY[4] = {y1, y2, y3, y4};
+  const auto leftAt = [&](int32_t y) { return EdgeX(y < y1 ? e12 : (y <= y4 ? e41 : e34), y, xmin, xmax); };
+  const auto rightAt = [&](int32_t y) { return EdgeX(y < y2 ? e12 : (y <= y3 ? e23 : e34), y, xmin, xmax); };
+  if (right - left < kBandRows) {
+    // Narrow: the cell's own columns say which rows are open.
+    for (int w = 0; w < kColumnWords; ++w)
+      for (uint64_t rows = open[w] != 0 ? OpenInColumns(left, right, w, open[w]) : 0; rows != 0; rows &= rows - 1) {
+        const int32_t y = 64 * w + std::countr_zero(rows);
+        const int32_t l = leftAt(y), r = rightAt(y);
+        PaintUntaken(y, std::min(l, r), std::max(l, r), colour);
+      }
+    return;
+  }
+  for (int32_t first = top; first <= bottom; first = (first | (kBandRows - 1)) + 1) {
+    const int32_t last = std::min(bottom, first | (kBandRows - 1));
+    const int w = first >> 6;
+    const uint64_t band = (~uint64_t{0} << (first & 63)) & (~uint64_t{0} >> (63 - (last & 63)));
+    uint64_t rows = open[w] & band;
+    if (rows == 0) continue;
+    const int32_t l1 = leftAt(first), r1 = rightAt(first), l2 = leftAt(last), r2 = rightAt(last);
+    int32_t from = std::min({l1, r1, l2, r2}), to = std::max({l1, r1, l2, r2});
+    for (int k = 0; k < 4; ++k)
+      if (cornerY[k] >= first && cornerY[k] <= last) from = std::min(from, cornerX[k]), to = std::max(to, cornerX[k]);
+    for (rows = OpenInColumns(from, to, w, rows); rows != 0; rows &= rows - 1) {
       const int32_t y = 64 * w + std::countr_zero(rows);
-      const int32_t l = EdgeX(y < y1 ? e12 : (y <= y4 ? e41 : e34), y);
-      const int32_t r = EdgeX(y < y2 ? e12 : (y <= y3 ? e23 : e34), y);
+      const int32_t l = leftAt(y), r = rightAt(y);
       PaintUntaken(y, std::min(l, r), std::max(l, r), colour);
     }
+  }
 }
 
 // DrawCell's shaded line for a cell with a corner unset, its pixels in
@@ -248,7 +273,6 @@ void PaintCellsLastFirst(const ProjectedFrame& frame) {
       const Lanes t = most(ymin, least(least(ya, yb), least(yc, yd)) - one);
       const Lanes b = least(ymax, most(most(ya, yb), most(yc, yd)) + one);
       const Lanes l = least(xa, xb), r = most(xa, xb), l2 = least(xc, xd), r2 = most(xc, xd);
-      // As ClampX: at or below xmin gives xmin, at or above xmax gives xmax.
       const Lanes lo = least(l, l2) - one, hi = most(r, r2) + one;
       const Lanes set = (xa != unset) & (xb != unset) & (xd != unset);
       const Lanes landed = xc != unset;
@@ -262,10 +286,13 @@ void PaintCellsLastFirst(const ProjectedFrame& frame) {
     }
     for (int column = kGridSize; column >= 2; --column) {
       if (kind[column] == kNothing) continue;
+      uint64_t open[kColumnWords];
+      if (kind[column] == kFill && !GroupOpenRows(left[column], right[column], top[column], bottom[column], open))
+        continue;
       const ScreenPoint a = point(above, column - 1), b = point(above, column);
       const ScreenPoint c = point(here, column), d = point(here, column - 1);
       if (kind[column] == kFill)
-        FillUntaken(a, b, c, d, left[column], right[column], top[column], bottom[column]);
+        FillUntaken(a, b, c, d, left[column], right[column], top[column], bottom[column], open);
       else
         LineUntaken(a, b, c, d);
     }
