@@ -158,8 +158,9 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
   if (p3.x < p4.x) SwapCorners(p3, p4);
   const int32_t x1 = p1.x - 1, y1 = p1.y - 1, x2 = p2.x + 1, y2 = p2.y - 1;
   const int32_t x3 = p3.x + 1, y3 = p3.y + 1, x4 = p4.x - 1, y4 = p4.y + 1;
-  const Edge e12 = MakeEdge(x1, y1, x2, y2), e23 = MakeEdge(x2, y2, x3, y3);
-  const Edge e34 = MakeEdge(x3, y3, x4, y4), e41 = MakeEdge(x4, y4, x1, y1);
+  enum { k12, k23, k34, k41 };
+  const Edge edges[4] = {MakeEdge(x1, y1, x2, y2), MakeEdge(x2, y2, x3, y3), MakeEdge(x3, y3, x4, y4),
+                         MakeEdge(x4, y4, x1, y1)};
   const auto colour = static_cast<uint8_t>((a.colour + b.colour + c.colour + d.colour) / 4);
   const int32_t xmin = gClipWindow.xmin, xmax = gClipWindow.xmax;
   // The cell a band of rows at a time: a band's pixels lie between its first
@@ -171,8 +172,8 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
   const int32_t cornerX[4] = {std::clamp(x1, xmin, xmax), std::clamp(x2, xmin, xmax), std::clamp(x3, xmin, xmax),
                               std::clamp(x4, xmin, xmax)};
   const int32_t cornerY[4] = {y1, y2, y3, y4};
-  const auto leftAt = [&](int32_t y) { return EdgeX(y < y1 ? e12 : (y <= y4 ? e41 : e34), y, xmin, xmax); };
-  const auto rightAt = [&](int32_t y) { return EdgeX(y < y2 ? e12 : (y <= y3 ? e23 : e34), y, xmin, xmax); };
+  const auto leftAt = [&](int32_t y) { return EdgeX(edges[y < y1 ? k12 : (y <= y4 ? k41 : k34)], y, xmin, xmax); };
+  const auto rightAt = [&](int32_t y) { return EdgeX(edges[y < y2 ? k12 : (y <= y3 ? k23 : k34)], y, xmin, xmax); };
   if (right - left < kBandRows) {
     // Narrow: the cell's own columns say which rows are open.
     for (int w = 0; w < kColumnWords; ++w)
