@@ -51,6 +51,7 @@ Edge MakeEdge(int32_t xs, int32_t ys, int32_t xe, int32_t ye) {
   const int32_t height = std::abs(ye - ys);
   return Edge{xs, ys, xe < xs ? -1 : 1, static_cast<uint32_t>(std::abs(xe - xs)), height == 0 ? 0 : kReciprocal[height]};
 }
+
 // The clip window's columns are passed in: the screen's bytes may alias
 // anything, so a global would be read again after every pixel.
 inline int32_t EdgeX(const Edge& e, int32_t y, int32_t xmin, int32_t xmax) {
@@ -144,13 +145,12 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
 // last edge that writes it:
 //   left (upward and flat edges):  1-2 above y1, 4-1 on y1..y4, 3-4 below y4
 //   right (downward edges):        1-2 above y2, 2-3 on y2..y3, 3-4 below y3
-// Every edge that a row takes spans that row, so none is flat.
-// The cell's box: the rows and columns of the screen its widened corners
-// reach, clipped as FillQuad clips them (top <= bottom).
-// `open` holds the rows that GroupOpenRows found.
+// Every edge that a row takes spans that row, so none is flat.  left..right
+// and top..bottom are the cell's box, the columns and rows its widened
+// corners reach, clipped as FillQuad clips them; `open` holds the rows that
+// GroupOpenRows found open in it.  Out of line: most cells end before it.
 [[gnu::noinline]] void FillUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d, int32_t left,
                                    int32_t right, int32_t top, int32_t bottom, const uint64_t (&open)[kColumnWords]) {
-
   Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};
   SortCorners(corners);
   Point2 &p1 = corners[0], &p2 = corners[1], &p3 = corners[2], &p4 = corners[3];
@@ -227,13 +227,13 @@ void LineUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
   }
 }
 
-}  // namespace
-
-namespace {
 PaintOrder gPaintOrder = PaintOrder::kChosen;
 // Measured over many views: the two orders cost about the same at a rise
 // near this (granularity 50 to 150 in most views).
 constexpr int64_t kLastToFirstRise = 90000;
+
+typedef int16_t Lanes __attribute__((vector_size(16)));
+
 }  // namespace
 
 void UsePaintOrder(PaintOrder order) { gPaintOrder = order; }
@@ -242,8 +242,6 @@ PaintOrder ChoosePaintOrder(int64_t rise) {
   if (gPaintOrder != PaintOrder::kChosen) return gPaintOrder;
   return rise >= kLastToFirstRise ? PaintOrder::kLastToFirst : PaintOrder::kFirstToLast;
 }
-
-typedef int16_t Lanes __attribute__((vector_size(16)));
 
 void PaintCellsLastFirst(const ProjectedFrame& frame) {
   std::memset(&gCoverage, 0, sizeof gCoverage);
