@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -261,6 +262,12 @@ void PaintCellsLastFirst(const ProjectedFrame& frame) {
   // Each row's cells, by column: what each draws, and a fill's box.
   enum : int16_t { kNothing, kFill, kLine };
   alignas(16) int16_t kind[kRowSpan], left[kRowSpan], right[kRowSpan], top[kRowSpan], bottom[kRowSpan];
+  // And for each run of 8 cells (columns 2 + 8k on): whether one draws a
+  // line, and the box of all its fills, which hides the whole run when it
+  // is taken (most runs of a rough picture are).
+  constexpr int kRuns = (kGridSize + 6) / 8;
+  bool runHasLine[kRuns];
+  int16_t runLeft[kRuns], runRight[kRuns], runTop[kRuns], runBottom[kRuns];
   for (int row = 1; row <= kGridSize; ++row) {
     const PointRow& above = frame.rows[row + 1];
     const PointRow& here = frame.rows[row];
@@ -282,18 +289,37 @@ void PaintCellsLastFirst(const ProjectedFrame& frame) {
       std::memcpy(right + column, &cr, sizeof cr);
       std::memcpy(top + column, &t, sizeof t);
       std::memcpy(bottom + column, &b, sizeof b);
+      // The run's box from its fills only: other lanes widen nothing.
+      const Lanes fill = k == splat(kFill);
+      const Lanes runL = fill ? cl : splat(INT16_MAX), runR = fill ? cr : splat(INT16_MIN);
+      const Lanes runT = fill ? t : splat(INT16_MAX), runB = fill ? b : splat(INT16_MIN);
+      const int run = (column - 2) / 8;
+      int16_t l0 = INT16_MAX, r0 = INT16_MIN, t0 = INT16_MAX, b0 = INT16_MIN;
+      bool line = false;
+      for (int i = 0; i < 8; ++i) {
+        l0 = std::min(l0, runL[i]), r0 = std::max(r0, runR[i]);
+        t0 = std::min(t0, runT[i]), b0 = std::max(b0, runB[i]);
+        line |= k[i] == kLine;
+      }
+      runHasLine[run] = line;
+      runLeft[run] = l0, runRight[run] = r0, runTop[run] = t0, runBottom[run] = b0;
     }
-    for (int column = kGridSize; column >= 2; --column) {
-      if (kind[column] == kNothing) continue;
+    for (int run = kRuns - 1; run >= 0; --run) {
       uint64_t open[kColumnWords];
-      if (kind[column] == kFill && !GroupOpenRows(left[column], right[column], top[column], bottom[column], open))
+      if (!runHasLine[run] &&
+          (runTop[run] > runBottom[run] || !GroupOpenRows(runLeft[run], runRight[run], runTop[run], runBottom[run], open)))
         continue;
-      const ScreenPoint a = point(above, column - 1), b = point(above, column);
-      const ScreenPoint c = point(here, column), d = point(here, column - 1);
-      if (kind[column] == kFill)
-        FillUntaken(a, b, c, d, left[column], right[column], top[column], bottom[column], open);
-      else
-        LineUntaken(a, b, c, d);
+      for (int column = std::min(kGridSize, 2 + 8 * run + 7); column >= 2 + 8 * run; --column) {
+        if (kind[column] == kNothing) continue;
+        if (kind[column] == kFill && !GroupOpenRows(left[column], right[column], top[column], bottom[column], open))
+          continue;
+        const ScreenPoint a = point(above, column - 1), b = point(above, column);
+        const ScreenPoint c = point(here, column), d = point(here, column - 1);
+        if (kind[column] == kFill)
+          FillUntaken(a, b, c, d, left[column], right[column], top[column], bottom[column], open);
+        else
+          LineUntaken(a, b, c, d);
+      }
     }
   }
 }
