@@ -57,7 +57,7 @@ void RenderRows() {
   ScreenPoint* const current = gCurrentRow.entry.data();
   // Every row is projected first, and the frame's cells then painted in
   // order or, when they are tall, from the last (reverse_paint.h).
-  static ProjectedFrame frame;
+  ProjectedFrame& frame = gProjectedFrame;
   const auto storeRow = [](const ScreenPoint* entries, PointRow& row) {
     for (int column = 1; column <= kGridSize; ++column) {
       row.x[column] = entries[column].x;

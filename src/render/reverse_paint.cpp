@@ -237,6 +237,8 @@ typedef int16_t Lanes __attribute__((vector_size(16)));
 
 }  // namespace
 
+ProjectedFrame gProjectedFrame;
+
 void UsePaintOrder(PaintOrder order) { gPaintOrder = order; }
 
 PaintOrder ChoosePaintOrder(int64_t rise) {

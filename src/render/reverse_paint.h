@@ -34,6 +34,8 @@ struct PointRow {
 struct ProjectedFrame {
   PointRow rows[kGridSize + 2];
 };
+// The one frame that every render projects into.
+extern ProjectedFrame gProjectedFrame;
 
 // DrawCell for every cell of the frame, in the order of the row renderer,
 // onto the screen: the same pixels, in any clip window.

@@ -434,8 +434,8 @@ template <bool kAboutX, bool kAboutY, bool kAboutZ>
 FL_INLINE void RenderRows(const View& v) {
   // Every row is projected first, and the frame's cells then painted in
   // order or, when they are tall, from the last (reverse_paint.h).
-  static ProjectedFrame frame;
-  static Row startingCurrent;
+  ProjectedFrame& frame = gProjectedFrame;
+  Row startingCurrent;
   LoadRow(gCurrentRow, startingCurrent);
   LoadRow(gPreviousRow, frame.rows[kGridSize + 1]);
   // The current row keeps the y and colour of unset entries from the row
