@@ -150,26 +150,26 @@ void RenderRows() {
   }
 
   const bool fullClipWindow = portable_cells::FullClipWindow();
-  // Both rows of each cell as the cell drawing reads them: the entries, and
-  // x and y packed, so that a cell's corners are two neighbours in each.
-  ScreenPoint rowsOfEntries[2][kGridSize + 1];
+  // x and y of both rows of each cell packed as the cell drawing reads them,
+  // so that a cell's corners are two neighbours in each.
   uint32_t packedRows[2][kGridSize + 1];
-  const auto loadRow = [](const PointRow& row, ScreenPoint* entries, uint32_t* packed) {
-    for (int column = 1; column <= kGridSize; ++column) {
-      entries[column] = ScreenPoint{row.x[column], row.y[column], static_cast<uint8_t>(row.colour[column])};
-      packed[column] = portable_cells::LoadPacked(entries[column]);
-    }
+  const auto pack = [](const PointRow& row, uint32_t* packed) {
+    for (int column = 1; column <= kGridSize; ++column)
+      packed[column] = static_cast<uint16_t>(row.x[column]) | static_cast<uint32_t>(static_cast<uint16_t>(row.y[column])) << 16;
+  };
+  const auto point = [](const PointRow& row, int column) {
+    return ScreenPoint{row.x[column], row.y[column], static_cast<uint8_t>(row.colour[column])};
   };
   constexpr int kRun = 16;
   portable_cells::CellFrame cells[kRun]{};
   enum : uint8_t { kNone, kSmall, kGeneral } kind[kRun];
   for (int row = kGridSize; row >= 1; --row) {
-    ScreenPoint* const above = rowsOfEntries[row & 1];
-    ScreenPoint* const here = rowsOfEntries[(row + 1) & 1];
+    const PointRow& above = frame.rows[row + 1];
+    const PointRow& here = frame.rows[row];
     uint32_t* const packedAbove = packedRows[row & 1];
     uint32_t* const packed = packedRows[(row + 1) & 1];
-    if (row == kGridSize) loadRow(frame.rows[row + 1], above, packedAbove);
-    loadRow(frame.rows[row], here, packed);
+    if (row == kGridSize) pack(above, packedAbove);
+    pack(here, packed);
 
     // Each landed point from column 2 on closes the cell with its left
     // neighbour and the two points above them; drawing it before or after
@@ -187,11 +187,12 @@ void RenderRows() {
       }
       for (int column = first; column <= last; ++column) {
         if (kind[column - first] == kSmall) {
-          const unsigned colourSum =
-              0u + above[column - 1].colour + above[column].colour + here[column].colour + here[column - 1].colour;
+          const unsigned colourSum = 0u + above.colour[column - 1] + above.colour[column] + here.colour[column] +
+                                     here.colour[column - 1];
           portable_cells::PaintSmallCell(cells[column - first], static_cast<uint8_t>(colourSum / 4));
         } else if (kind[column - first] == kGeneral) {
-          DrawCellInGeneral(above + column - 1, here + column - 1, here[column]);
+          const ScreenPoint corners[3] = {point(above, column - 1), point(above, column), point(here, column - 1)};
+          DrawCellInGeneral(corners, corners + 2, point(here, column));
         }
       }
     }
