@@ -195,7 +195,10 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
     int32_t from = std::min({l1, r1, l2, r2}), to = std::max({l1, r1, l2, r2});
     for (int k = 0; k < 4; ++k)
       if (cornerY[k] >= first && cornerY[k] <= last) from = std::min(from, cornerX[k]), to = std::max(to, cornerX[k]);
-    for (rows = OpenInColumns(from, to, w, rows); rows != 0; rows &= rows - 1) {
+    uint64_t inGroups = 0;
+    for (int g = from / kGroupColumns; g <= to / kGroupColumns; ++g) inGroups |= rows & ~gCoverage.group[g][w];
+    if (inGroups == 0) continue;
+    for (rows = OpenInColumns(from, to, w, inGroups); rows != 0; rows &= rows - 1) {
       const int32_t y = 64 * w + std::countr_zero(rows);
       const int32_t l = leftAt(y), r = rightAt(y);
       PaintUntaken(y, std::min(l, r), std::max(l, r), colour);
