@@ -140,8 +140,13 @@ void RenderRows() {
       }
     }
     storeRow(current, frame.rows[row]);
-    for (int column = 1; column <= kGridSize; ++column)
-      rise += std::min(std::abs(frame.rows[row].y[column] - frame.rows[row + 1].y[column]), kScreenHeight);
+    // As the vector row passes measure it.
+    for (int column = 1; column <= kGridSize; ++column) {
+      const PointRow &here = frame.rows[row], &above = frame.rows[row + 1];
+      rise += std::min(std::abs(here.y[column] - above.y[column]) +
+                           std::min(std::abs(here.x[column] - above.x[column]), kScreenWidth),
+                       kScreenHeight);
+    }
   }
   std::copy(current + 1, current + kRowBufferSize + 1, previous + 1);
   if (ChoosePaintOrder(rise) == PaintOrder::kLastToFirst) {

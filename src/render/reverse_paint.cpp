@@ -233,8 +233,8 @@ void LineUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
 
 PaintOrder gPaintOrder = PaintOrder::kChosen;
 // Measured over many views: the two orders cost about the same at a rise
-// near this (granularity 50 to 150 in most views).
-constexpr int64_t kLastToFirstRise = 90000;
+// near this (granularity 70 to 150 in most views).
+constexpr int64_t kLastToFirstRise = 145000;
 
 typedef int16_t Lanes __attribute__((vector_size(16)));
 

@@ -41,9 +41,10 @@ extern ProjectedFrame gProjectedFrame;
 // onto the screen: the same pixels, in any clip window.
 void PaintCellsLastFirst(const ProjectedFrame& frame);
 
-// The order for a frame whose rows' points lie `rise` rows apart in all
-// (each point's |y| difference from the one above it, summed): painting in
-// order costs less while cells are short, whatever hides them.
+// The order for a frame whose rows' points lie `rise` pixels apart in all
+// (each point's |x| and |y| difference from the one above it, at most 200 a
+// point, summed): painting in order costs less while cells are small,
+// whatever hides them.
 PaintOrder ChoosePaintOrder(int64_t rise);
 
 }  // namespace fl

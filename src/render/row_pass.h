@@ -422,11 +422,16 @@ inline void LoadRow(const RowBuffer& buffer, Row& row) {
   }
 }
 
-// How far each point of a row lies from the one above it, in rows, summed.
+// How far each point of a row lies from the one above it, across and down
+// the screen, summed.
 FL_INLINE I16 RowRise(const Row& above, const Row& here) {
   I16 rise = Splat<I16>(0);
-  for (int i = 0; i < kRowSpan; i += kCells)
-    rise += Min(Abs(Load<I16>(here.y + i) - Load<I16>(above.y + i)), Splat<I16>(kScreenHeight));
+  for (int i = 0; i < kRowSpan; i += kCells) {
+    // Across an unset x the difference wraps: as unsigned it is large.
+    const U16 across = (U16)Abs(Load<I16>(here.x + i) - Load<I16>(above.x + i));
+    const I16 down = Abs(Load<I16>(here.y + i) - Load<I16>(above.y + i));
+    rise += Min(down + (I16)(across < kScreenWidth ? across : Splat<U16>(kScreenWidth)), Splat<I16>(kScreenHeight));
+  }
   return rise;
 }
 
