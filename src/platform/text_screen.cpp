@@ -253,7 +253,7 @@ bool ReadPsfFont(std::span<const uint8_t> bytes, Font& font, std::string& error)
   } else {
     for (int code = 0; code < std::min(256, count); ++code) map.Add(static_cast<uint32_t>(code), code);
   }
-  int32_t fallback = map.replacement >= 0 ? map.replacement : map.glyphOf['?'];
+  int32_t fallback = map.replacement >= 0 ? map.replacement : map.glyphOf[static_cast<uint8_t>('?')];
   if (fallback < 0) fallback = 0;
 
   font.width = static_cast<int>(width);
