@@ -23,8 +23,10 @@
 #include "platform/lifecycle.h"
 #include "platform/png_writer.h"
 #include "platform/script_player.h"
+#include "platform/text_screen.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/speaker.h"
+#include "platform/sdl/text_view.h"
 #include "platform/sdl/x11_window.h"
 #include "platform/tone_log.h"
 
@@ -177,6 +179,7 @@ class SdlPlatform final : public Platform {
     // without an X error, which Xlib would answer with exit code 1 once SDL
     // has put its own handler back; the process is about to end anyway.
     if (X11WindowLost()) return;
+    DestroyTextView(textView_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -233,6 +236,10 @@ class SdlPlatform final : public Platform {
   void OnText(const char* utf8);
   void SaveScreenshot();
   void UpdateTitle();
+  void ShowWindow();
+  // The window shows the console's text screen whenever it is not in the
+  // graphics mode, unless the dialogue is on the terminal.
+  bool TextScreenInWindow() const { return !config_.terminal; }
 
   const int64_t startNs_;
   SdlConfig config_;
@@ -263,6 +270,10 @@ class SdlPlatform final : public Platform {
 
   ViewInfo view_;
   bool haveView_ = false;
+
+  TextScreen text_;
+  TextView textView_;
+  bool helpShown_ = false;
 };
 
 bool SdlPlatform::Open(std::string& error) {
@@ -342,7 +353,20 @@ bool SdlPlatform::Open(std::string& error) {
   SDL_EnableScreenSaver();
 
   if (!config_.mute) OpenAudio();
+  UpdateTitle();
+  TextScreenClear(text_);
+  if (TextScreenInWindow()) ShowWindow();
   return true;
+}
+
+void SdlPlatform::ShowWindow() {
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  redraw_ = true;
+  Present();
+  PumpEvents();
 }
 
 void SdlPlatform::OpenAudio() {
@@ -390,26 +414,33 @@ void SdlPlatform::SetVideoMode(uint16_t mode) {
   // Setting a mode clears display memory, so a new view never flashes the
   // last one's picture.
   std::memset(DisplayMemory, 0, sizeof DisplayMemory);
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
-  SDL_ShowWindow(window_);
-  SDL_RaiseWindow(window_);
   SDL_DisableScreenSaver();
-  redraw_ = true;
-  Present();
-  PumpEvents();
+  if (TextScreenInWindow()) {
+    redraw_ = true;
+    Present();
+    PumpEvents();
+    return;
+  }
+  ShowWindow();
 }
 
 void SdlPlatform::RestoreTextMode() {
   graphics_ = false;
-  if (!X11WindowLost()) SDL_HideWindow(window_);
+  if (!TextScreenInWindow() && !X11WindowLost()) SDL_HideWindow(window_);
+  redraw_ = true;
   SDL_EnableScreenSaver();
   PumpEvents();
   // Keys typed ahead in the window went to the console on the PC, which
   // only edited its line with them; here they are simply gone.
   keys_.Clear();
   if (extendedFrom_ == &keys_) extendedFrom_ = nullptr;
-  ConsoleClearScreen();
+  if (TextScreenInWindow()) {
+    // The mode set cleared the screen and homed the cursor.
+    TextScreenClear(text_);
+    Present();
+  } else {
+    ConsoleClearScreen();
+  }
 }
 
 void SdlPlatform::WaitRetrace() {
@@ -498,6 +529,7 @@ void SdlPlatform::UpdateTitle() {
     title += " \xE2\x80\x94 granularity " + std::to_string(view_.granularity) + ", " + TitleText(view_.palette) +
              ", seed " + std::to_string(view_.seed);
   }
+  title += " \xE2\x80\x94 F1: keys";
   // Xlib converts the title by the C library's character type, and in the
   // "C" locale it drops a UTF-8 title's _NET_WM_NAME, the one desktops show.
   const char* current = std::setlocale(LC_CTYPE, nullptr);
@@ -571,32 +603,48 @@ void SdlPlatform::UploadPicture() {
 }
 
 void SdlPlatform::Present() {
-  if (!graphics_ || X11WindowLost()) return;
-  const bool changed = std::memcmp(shownPixels_, DisplayMemory, sizeof shownPixels_) != 0 ||
-                       std::memcmp(shownColours_, ColourRegisters, sizeof shownColours_) != 0;
-  if (!changed && !redraw_ && !uploadNeeded_) return;
-  if (changed) {
-    std::memcpy(shownPixels_, DisplayMemory, sizeof shownPixels_);
-    std::memcpy(shownColours_, ColourRegisters, sizeof shownColours_);
-    uploadNeeded_ = true;
+  if (X11WindowLost()) return;
+  if (!graphics_ && !TextScreenInWindow()) return;
+  bool changed = false;
+  uint32_t frame = 0;
+  if (graphics_) {
+    changed = std::memcmp(shownPixels_, DisplayMemory, sizeof shownPixels_) != 0 ||
+              std::memcmp(shownColours_, ColourRegisters, sizeof shownColours_) != 0;
+    if (changed) {
+      std::memcpy(shownPixels_, DisplayMemory, sizeof shownPixels_);
+      std::memcpy(shownColours_, ColourRegisters, sizeof shownColours_);
+      uploadNeeded_ = true;
+    }
+    changed = changed || uploadNeeded_;
+  } else {
+    frame = static_cast<uint32_t>(FrameAt(MonotonicNs()));
+    changed = TextViewChanged(textView_, text_, frame);
   }
+  if (!changed && !redraw_) return;
 
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
   const SDL_Rect dst = PictureRect(w, h);
-  // A renderer without a GPU stretches slowly, so it gets the picture at its
-  // final size; a GPU gets 320 x 200 and stretches it itself.
-  if (!FitTexture(scaleOnCpu_ ? dst.w : kScreenWidth, scaleOnCpu_ ? dst.h : kScreenHeight)) return;
-  if (uploadNeeded_) {
-    UploadPicture();
-    uploadNeeded_ = false;
+  if (graphics_) {
+    // A renderer without a GPU stretches slowly, so it gets the picture at
+    // its final size; a GPU gets 320 x 200 and stretches it itself.
+    if (!FitTexture(scaleOnCpu_ ? dst.w : kScreenWidth, scaleOnCpu_ ? dst.h : kScreenHeight)) return;
+    if (uploadNeeded_) {
+      UploadPicture();
+      uploadNeeded_ = false;
+    }
   }
   redraw_ = false;
-  if (dst.w != w || dst.h != h) {
+  if (dst.w != w || dst.h != h || helpShown_) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  if (graphics_) {
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  } else if (!DrawTextView(textView_, renderer_, text_, frame, dst)) {
+    return;
+  }
+  if (helpShown_) DrawHelpView(textView_, renderer_, w, h);
   SDL_RenderPresent(renderer_);
 }
 
@@ -626,6 +674,8 @@ void SdlPlatform::PumpEvents() {
       case SDL_RENDER_DEVICE_RESET:
         // The texture's contents may be gone.
         uploadNeeded_ = true;
+        ForgetTextView(textView_);
+        redraw_ = true;
         break;
       case SDL_SYSWMEVENT:
         OnSystemWindowEvent(e.syswm.msg);
@@ -643,6 +693,20 @@ void SdlPlatform::PumpEvents() {
 }
 
 void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
+  // F1 shows the key help over the window, any other key hides it; the keys
+  // go on to the program all the same (the key table does nothing on F1).
+  const bool modifierOnly = key.keysym.sym == SDLK_LSHIFT || key.keysym.sym == SDLK_RSHIFT ||
+                            key.keysym.sym == SDLK_LCTRL || key.keysym.sym == SDLK_RCTRL ||
+                            key.keysym.sym == SDLK_LALT || key.keysym.sym == SDLK_RALT ||
+                            key.keysym.sym == SDLK_LGUI || key.keysym.sym == SDLK_RGUI ||
+                            key.keysym.sym == SDLK_MODE || key.keysym.sym == SDLK_CAPSLOCK;
+  if (!modifierOnly && key.repeat == 0) {
+    const bool showHelp = key.keysym.sym == SDLK_F1 && !helpShown_;
+    if (showHelp != helpShown_) {
+      helpShown_ = showHelp;
+      redraw_ = true;
+    }
+  }
   const KeyAction action = TranslateKeyDown(key);
   dropText_ = action.dropText;
   switch (action.kind) {

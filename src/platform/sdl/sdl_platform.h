@@ -14,6 +14,9 @@ struct SdlConfig {
   std::string toneLogPath;   // empty: no log
   int scale = 3;             // starting window size: 320*scale x 240*scale
   bool mute = false;
+  // The dialogue on the terminal and the window only for the picture, rather
+  // than the dialogue on the window's text screen.
+  bool terminal = false;
 };
 
 // nullptr, with a one-line reason in `error`, when no window can be opened.
