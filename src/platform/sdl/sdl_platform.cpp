@@ -428,6 +428,9 @@ void SdlPlatform::RestoreTextMode() {
   graphics_ = false;
   if (!TextScreenInWindow() && !X11WindowLost()) SDL_HideWindow(window_);
   redraw_ = true;
+  // The title names the landscape only while it is on the screen.
+  haveView_ = false;
+  if (!X11WindowLost()) UpdateTitle();
   SDL_EnableScreenSaver();
   PumpEvents();
   // Keys typed ahead in the window went to the console on the PC, which
