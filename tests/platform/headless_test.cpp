@@ -42,8 +42,9 @@ KeyScript Script(const std::string& text) {
   return script;
 }
 
-HeadlessConfig Config(const std::string& script) {
-  HeadlessConfig config;
+PlatformConfig Config(const std::string& script) {
+  PlatformConfig config;
+  config.headless = true;
   config.script = Script(script);
   return config;
 }
@@ -327,7 +328,7 @@ class HeadlessToneLogTest : public HeadlessTest {
 TEST_F(HeadlessToneLogTest, SpeakerCallsAreLoggedAtTheExactClock) {
   const fs::path path = dir_ / "tones.log";
   {
-    HeadlessConfig config = Config("");
+    PlatformConfig config = Config("");
     config.toneLogPath = path.string();
     HeadlessPlatform p(std::move(config));
     p.ToneOn(440);
@@ -347,7 +348,7 @@ TEST_F(HeadlessToneLogTest, SpeakerCallsAreLoggedAtTheExactClock) {
 }
 
 TEST_F(HeadlessToneLogTest, UncreatableToneLogIsAClearError) {
-  HeadlessConfig config = Config("");
+  PlatformConfig config = Config("");
   config.toneLogPath = (dir_ / "no-such-dir" / "tones.log").string();
   try {
     HeadlessPlatform p(std::move(config));
@@ -362,7 +363,7 @@ TEST_F(HeadlessToneLogTest, UncreatableToneLogIsAClearError) {
 TEST_F(HeadlessToneLogTest, ViewLoopCallsDoNotAllocate) {
   std::string text;
   for (int i = 0; i < 300; ++i) text += "r{snap}{wait 20}{up}";
-  HeadlessConfig config = Config(text + "{brk}");
+  PlatformConfig config = Config(text + "{brk}");
   config.toneLogPath = (dir_ / "tones.log").string();
   HeadlessPlatform p(std::move(config));
   p.SetVideoMode(0x13);

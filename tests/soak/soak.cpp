@@ -128,7 +128,7 @@ class SoakPlatform final : public Platform {
     }
   }
 
-  HeadlessPlatform inner_{HeadlessConfig{}};
+  HeadlessPlatform inner_{PlatformConfig{}};
   KeyBuffer keys_{15};
   std::mt19937 random_;
   std::vector<KeyWeight> mix_;
