@@ -65,7 +65,7 @@ std::string SnapshotPath(const char* kind, unsigned number) {
 
 // A picture that cannot be written is reported and the run goes on: the
 // script may still have keys and pictures to come.
-void WriteSnapshots(const KeyPollEvents& events) {
+void WriteSnapshots(const PicturesDue& events) {
   std::string error;
   for (uint16_t i = 0; i < events.screenSnaps; ++i) {
     const std::string path = SnapshotPath("screen", ++gScreenSnapsWritten);
@@ -156,7 +156,7 @@ bool ViewLoopPass() {
 }
 
 uint8_t PollKey() {
-  const KeyPollEvents events = gPlatform->BeginKeyPoll();
+  const PicturesDue events = gPlatform->BeginKeyPoll();
   if (events.screenSnaps != 0 || events.heightmapSnaps != 0) WriteSnapshots(events);
   return gPlatform->KeyAvailable() ? gPlatform->ReadKey() : kNoKey;
 }

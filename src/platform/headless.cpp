@@ -50,7 +50,7 @@ bool HeadlessPlatform::KeyAvailable() {
 
 uint8_t HeadlessPlatform::ReadKey() { return keys_.Read(); }
 
-KeyPollEvents HeadlessPlatform::BeginKeyPoll() { return player_.BeginKeyPoll(NowWholeMs(), keys_); }
+PicturesDue HeadlessPlatform::BeginKeyPoll() { return player_.BeginKeyPoll(NowWholeMs(), keys_); }
 
 void HeadlessPlatform::ToneOn(uint16_t frequency_hz) {
   if (toneLog_.IsOpen()) toneLog_.ToneAtMs(NowWholeMs(), frequency_hz);

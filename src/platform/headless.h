@@ -29,7 +29,7 @@ class HeadlessPlatform final : public Platform {
 
   bool KeyAvailable() override;
   uint8_t ReadKey() override;
-  KeyPollEvents BeginKeyPoll() override;
+  PicturesDue BeginKeyPoll() override;
 
   void ToneOn(uint16_t frequency_hz) override;
   void Silence() override;

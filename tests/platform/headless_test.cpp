@@ -50,9 +50,9 @@ PlatformConfig Config(const std::string& script) {
 }
 
 // The exit a key poll ends the run with, if any.
-std::optional<ProgramExit> PollEnds(HeadlessPlatform& p, KeyPollEvents* events = nullptr) {
+std::optional<ProgramExit> PollEnds(HeadlessPlatform& p, PicturesDue* events = nullptr) {
   try {
-    const KeyPollEvents e = p.BeginKeyPoll();
+    const PicturesDue e = p.BeginKeyPoll();
     if (events != nullptr) *events = e;
   } catch (const ProgramExit& exit) {
     return exit;
@@ -173,7 +173,7 @@ TEST_F(HeadlessTest, KeysTypedAheadWaitInOrder) {
 
 TEST_F(HeadlessTest, PicturesFallDueOnceTheKeysBeforeThemAreTaken) {
   HeadlessPlatform p(Config("a{snap}{hmap}{up}{snap}{snap}b"));
-  KeyPollEvents e;
+  PicturesDue e;
   ASSERT_FALSE(PollEnds(p, &e));
   EXPECT_EQ(e.screenSnaps, 0);
   EXPECT_EQ(e.heightmapSnaps, 0);
@@ -197,7 +197,7 @@ TEST_F(HeadlessTest, PicturesFallDueOnceTheKeysBeforeThemAreTaken) {
 
 TEST_F(HeadlessTest, PicturesWaitForTheirTime) {
   HeadlessPlatform p(Config("{wait 50}{hmap}"));
-  KeyPollEvents e;
+  PicturesDue e;
   ASSERT_FALSE(PollEnds(p, &e));
   EXPECT_EQ(e.heightmapSnaps, 0);
   p.Delay(49);
@@ -235,7 +235,7 @@ TEST_F(HeadlessTest, PicturesBeforeABreakAreStillTaken) {
   // The picture, not yet taken, holds the break back.
   p.WaitRetrace();
   EXPECT_FALSE(BreakRequested());
-  KeyPollEvents e;
+  PicturesDue e;
   ::testing::internal::CaptureStdout();
   ASSERT_FALSE(PollEnds(p, &e));
   EXPECT_EQ(e.screenSnaps, 1);
@@ -274,7 +274,7 @@ TEST_F(HeadlessTest, UsedUpScriptEndsTheRunAsAClosedWindow) {
       p.Delay(1);
     }
     for (int i = 0; i < c.pollsWithPicture; ++i) {
-      KeyPollEvents e;
+      PicturesDue e;
       ASSERT_FALSE(PollEnds(p, &e));
       EXPECT_EQ(e.screenSnaps + e.heightmapSnaps, 1);
     }

@@ -185,7 +185,7 @@ class SdlPlatform final : public Platform {
 
   bool KeyAvailable() override;
   uint8_t ReadKey() override;
-  KeyPollEvents BeginKeyPoll() override;
+  PicturesDue BeginKeyPoll() override;
 
   void ToneOn(uint16_t frequency_hz) override;
   void Silence() override;
@@ -449,7 +449,7 @@ uint8_t SdlPlatform::ReadKey() {
   return code;
 }
 
-KeyPollEvents SdlPlatform::BeginKeyPoll() {
+PicturesDue SdlPlatform::BeginKeyPoll() {
   PumpEvents();
   return player_.BeginKeyPoll(NowWholeMs(), scriptKeys_);
 }
