@@ -84,7 +84,7 @@ settled_shot "$WID" "$WORK/again.png"
 cells rows "$WORK/again.png" "$FONT" "0=$PROMPT" --cursor "0,${#PROMPT}"
 window_visible || fail "the window went away on Escape"
 
-xdotool type --delay 40 '-1'
+xdotool type --delay 40 -- '-1'
 xdotool key Return
 wait_exit 10
 [ "$EXIT_CODE" = "0" ] || fail "-1 ended the program with $EXIT_CODE, not 0"

@@ -30,6 +30,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/speaker.h"
 #include "platform/sdl/text_view.h"
+#include "platform/terminal.h"
 #include "platform/sdl/x11_window.h"
 #include "platform/tone_log.h"
 
@@ -150,6 +151,33 @@ std::string TitleText(std::string_view bytes) {
   return out;
 }
 
+class SdlPlatform;
+
+// The dialogue on the window's text screen.  Keys come from the window when
+// standard input is a terminal, otherwise lines come from standard input as
+// before and show as if typed; standard output, unless it is a terminal,
+// still receives the whole transcript.
+class WindowConsole final : public ConsoleDevice {
+ public:
+  explicit WindowConsole(SdlPlatform& window) : window_(window) {}
+  void Write(std::string_view bytes) override;
+  void ClearScreen() override;
+  bool Interactive() const override { return keysFromWindow_; }
+  // A typed Latin-1 letter reaches the line as UTF-8, as from a terminal,
+  // so names and the transcript read the same either way.
+  bool Utf8() const override { return true; }
+  int ReadCode() override;
+
+  void Start();
+
+ private:
+  SdlPlatform& window_;
+  bool keysFromWindow_ = false;
+  bool transcriptToStdout_ = false;
+  int pendingByte_ = -1;  // the second byte of a letter's UTF-8
+  bool afterExtended_ = false;  // the next code is a scan code, taken as it is
+};
+
 class SdlPlatform final : public Platform {
  public:
   explicit SdlPlatform(PlatformConfig config)
@@ -196,6 +224,16 @@ class SdlPlatform final : public Platform {
 
   double NowMs() override { return static_cast<double>(MonotonicNs() - startNs_) / 1e6; }
   void SetViewInfo(const ViewInfo& info) override;
+  ConsoleDevice* TextConsole() override { return TextScreenInWindow() ? &console_ : nullptr; }
+
+  // For the window's console.
+  TextScreen& Text() { return text_; }
+  void ShowText() { Present(); }
+  // The next code typed into the window, or -1 when none waits.
+  int TakeTypedCode();
+  // Keeps the window alive (events, blink) for at most `limitMs`.
+  void WaitAtPrompt(int limitMs, bool forWindowEvent);
+  int MsToNextBlink() const;
 
  private:
   static void AudioCallback(void* self, Uint8* stream, int len);
@@ -213,6 +251,7 @@ class SdlPlatform final : public Platform {
   bool FitTexture(int w, int h);
   void UploadPicture();
   void PumpEvents();
+  void HandleEvent(const SDL_Event& e);
   void OnKeyDown(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8);
   void SaveScreenshot();
@@ -255,6 +294,7 @@ class SdlPlatform final : public Platform {
   TextScreen text_;
   TextView textView_;
   bool helpShown_ = false;
+  WindowConsole console_{*this};
 };
 
 bool SdlPlatform::Open(std::string& error) {
@@ -336,7 +376,10 @@ bool SdlPlatform::Open(std::string& error) {
   if (!config_.mute) OpenAudio();
   UpdateTitle();
   TextScreenClear(text_);
-  if (TextScreenInWindow()) ShowWindow();
+  if (TextScreenInWindow()) {
+    console_.Start();
+    ShowWindow();
+  }
   return true;
 }
 
@@ -619,7 +662,11 @@ void SdlPlatform::Present() {
 
 void SdlPlatform::PumpEvents() {
   SDL_Event e;
-  while (SDL_PollEvent(&e) != 0) {
+  while (SDL_PollEvent(&e) != 0) HandleEvent(e);
+}
+
+void SdlPlatform::HandleEvent(const SDL_Event& e) {
+  {
     switch (e.type) {
       case SDL_QUIT:
         RequestQuit();
@@ -729,6 +776,93 @@ void SdlPlatform::SaveScreenshot() {
     return;
   }
   std::fprintf(stderr, "%s: cannot save screenshot: no free name left\n", kProgramName);
+}
+
+
+int SdlPlatform::TakeTypedCode() {
+  if (!keys_.Available()) return -1;
+  return keys_.Read();
+}
+
+int SdlPlatform::MsToNextBlink() const {
+  const int64_t now = MonotonicNs();
+  const int64_t half = kCursorBlinkFrames / 2;
+  const int64_t next = (FrameAt(now) / half + 1) * half;
+  return static_cast<int>((FrameStartNs(next) - now) / 1000000) + 1;
+}
+
+// Sleeps until an event arrives (or, for a prompt fed from a pipe, until the
+// caller's own wait is over), then handles what came and redraws what
+// changed: the cursor blinks, nothing else costs anything while nobody types.
+void SdlPlatform::WaitAtPrompt(int limitMs, bool forWindowEvent) {
+  if (forWindowEvent) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, std::clamp(limitMs, 1, MsToNextBlink())) != 0) HandleEvent(e);
+  }
+  PumpEvents();
+  Present();
+}
+
+void WindowConsole::Start() {
+  keysFromWindow_ = isatty(STDIN_FILENO) != 0;
+  transcriptToStdout_ = isatty(STDOUT_FILENO) == 0;
+  pendingByte_ = -1;
+  afterExtended_ = false;
+}
+
+void WindowConsole::Write(std::string_view bytes) {
+  if (transcriptToStdout_) Terminal().Write(bytes);
+  TextScreen& text = window_.Text();
+  // "\n" starts the next line, as a line end did on the PC's console.
+  for (size_t start = 0; start < bytes.size();) {
+    const size_t end = bytes.find('\n', start);
+    TextScreenWriteUtf8(text, bytes.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    TextScreenWrite(text, "\r\n");
+    start = end + 1;
+  }
+  window_.ShowText();
+}
+
+void WindowConsole::ClearScreen() {
+  TextScreenClear(window_.Text());
+  window_.ShowText();
+}
+
+// Interactive: PC key codes from the window.  Otherwise: the bytes of
+// standard input.  Either way the window is served while nothing comes, and
+// a break or quit (Ctrl+C, the window closed) ends the wait.
+int WindowConsole::ReadCode() {
+  if (pendingByte_ >= 0) {
+    const int c = pendingByte_;
+    pendingByte_ = -1;
+    return c;
+  }
+  constexpr int kMaxWaitMs = 50;  // stops requested by a signal are seen within this
+  constexpr int kPipeSliceMs = 20;
+  for (;;) {
+    HonourPendingStops();
+    if (keysFromWindow_) {
+      const int c = window_.TakeTypedCode();
+      if (c >= 0) {
+        const bool scan = afterExtended_;
+        afterExtended_ = !scan && c == 0;
+        if (scan || c < 0x80) return c;
+        pendingByte_ = 0x80 | (c & 0x3F);
+        return 0xC0 | (c >> 6);
+      }
+      window_.WaitAtPrompt(kMaxWaitMs, true);
+    } else {
+      // Keys typed into the window have no line to go to.
+      while (window_.TakeTypedCode() >= 0) {
+      }
+      const int c = Terminal().ReadPipedByte(0);
+      if (c != kNothingYet) return c;
+      window_.WaitAtPrompt(0, false);
+      const int later = Terminal().ReadPipedByte(std::min(kPipeSliceMs, window_.MsToNextBlink()));
+      if (later != kNothingYet) return later;
+    }
+  }
 }
 
 }  // namespace
