@@ -108,17 +108,32 @@ TEST(TextScreenText, Utf8CharactersBecomeLatin1Codes) {
       {"no-break space", "\xC2\xA0", "\xA0"},
       {"beyond Latin-1", "\xE2\x82\xAC" "5", "?5"},
       {"four-byte character", "\xF0\x9F\x98\x80", "?"},
-      {"a lone Latin-1 byte", "caf\xE9", "caf\xE9"},
+      {"a lone Latin-1 byte", "caf\xE9!", "caf\xE9!"},
       {"overlong form", "\xC0\xAF", "\xC0\xAF"},
       {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80"},
-      {"cut short", "a\xC3", "a\xC3"},
+      {"cut short", "a\xC3-", "a\xC3-"},
+      {"lead byte then a non-continuation", "\xE2\x82z", "\xE2\x82z"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8ToTextCodes(c.utf8), c.codes) << c.name;
     TextScreen screen = Cleared();
     TextScreenWriteUtf8(screen, c.utf8);
     EXPECT_EQ(RowText(screen, 0), c.codes) << c.name;
+    // The same bytes one write each, as an echo brings them.
+    TextScreen bytewise = Cleared();
+    for (const char b : c.utf8) TextScreenWriteUtf8(bytewise, std::string_view(&b, 1));
+    EXPECT_EQ(RowText(bytewise, 0), c.codes) << c.name << ", a byte at a time";
   }
+  // A character cut short waits for its rest; anything else completes it
+  // as bytes of their own.
+  TextScreen screen = Cleared();
+  TextScreenWriteUtf8(screen, "x\xC3");
+  EXPECT_EQ(screen.cursorColumn, 1);
+  TextScreenWriteUtf8(screen, "\xA9");
+  EXPECT_EQ(RowText(screen, 0), "x\xE9");
+  TextScreenWriteUtf8(screen, "\xE2\x82");
+  TextScreenWriteUtf8(screen, "!");
+  EXPECT_EQ(RowText(screen, 0), "x\xE9\xE2\x82!");
 }
 
 TEST(TextScreenBlink, CursorBlinksEverySixteenFramesTextAtHalfThatRate) {

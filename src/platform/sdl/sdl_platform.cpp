@@ -26,6 +26,7 @@
 #include "platform/lifecycle.h"
 #include "platform/png_writer.h"
 #include "platform/script_player.h"
+#include "platform/text_console.h"
 #include "platform/text_screen.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/speaker.h"
@@ -162,6 +163,8 @@ class WindowConsole final : public ConsoleDevice {
   explicit WindowConsole(SdlPlatform& window) : window_(window) {}
   void Write(std::string_view bytes) override;
   void ClearScreen() override;
+  void Notice(std::string_view line) override;
+  void ReportFatal(std::string_view report) override;
   bool Interactive() const override { return keysFromWindow_; }
   // A typed Latin-1 letter reaches the line as UTF-8, as from a terminal,
   // so names and the transcript read the same either way.
@@ -174,8 +177,9 @@ class WindowConsole final : public ConsoleDevice {
   SdlPlatform& window_;
   bool keysFromWindow_ = false;
   bool transcriptToStdout_ = false;
-  int pendingByte_ = -1;  // the second byte of a letter's UTF-8
-  bool afterExtended_ = false;  // the next code is a scan code, taken as it is
+  TypedKeyState typed_;
+  uint8_t pending_[2] = {};
+  size_t pendingCount_ = 0, pendingNext_ = 0;
 };
 
 class SdlPlatform final : public Platform {
@@ -806,22 +810,29 @@ void SdlPlatform::WaitAtPrompt(int limitMs, bool forWindowEvent) {
 void WindowConsole::Start() {
   keysFromWindow_ = isatty(STDIN_FILENO) != 0;
   transcriptToStdout_ = isatty(STDOUT_FILENO) == 0;
-  pendingByte_ = -1;
-  afterExtended_ = false;
+  typed_ = TypedKeyState{};
+  pendingCount_ = pendingNext_ = 0;
 }
 
 void WindowConsole::Write(std::string_view bytes) {
   if (transcriptToStdout_) Terminal().Write(bytes);
-  TextScreen& text = window_.Text();
-  // "\n" starts the next line, as a line end did on the PC's console.
-  for (size_t start = 0; start < bytes.size();) {
-    const size_t end = bytes.find('\n', start);
-    TextScreenWriteUtf8(text, bytes.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) break;
-    TextScreenWrite(text, "\r\n");
-    start = end + 1;
-  }
+  TextConsoleWrite(window_.Text(), bytes);
   window_.ShowText();
+}
+
+void WindowConsole::Notice(std::string_view line) {
+  TextConsoleNotice(window_.Text(), line);
+  window_.ShowText();
+}
+
+// The window closes as the program ends, so a report that no transcript
+// carries goes to standard error as well.
+void WindowConsole::ReportFatal(std::string_view report) {
+  Write(report);
+  if (!transcriptToStdout_) {
+    std::fprintf(stderr, "%s: %.*s", kProgramName, static_cast<int>(report.size()), report.data());
+    std::fflush(stderr);
+  }
 }
 
 void WindowConsole::ClearScreen() {
@@ -833,11 +844,7 @@ void WindowConsole::ClearScreen() {
 // standard input.  Either way the window is served while nothing comes, and
 // a break or quit (Ctrl+C, the window closed) ends the wait.
 int WindowConsole::ReadCode() {
-  if (pendingByte_ >= 0) {
-    const int c = pendingByte_;
-    pendingByte_ = -1;
-    return c;
-  }
+  if (pendingNext_ < pendingCount_) return pending_[pendingNext_++];
   constexpr int kMaxWaitMs = 50;  // stops requested by a signal are seen within this
   constexpr int kPipeSliceMs = 20;
   for (;;) {
@@ -845,11 +852,9 @@ int WindowConsole::ReadCode() {
     if (keysFromWindow_) {
       const int c = window_.TakeTypedCode();
       if (c >= 0) {
-        const bool scan = afterExtended_;
-        afterExtended_ = !scan && c == 0;
-        if (scan || c < 0x80) return c;
-        pendingByte_ = 0x80 | (c & 0x3F);
-        return 0xC0 | (c >> 6);
+        pendingCount_ = TypedKeyBytes(typed_, static_cast<uint8_t>(c), pending_);
+        pendingNext_ = 1;
+        return pending_[0];
       }
       window_.WaitAtPrompt(kMaxWaitMs, true);
     } else {
