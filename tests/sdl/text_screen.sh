@@ -123,6 +123,18 @@ wait_exit 10
 [ "$EXIT_CODE" = "255" ] || fail "Ctrl+C at the prompt ended the program with $EXIT_CODE, not 255"
 cmp -s "$WORK/out" <(printf '%s12^C\n' "$PROMPT") || fail "transcript after Ctrl+C: $(od -c "$WORK/out" | head -5)"
 
+# Not a number: the runtime error, on standard error too, since standard
+# output is the terminal here and the window goes with the program.
+start_on_tty "$TTY" --seed $SEED
+WID=$(wait_window)
+sleep 0.3
+xdotool type --delay 40 'x'
+xdotool key Return
+wait_exit 10
+[ "$EXIT_CODE" = "106" ] || fail "a word for the granularity ended the program with $EXIT_CODE, not 106"
+grep -q "Runtime error 106 at " "$WORK/err" || fail "the runtime error is not on standard error"
+[ ! -s "$WORK/tty-out" ] || fail "the program wrote to the terminal: $(head -c 200 "$WORK/tty-out" | od -c | head -5)"
+
 # Closing the window at a prompt ends the program with 0.
 start_on_tty "$WORK/out" --seed $SEED
 WID=$(wait_window)
