@@ -255,7 +255,6 @@ class SdlPlatform final : public Platform {
   bool FitTexture(int w, int h);
   void UploadPicture();
   void PumpEvents();
-  void HandleEvent(const SDL_Event& e);
   void OnKeyDown(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8);
   void SaveScreenshot();
@@ -666,11 +665,7 @@ void SdlPlatform::Present() {
 
 void SdlPlatform::PumpEvents() {
   SDL_Event e;
-  while (SDL_PollEvent(&e) != 0) HandleEvent(e);
-}
-
-void SdlPlatform::HandleEvent(const SDL_Event& e) {
-  {
+  while (SDL_PollEvent(&e) != 0) {
     switch (e.type) {
       case SDL_QUIT:
         RequestQuit();
@@ -782,7 +777,6 @@ void SdlPlatform::SaveScreenshot() {
   std::fprintf(stderr, "%s: cannot save screenshot: no free name left\n", kProgramName);
 }
 
-
 int SdlPlatform::TakeTypedCode() {
   if (!keys_.Available()) return -1;
   return keys_.Read();
@@ -799,10 +793,7 @@ int SdlPlatform::MsToNextBlink() const {
 // caller's own wait is over), then handles what came and redraws what
 // changed: the cursor blinks, nothing else costs anything while nobody types.
 void SdlPlatform::WaitAtPrompt(int limitMs, bool forWindowEvent) {
-  if (forWindowEvent) {
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, std::clamp(limitMs, 1, MsToNextBlink())) != 0) HandleEvent(e);
-  }
+  if (forWindowEvent) SDL_WaitEventTimeout(nullptr, std::clamp(limitMs, 1, MsToNextBlink()));
   PumpEvents();
   Present();
 }
@@ -845,7 +836,8 @@ void WindowConsole::ClearScreen() {
 // a break or quit (Ctrl+C, the window closed) ends the wait.
 int WindowConsole::ReadCode() {
   if (pendingNext_ < pendingCount_) return pending_[pendingNext_++];
-  constexpr int kMaxWaitMs = 50;  // stops requested by a signal are seen within this
+  // A signal (SIGTERM, SIGINT) cuts a wait short; the limit is for safety.
+  constexpr int kMaxWaitMs = 250;
   constexpr int kPipeSliceMs = 50;
   for (;;) {
     HonourPendingStops();
