@@ -65,6 +65,12 @@ done
 [ -n "$blinked" ] || fail "the cursor does not blink"
 cells blink "$WORK/blink1.png" "$WORK/blink2.png" "0,${#PROMPT}"
 
+# F12 saves pictures, and the text screen has none; the line editor
+# ignores the key too.
+xdotool key F12
+sleep 0.3
+[ ! -e "$WORK/screenshot-001.png" ] || fail "F12 at the prompt saved a screenshot"
+
 # Typed into the window: the answers and the picture of the headless run.
 (cd "$WORK" && printf '20\n\n' | "$BIN" --headless --seed $SEED --keys '{snap}' >/dev/null) ||
   fail "the headless reference run failed"

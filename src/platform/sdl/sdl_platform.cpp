@@ -726,7 +726,8 @@ void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
   dropText_ = action.dropText;
   switch (action.kind) {
     case KeyAction::Kind::Key:
-      if (action.screenshot) SaveScreenshot();
+      // A screenshot is of the picture; the text screen has none.
+      if (action.screenshot && graphics_) SaveScreenshot();
       keys_.Push(action.key);  // a full buffer drops the key, as the PC's did
       break;
     case KeyAction::Kind::Break:
