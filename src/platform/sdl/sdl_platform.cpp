@@ -193,12 +193,7 @@ class SdlPlatform final : public Platform {
   }
 
   ~SdlPlatform() override {
-    if (audio_ != 0) {
-      // Let a sounding tone fade out rather than be cut off with a click.
-      if (divisor_ != 0) speaker_->Queue().Push({MonotonicNs(), 0});
-      for (int i = 0; i < 50 && !speaker_->Quiet(); ++i) SDL_Delay(2);
-      SDL_CloseAudioDevice(audio_);
-    }
+    CloseAudio();
     toneLog_.Close();
     // A window that another client destroyed cannot be destroyed again
     // without an X error, which Xlib would answer with exit code 1 once SDL
@@ -241,7 +236,10 @@ class SdlPlatform final : public Platform {
 
  private:
   static void AudioCallback(void* self, Uint8* stream, int len);
+  // The sound device is open only while a picture is shown: its thread
+  // wakes every few milliseconds, which a waiting prompt should not pay for.
   void OpenAudio();
+  void CloseAudio();
 
   uint64_t NowWholeMs() const { return static_cast<uint64_t>((MonotonicNs() - startNs_) / 1000000); }
   int64_t FrameStartNs(int64_t frame) const { return startNs_ + fl::FrameStartNs(frame); }
@@ -288,6 +286,7 @@ class SdlPlatform final : public Platform {
 
   ToneLog toneLog_;
   SDL_AudioDeviceID audio_ = 0;
+  bool audioFailed_ = false;  // said once; not tried again
   std::unique_ptr<SpeakerStream> speaker_;
   uint32_t divisor_ = 0;  // what the speaker was last told; 0 silent
 
@@ -376,7 +375,6 @@ bool SdlPlatform::Open(std::string& error) {
   // The screen saver may run while the prompts wait; a view keeps it off.
   SDL_EnableScreenSaver();
 
-  if (!config_.mute) OpenAudio();
   UpdateTitle();
   TextScreenClear(text_);
   if (TextScreenInWindow()) {
@@ -420,11 +418,24 @@ void SdlPlatform::OpenAudio() {
     }
   }
   if (audio_ == 0) {
+    audioFailed_ = true;
     std::fprintf(stderr, "%s: no sound device (%s); running silent\n", kProgramName,
                  OneLine(problem).c_str());
     return;
   }
+  // A tone that was left on sounds on.
+  if (divisor_ != 0) speaker_->Queue().Push({MonotonicNs(), divisor_});
   SDL_PauseAudioDevice(audio_, 0);
+}
+
+void SdlPlatform::CloseAudio() {
+  if (audio_ == 0) return;
+  // Let a sounding tone fade out rather than be cut off with a click.
+  if (divisor_ != 0) speaker_->Queue().Push({MonotonicNs(), 0});
+  for (int i = 0; i < 50 && !speaker_->Quiet(); ++i) SDL_Delay(2);
+  SDL_CloseAudioDevice(audio_);
+  audio_ = 0;
+  speaker_.reset();
 }
 
 void SdlPlatform::AudioCallback(void* self, Uint8* stream, int len) {
@@ -442,6 +453,7 @@ void SdlPlatform::SetVideoMode(uint16_t mode) {
   // last one's picture.
   std::memset(DisplayMemory, 0, sizeof DisplayMemory);
   SDL_DisableScreenSaver();
+  if (!config_.mute && audio_ == 0 && !audioFailed_) OpenAudio();
   if (TextScreenInWindow()) {
     redraw_ = true;
     Present();
@@ -455,6 +467,7 @@ void SdlPlatform::RestoreTextMode() {
   graphics_ = false;
   if (!TextScreenInWindow() && !X11WindowLost()) SDL_HideWindow(window_);
   redraw_ = true;
+  CloseAudio();
   // The title names the landscape only while it is on the screen.
   haveView_ = false;
   if (!X11WindowLost()) UpdateTitle();
