@@ -432,7 +432,8 @@ void SdlPlatform::CloseAudio() {
   if (audio_ == 0) return;
   // Let a sounding tone fade out rather than be cut off with a click.
   if (divisor_ != 0) speaker_->Queue().Push({MonotonicNs(), 0});
-  for (int i = 0; i < 50 && !speaker_->Quiet(); ++i) SDL_Delay(2);
+  // A busy machine may keep the sound thread waiting; half a second at most.
+  for (int i = 0; i < 250 && !speaker_->Quiet(); ++i) SDL_Delay(2);
   SDL_CloseAudioDevice(audio_);
   audio_ = 0;
   speaker_.reset();
