@@ -162,10 +162,14 @@ void TextScreenClear(TextScreen& screen) {
   for (int row = 0; row < kTextRows; ++row) BlankRow(screen, row);
   screen.cursorRow = 0;
   screen.cursorColumn = 0;
+  screen.utf8PendingLength = 0;
   ++screen.revision;
 }
 
 void TextScreenPut(TextScreen& screen, uint8_t code) {
+  // A cursor set from outside the screen is brought back onto it.
+  screen.cursorRow = std::clamp(screen.cursorRow, 0, kTextRows - 1);
+  screen.cursorColumn = std::clamp(screen.cursorColumn, 0, kTextColumns - 1);
   switch (code) {
     case 7:
       return;

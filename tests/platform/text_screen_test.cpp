@@ -77,6 +77,13 @@ TEST(TextScreenTeletype, LineEndOnTheLastRowScrollsUpOneRow) {
   EXPECT_EQ(RowText(screen, kTextRows - 2), std::string(kTextColumns, 'z'));
   EXPECT_EQ(RowText(screen, kTextRows - 1), "");
   EXPECT_EQ(screen.cursorColumn, 0);
+
+  // A cursor placed off the screen writes at the nearest cell.
+  TextScreenClear(screen);
+  screen.cursorRow = 99;
+  screen.cursorColumn = -5;
+  TextScreenPut(screen, 'q');
+  EXPECT_EQ(screen.cells[kTextRows - 1][0].code, 'q');
 }
 
 TEST(TextScreenTeletype, ClearBlanksEveryCellAndHomesTheCursor) {
