@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace fl {
 
 namespace {
@@ -101,40 +103,14 @@ std::optional<Keystroke> NamedPcKey(std::string_view name) {
 
 size_t TextToCodes(std::string_view utf8, uint8_t* out, size_t capacity) {
   size_t n = 0;
-  size_t i = 0;
-  const auto at = [&](size_t k) { return static_cast<unsigned char>(utf8[k]); };
-  while (i < utf8.size()) {
-    const unsigned char lead = at(i);
-    uint32_t cp;
-    int extra;
-    if (lead < 0x80) {
-      cp = lead;
-      extra = 0;
-    } else if ((lead & 0xE0) == 0xC0) {
-      cp = lead & 0x1Fu;
-      extra = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-      cp = lead & 0x0Fu;
-      extra = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-      cp = lead & 0x07u;
-      extra = 3;
-    } else {
-      ++i;  // a stray continuation byte or an invalid lead
+  while (!utf8.empty()) {
+    uint32_t cp = 0;
+    const size_t length = DecodeUtf8(utf8, cp);
+    if (length == 0) {
+      utf8.remove_prefix(1);  // a stray or invalid byte: go on after it
       continue;
     }
-    ++i;
-    bool ok = true;
-    for (int k = 0; k < extra; ++k) {
-      if (i >= utf8.size() || (at(i) & 0xC0) != 0x80) {
-        ok = false;  // truncated: resume at this byte
-        break;
-      }
-      cp = (cp << 6) | (at(i) & 0x3Fu);
-      ++i;
-    }
-    static constexpr uint32_t kMinForLength[] = {0, 0x80, 0x800, 0x10000};
-    if (!ok || cp < kMinForLength[extra]) continue;
+    utf8.remove_prefix(length);
     if (cp >= 1 && cp <= 255 && n < capacity) out[n++] = static_cast<uint8_t>(cp);
   }
   return n;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/utf8.h"
+
 namespace fl {
 
 namespace {
@@ -22,51 +24,9 @@ void LineFeed(TextScreen& screen) {
   BlankRow(screen, kTextRows - 1);
 }
 
-// The length of the UTF-8 sequence that `lead` starts and its first bits;
-// 0 when `lead` cannot start one.
-int SequenceLength(unsigned char lead, uint32_t& bits) {
-  if (lead < 0x80) {
-    bits = lead;
-    return 1;
-  }
-  if (lead >= 0xC2 && lead < 0xE0) {
-    bits = lead & 0x1Fu;
-    return 2;
-  }
-  if (lead >= 0xE0 && lead < 0xF0) {
-    bits = lead & 0x0Fu;
-    return 3;
-  }
-  if (lead >= 0xF0 && lead < 0xF5) {
-    bits = lead & 0x07u;
-    return 4;
-  }
-  return 0;
-}
-
-// Decodes one UTF-8 character at the front of `text`; returns its length, or
-// 0 when the bytes there are not valid UTF-8.  Overlong forms, surrogates and
-// values past U+10FFFF are invalid.
-size_t DecodeUtf8(std::string_view text, uint32_t& codePoint) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  uint32_t value = 0;
-  const int length = SequenceLength(lead, value);
-  if (length == 0 || text.size() < static_cast<size_t>(length)) return 0;
-  for (int i = 1; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
-    if ((c & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (c & 0x3Fu);
-  }
-  static constexpr uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  codePoint = value;
-  return static_cast<size_t>(length);
-}
-
 // Whether `tail` is the valid start of one UTF-8 character and no more.
 bool IsCutShort(std::string_view tail) {
-  uint32_t bits = 0;
-  const int length = SequenceLength(static_cast<unsigned char>(tail[0]), bits);
+  const int length = Utf8Length(static_cast<unsigned char>(tail[0]));
   if (length <= 1 || tail.size() >= static_cast<size_t>(length)) return false;
   for (size_t i = 1; i < tail.size(); ++i)
     if ((static_cast<unsigned char>(tail[i]) & 0xC0) != 0x80) return false;
