@@ -851,9 +851,9 @@ void WindowConsole::ClearScreen() {
 // a break or quit (Ctrl+C, the window closed) ends the wait.
 int WindowConsole::ReadCode() {
   if (pendingNext_ < pendingCount_) return pending_[pendingNext_++];
-  // A signal (SIGTERM, SIGINT) cuts a wait short; the limit is for safety.
+  // Waits end at the next blink at the latest; a signal (SIGTERM, SIGINT)
+  // cuts them short.
   constexpr int kMaxWaitMs = 250;
-  constexpr int kPipeSliceMs = 50;
   for (;;) {
     HonourPendingStops();
     if (keysFromWindow_) {
@@ -870,8 +870,9 @@ int WindowConsole::ReadCode() {
       }
       const int c = Terminal().ReadPipedByte(0);
       if (c != kNothingYet) return c;
+      // While the pipe is waited on, the window's events wait for the blink.
       window_.WaitAtPrompt(0, false);
-      const int later = Terminal().ReadPipedByte(std::min(kPipeSliceMs, window_.MsToNextBlink()));
+      const int later = Terminal().ReadPipedByte(std::min(kMaxWaitMs, window_.MsToNextBlink()));
       if (later != kNothingYet) return later;
     }
   }
