@@ -1,7 +1,12 @@
 #include "app/driver.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -12,15 +17,19 @@
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "platform/console.h"
+#include "platform/gif_recorder.h"
+#include "platform/glb_writer.h"
 #include "platform/headless.h"
 #include "platform/lifecycle.h"
 #include "platform/platform.h"
 #include "platform/png_writer.h"
 #include "platform/random.h"
+#include "platform/stl_writer.h"
 #include "render/renderer.h"
 #include "render/transform.h"
 #include "sound/playback.h"
 #include "terrain/heightmap.h"
+#include "terrain/solid.h"
 #if defined(FL_HAVE_SDL)
 #include "platform/sdl/sdl_platform.h"
 #endif
@@ -48,21 +57,68 @@ constexpr int16_t kTurnStep = 11;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kNoKey = 0x20;
 
-// Pictures written so far, numbered from 1 over the run, one count per kind.
+// Files written so far, numbered from 1 over the run, one count per kind.
 unsigned gScreenSnapsWritten = 0;
 unsigned gHeightmapSnapsWritten = 0;
+unsigned gMeshesWritten = 0;
 
 int16_t TurnedBy(int16_t angle, int16_t step) {
   return static_cast<int16_t>((angle + step + 360) % 360);
 }
 
-std::string SnapshotPath(const char* kind, unsigned number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%s-%03u.png", kind, number);
-  if (gSnapDir.empty()) return name;
-  std::string path = gSnapDir;
+// DIR/KIND-NNN.EXT; the current folder when `dir` is empty.
+std::string OutputPath(const std::string& dir, const char* kind, unsigned number, const char* extension) {
+  char name[48];
+  std::snprintf(name, sizeof name, "%s-%03u.%s", kind, number, extension);
+  if (dir.empty()) return name;
+  std::string path = dir;
   if (path.back() != '/') path += '/';
   return path + name;
+}
+
+std::string SnapshotPath(const char* kind, unsigned number) { return OutputPath(gSnapDir, kind, number, "png"); }
+
+// The landscape on the screen as a solid (.stl) and a coloured model (.glb)
+// under `dir`/landscape-NNN.
+bool WriteMeshFiles(const std::string& dir, unsigned number, std::string& error) {
+  const LandscapeModel model = BuildLandscapeModel(gHeightmap, ColourRegisters);
+  return WriteStl(OutputPath(dir, "landscape", number, "stl"), BuildLandscapeSolid(gHeightmap), error) &&
+         WriteGlb(OutputPath(dir, "landscape", number, "glb"), model.top, model.sides, error);
+}
+
+// The window's mesh key: the first number whose two names are both free in
+// the current folder, claimed before writing so no file is written over.
+void SaveMeshFilesHere() {
+  for (unsigned n = 1; n < 100000; ++n) {
+    const std::string stl = OutputPath("", "landscape", n, "stl");
+    const std::string glb = OutputPath("", "landscape", n, "glb");
+    const int stlFd = ::open(stl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (stlFd < 0 && errno == EEXIST) continue;
+    if (stlFd < 0) {
+      std::cerr << "fractal-landscape: cannot save " << stl << ": " << std::strerror(errno) << std::endl;
+      return;
+    }
+    ::close(stlFd);
+    const int glbFd = ::open(glb.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (glbFd < 0) {
+      const int e = errno;
+      ::unlink(stl.c_str());
+      if (e == EEXIST) continue;
+      std::cerr << "fractal-landscape: cannot save " << glb << ": " << std::strerror(e) << std::endl;
+      return;
+    }
+    ::close(glbFd);
+    std::string error;
+    if (WriteMeshFiles("", n, error)) {
+      std::cerr << "saved landscape " << stl << " and " << glb << std::endl;
+    } else {
+      ::unlink(stl.c_str());
+      ::unlink(glb.c_str());
+      std::cerr << "fractal-landscape: " << error << std::endl;
+    }
+    return;
+  }
+  std::cerr << "fractal-landscape: cannot save the landscape: no free name left" << std::endl;
 }
 
 // A picture that cannot be written is reported and the run goes on: the
@@ -79,22 +135,27 @@ void WriteSnapshots(const KeyPollEvents& events) {
     if (!WriteGreyPng(path, kGridSize, kGridSize, gHeightmap.cells.data(), error))
       std::cerr << "fractal-landscape: " << error << std::endl;
   }
+  for (uint16_t i = 0; i < events.meshes; ++i) {
+    if (!WriteMeshFiles(gSnapDir, ++gMeshesWritten, error)) std::cerr << "fractal-landscape: " << error << std::endl;
+  }
+  for (uint16_t i = 0; i < events.meshKeys; ++i) SaveMeshFilesHere();
 }
 
 int16_t ClampToInt16(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
 }
 
-std::unique_ptr<Platform> CreateBackEnd(Options& options) {
+std::unique_ptr<Platform> CreateBackEnd(Options& options, GifRecorder* recorder) {
   if (options.headless)
-    return CreateHeadlessPlatform(HeadlessConfig{std::move(options.script), options.toneLogPath});
+    return CreateHeadlessPlatform(HeadlessConfig{std::move(options.script), options.toneLogPath, recorder});
 #if defined(FL_HAVE_SDL)
   std::string error;
   std::unique_ptr<Platform> platform = CreateSdlPlatform(
-      SdlConfig{std::move(options.script), options.toneLogPath, options.scale, options.mute}, error);
+      SdlConfig{std::move(options.script), options.toneLogPath, options.scale, options.mute, recorder}, error);
   if (!platform) std::cerr << "fractal-landscape: " << error << std::endl;
   return platform;
 #else
+  (void)recorder;
   std::cerr << "fractal-landscape: this build has no window; run it with --headless" << std::endl;
   return nullptr;
 #endif
@@ -174,7 +235,7 @@ bool ViewLoopPass() {
 
 uint8_t PollKey() {
   const KeyPollEvents events = gPlatform->BeginKeyPoll();
-  if (events.screenSnaps != 0 || events.heightmapSnaps != 0) WriteSnapshots(events);
+  if (events.Any()) WriteSnapshots(events);
   return gPlatform->KeyAvailable() ? gPlatform->ReadKey() : kNoKey;
 }
 
@@ -254,8 +315,28 @@ int Main(int argc, char** argv) {
     const OptionsOutcome parsed = ParseOptions(argc, argv, options, std::cout, std::cerr);
     if (!parsed.run) return parsed.exitCode;
 
-    std::unique_ptr<Platform> platform = CreateBackEnd(options);
-    if (!platform) return 1;
+    // Refused before anything runs, as a bad option is.
+    std::unique_ptr<GifRecorder> recorder;
+    std::string recordError;
+    if (!options.recordPath.empty()) {
+      recorder = GifRecorder::Create(options.recordPath, recordError);
+      if (!recorder) {
+        std::cerr << "fractal-landscape: " << recordError << std::endl;
+        return 2;
+      }
+    }
+    // The recording is finished last, after the back end has shown its
+    // final screen, however the run ended.
+    const auto finishRecording = [&recorder, &recordError](int code) {
+      if (recorder && !recorder->Finish(recordError)) {
+        std::cerr << "fractal-landscape: " << recordError << std::endl;
+        if (code == 0) code = 1;
+      }
+      return code;
+    };
+
+    std::unique_ptr<Platform> platform = CreateBackEnd(options, recorder.get());
+    if (!platform) return finishRecording(1);
     gSeedOverride = options.seed;
     gSnapDir = options.snapDir;
     gPlatform = platform.get();
@@ -278,7 +359,7 @@ int Main(int argc, char** argv) {
     TearDown(restoreTextMode);
     gPlatform = nullptr;
     platform.reset();
-    return code;
+    return finishRecording(code);
   } catch (const std::exception& e) {
     std::cerr << "fractal-landscape: " << e.what() << std::endl;
     return 1;

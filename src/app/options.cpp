@@ -58,10 +58,13 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
                  "when they are used up")
       ->type_name("SCRIPT");
   app.add_option("--snap-dir", options.snapDir,
-                 "Folder for the pictures of {snap} and {hmap} (default: the current folder)")
+                 "Folder for the files of {snap}, {hmap} and {mesh} (default: the current folder)")
       ->type_name("DIR");
   app.add_option("--tone-log", options.toneLogPath, "Write one line per speaker call to FILE")
       ->type_name("FILE");
+  app.add_option("--record", options.recordPath,
+                 "Record what the graphics screen shows as an animated GIF, 50 frames a second")
+      ->type_name("FILE.gif");
   app.add_option("--scale", scaleText, "Starting window size 320*N x 240*N (default 3)")
       ->type_name("N")
       ->check(DecimalRange(1, kMaxWindowScale));

@@ -19,6 +19,7 @@ struct Options {
   KeyScript script;
   std::string snapDir;           // empty: the current directory
   std::string toneLogPath;       // empty: no log
+  std::string recordPath;        // empty: no recording
   int scale = kDefaultWindowScale;
   bool mute = false;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/gif_recorder.h"
 
 namespace fl {
 
@@ -17,7 +18,8 @@ bool IsTextMode(uint16_t mode) {
 }
 }  // namespace
 
-HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : player_(std::move(config.script)) {
+HeadlessPlatform::HeadlessPlatform(HeadlessConfig config)
+    : player_(std::move(config.script)), recorder_(config.recorder) {
   if (!config.toneLogPath.empty() && !toneLog_.Open(config.toneLogPath)) {
     throw std::runtime_error("cannot create the tone log " + config.toneLogPath + ": " +
                              std::strerror(errno));
@@ -28,16 +30,33 @@ HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : player_(std::move(co
   player_.Advance(0, keys_);
 }
 
-HeadlessPlatform::~HeadlessPlatform() { toneLog_.Close(); }
+HeadlessPlatform::~HeadlessPlatform() {
+  StopRecording();
+  toneLog_.Close();
+}
 
-void HeadlessPlatform::SetVideoMode(uint16_t mode) { graphics_ = !IsTextMode(mode); }
+void HeadlessPlatform::StopRecording() {
+  if (graphics_ && recorder_ != nullptr) recorder_->Pause(NowMs(), DisplayMemory, ColourRegisters);
+}
+
+void HeadlessPlatform::SetVideoMode(uint16_t mode) {
+  StopRecording();
+  graphics_ = !IsTextMode(mode);
+  if (graphics_ && recorder_ != nullptr) recorder_->Resume(NowMs());
+}
 
 void HeadlessPlatform::RestoreTextMode() {
+  StopRecording();
   ConsoleClearScreen();
   graphics_ = false;
 }
 
-void HeadlessPlatform::ClockMoved() { player_.Advance(NowWholeMs(), keys_); }
+// Nothing draws while the clock moves: the screen as it is now has stood
+// since the clock last moved.
+void HeadlessPlatform::ClockMoved() {
+  if (graphics_ && recorder_ != nullptr) recorder_->ShownUntil(NowMs(), DisplayMemory, ColourRegisters);
+  player_.Advance(NowWholeMs(), keys_);
+}
 
 void HeadlessPlatform::WaitRetrace() {
   // A retrace starting exactly now is already under way: wait for the next.

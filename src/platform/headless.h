@@ -13,9 +13,12 @@
 
 namespace fl {
 
+class GifRecorder;
+
 struct HeadlessConfig {
   KeyScript script;          // empty: the run ends at the first key poll
   std::string toneLogPath;   // empty: no log
+  GifRecorder* recorder = nullptr;  // fed with the screen as the clock moves; outlives the back end
 };
 
 // The virtual clock: a retrace begins every 800 * 449 / 25175 ms.
@@ -50,12 +53,14 @@ class HeadlessPlatform final : public Platform {
 
  private:
   void ClockMoved();
+  void StopRecording();
 
   int64_t ticks_ = 0;
   bool graphics_ = false;
   KeyBuffer keys_{0};
   ScriptPlayer player_;
   ToneLog toneLog_;
+  GifRecorder* recorder_;
 };
 
 // Throws std::runtime_error when the tone log cannot be created.

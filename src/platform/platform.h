@@ -18,6 +18,12 @@ struct DacRegister {
   uint8_t r, g, b;
 };
 
+// A 6-bit intensity widened to 8 bits, so that 63 becomes 255.
+constexpr uint8_t EightBitIntensity(uint8_t v) {
+  v &= 0x3F;
+  return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
+
 // Display memory of mode 0x13 and the 256 colour registers.  Plain memory that
 // the core writes directly (pixel (x, y) at x + 320 * y); a back end shows it.
 extern uint8_t DisplayMemory[kFramebufferSize];
@@ -28,6 +34,10 @@ extern DacRegister ColourRegisters[256];
 struct KeyPollEvents {
   uint16_t screenSnaps = 0;
   uint16_t heightmapSnaps = 0;
+  uint16_t meshes = 0;       // a key script's {mesh}: model files into its folder
+  uint16_t meshKeys = 0;     // the window's mesh key: model files into the current folder
+
+  bool Any() const { return screenSnaps != 0 || heightmapSnaps != 0 || meshes != 0 || meshKeys != 0; }
 };
 
 // What the window title shows about the landscape on the screen.

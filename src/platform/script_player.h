@@ -18,7 +18,7 @@
 // - A key item goes into `keys` once nowMs >= its atMs.  When the buffer is
 //   full (a bounded one) the key stays in the script and is offered again at
 //   the next call: script keys are never dropped.
-// - {snap} and {hmap} fall due at a BeginKeyPoll once nowMs >= atMs and
+// - {snap}, {hmap} and {mesh} fall due at a BeginKeyPoll once nowMs >= atMs and
 //   keys.CodesTaken() >= codesBefore, i.e. after every key before them in the
 //   script has been read; BeginKeyPoll returns how many of each are due and
 //   the caller writes the pictures.

@@ -90,7 +90,9 @@ KeyAction TranslateKeyDown(const SDL_KeyboardEvent& key) {
   for (const Extended& e : kExtended) {
     if (e.sym != ext) continue;
     KeyAction a = Scan(alt ? e.alt : ctrl ? e.ctrl : shift ? e.shift : e.plain);
-    a.screenshot = sym == SDLK_F12 && !alt && !ctrl && !shift && key.repeat == 0;
+    const bool plain = !alt && !ctrl && !shift && key.repeat == 0;
+    a.screenshot = sym == SDLK_F12 && plain;
+    a.meshExport = sym == SDLK_F11 && plain;
     return a;
   }
 

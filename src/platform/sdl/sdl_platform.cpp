@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/gif_recorder.h"
 #include "platform/key_buffer.h"
 #include "platform/lifecycle.h"
 #include "platform/png_writer.h"
@@ -166,6 +167,7 @@ class SdlPlatform final : public Platform {
   }
 
   ~SdlPlatform() override {
+    StopRecording();
     if (audio_ != 0) {
       // Let a sounding tone fade out rather than be cut off with a click.
       if (divisor_ != 0) speaker_->Queue().Push({MonotonicNs(), 0});
@@ -233,6 +235,9 @@ class SdlPlatform final : public Platform {
   void OnText(const char* utf8);
   void SaveScreenshot();
   void UpdateTitle();
+  void StopRecording() {
+    if (graphics_ && config_.recorder != nullptr) config_.recorder->Pause(NowMs(), DisplayMemory, ColourRegisters);
+  }
 
   const int64_t startNs_;
   SdlConfig config_;
@@ -255,6 +260,7 @@ class SdlPlatform final : public Platform {
   ScriptPlayer player_;
   KeyBuffer* extendedFrom_ = nullptr;  // the buffer whose 0 was read last
   bool dropText_ = false;
+  uint16_t meshKeys_ = 0;  // mesh-key presses not yet handed to the view loop
 
   ToneLog toneLog_;
   SDL_AudioDeviceID audio_ = 0;
@@ -382,11 +388,13 @@ void SdlPlatform::AudioCallback(void* self, Uint8* stream, int len) {
 }
 
 void SdlPlatform::SetVideoMode(uint16_t mode) {
+  StopRecording();
   graphics_ = !IsTextMode(mode);
   if (!graphics_) {
     RestoreTextMode();
     return;
   }
+  if (config_.recorder != nullptr) config_.recorder->Resume(NowMs());
   // Setting a mode clears display memory, so a new view never flashes the
   // last one's picture.
   std::memset(DisplayMemory, 0, sizeof DisplayMemory);
@@ -401,6 +409,7 @@ void SdlPlatform::SetVideoMode(uint16_t mode) {
 }
 
 void SdlPlatform::RestoreTextMode() {
+  StopRecording();
   graphics_ = false;
   if (!X11WindowLost()) SDL_HideWindow(window_);
   SDL_EnableScreenSaver();
@@ -439,6 +448,7 @@ void SdlPlatform::Delay(uint16_t ms) {
 
 void SdlPlatform::AtFrame(int64_t frame) {
   lastServicedFrame_ = frame;
+  if (graphics_ && config_.recorder != nullptr) config_.recorder->ShownUntil(NowMs(), DisplayMemory, ColourRegisters);
   Present();
   PumpEvents();
   player_.Advance(NowWholeMs(), scriptKeys_);
@@ -470,7 +480,10 @@ uint8_t SdlPlatform::ReadKey() {
 
 KeyPollEvents SdlPlatform::BeginKeyPoll() {
   PumpEvents();
-  return player_.BeginKeyPoll(NowWholeMs(), scriptKeys_);
+  KeyPollEvents events = player_.BeginKeyPoll(NowWholeMs(), scriptKeys_);
+  events.meshKeys = meshKeys_;
+  meshKeys_ = 0;
+  return events;
 }
 
 void SdlPlatform::ToneOn(uint16_t frequency_hz) {
@@ -648,6 +661,7 @@ void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
   switch (action.kind) {
     case KeyAction::Kind::Key:
       if (action.screenshot) SaveScreenshot();
+      if (action.meshExport && meshKeys_ < UINT16_MAX) ++meshKeys_;
       keys_.Push(action.key);  // a full buffer drops the key, as the PC's did
       break;
     case KeyAction::Kind::Break:
