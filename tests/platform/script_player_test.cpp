@@ -39,6 +39,25 @@ TEST(ScriptPlayer, KeysThatFindTheBufferFullWaitInTheScript) {
   EXPECT_EQ(got, "abcde");
 }
 
+TEST(ScriptPlayer, ModelFilesFallDueAsPicturesDoAndHoldBackABreakBehindThem) {
+  ResetStopRequests();
+  KeyBuffer keys(15);
+  ScriptPlayer player(Script("a{mesh}{mesh}{brk}b"));
+  player.Advance(0, keys);
+  EXPECT_EQ(player.BeginKeyPoll(0, keys).meshes, 0) << "not before the key in front of them is read";
+  keys.Read();
+  const KeyPollEvents events = player.BeginKeyPoll(0, keys);
+  EXPECT_EQ(events.meshes, 2);
+  EXPECT_TRUE(events.Any());
+  try {
+    player.BeforeKeyCheck();
+    ADD_FAILURE() << "the break after them ends the run before the next key";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 255);
+  }
+  ResetStopRequests();
+}
+
 TEST(ScriptPlayer, RunGoesOnAfterTheScriptWhenAskedTo) {
   ResetStopRequests();
   KeyBuffer keys(15);
