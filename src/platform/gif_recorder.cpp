@@ -22,7 +22,15 @@ GifColorType ShownColour(DacRegister c) {
 
 bool SameColours(const DacRegister* a, const DacRegister* b) { return std::memcmp(a, b, 256 * sizeof *a) == 0; }
 
+// The system's reason when a write or close failed, else giflib's.
+std::string Reason(int code, int savedErrno) {
+  const bool fromSystem = code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL ||
+                          code == E_GIF_ERR_CLOSE_FAILED;
+  return fromSystem && savedErrno != 0 ? std::strerror(savedErrno) : GifErrorString(code);
+}
+
 }  // namespace
+
 
 std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, std::string& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -52,9 +60,9 @@ GifRecorder::~GifRecorder() {
 }
 
 void GifRecorder::Check(int result) {
+  const int savedErrno = errno;
   if (result == GIF_OK || !failure_.empty()) return;
-  failure_ = gif_->Error == E_GIF_ERR_WRITE_FAILED && errno != 0 ? std::strerror(errno)
-                                                                 : GifErrorString(gif_->Error);
+  failure_ = Reason(gif_->Error, savedErrno);
 }
 
 void GifRecorder::Resume(double nowMs) {
@@ -177,9 +185,10 @@ bool GifRecorder::Finish(std::string& error) {
   }
   if (havePending_) WritePending();
   int code = 0;
-  if (EGifCloseFile(gif_, &code) != GIF_OK && failure_.empty()) {
-    failure_ = code == E_GIF_ERR_CLOSE_FAILED && errno != 0 ? std::strerror(errno) : GifErrorString(code);
-  }
+  errno = 0;
+  const int closed = EGifCloseFile(gif_, &code);
+  const int savedErrno = errno;
+  if (closed != GIF_OK && failure_.empty()) failure_ = Reason(code, savedErrno);
   gif_ = nullptr;
   showing_ = false;
   if (failure_.empty()) return true;

@@ -112,6 +112,11 @@ TEST(Recording, AFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.err, "fractal-landscape: cannot write the recording no-such-folder/run.gif: No such file or directory\n");
   EXPECT_EQ(r.out, "") << "no prompt: nothing ran";
+
+  // A disk that fills up during the run: the run goes on, the end says so.
+  const RunResult full = viewer.RunKeys("30\n\n", "+{wait 2000}", 1, {"--record", "/dev/full"});
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_EQ(full.err, "fractal-landscape: cannot write the recording /dev/full: No space left on device\n");
 }
 
 }  // namespace

@@ -150,5 +150,20 @@ TEST_F(GifRecorderTest, AFileThatCannotBeCreatedIsRefusedWithItsReason) {
   EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
 }
 
+TEST(GifRecorder, AWriteThatFailsDuringTheRunIsReportedAtTheEnd) {
+  std::string error;
+  auto recorder = GifRecorder::Create("/dev/full", error);
+  ASSERT_NE(recorder, nullptr) << error;
+  Screen a = Gradient(), b = Gradient();
+  b.pixels[0] = 7;
+  recorder->Resume(0);
+  for (int i = 0; i < 40; ++i) {
+    const Screen& s = i % 2 ? a : b;
+    recorder->ShownUntil(20.0 * i + 1, s.pixels.data(), s.colours);
+  }
+  EXPECT_FALSE(recorder->Finish(error));
+  EXPECT_EQ(error, "cannot write the recording /dev/full: No space left on device");
+}
+
 }  // namespace
 }  // namespace fl
