@@ -643,6 +643,26 @@ TEST(ConsoleTerminalTest, SettingsAreTheUsersBetweenReadsSoACrashLeavesThemSane)
   EXPECT_TRUE(r.settingsKept);
 }
 
+// What the terminal sends for cursor and function keys, as the PC keys that
+// the console and a window's text screen both take.
+TEST(ConsoleTerminalTest, KeySequencesArriveAsPcKeyCodes) {
+  const PtyRun r = RunOnPty(
+      [] {
+        ConsoleDevice& device = ActiveConsoleDevice();
+        device.BeginLine();
+        for (int c; (c = device.ReadCode()) != '\n' && c != '\r' && c >= 0;) std::printf("%d ", c);
+        device.EndLine();
+      },
+      {{kEsc + "[A" + kEsc + "[1;5D" + kEsc + "[3~" + kEsc + "OP" + kEsc + "[15~" + kEsc + "[24;2~" + kEsc + "x" +
+            kEsc + "[Z" + std::string(1, '\0') + "a" + kEsc + "[99~" + kEsc + "[1;3A\r",
+        ""}});
+  EXPECT_EQ(r.exitCode, kBodyReturned);
+  // Up, Ctrl+Left, Delete, F1, F5, Shift+F12, Alt+X, (Shift+Tab, NUL and an
+  // unknown key give nothing), a, Alt+Up.
+  EXPECT_EQ(r.output, "0 72 0 115 0 83 0 59 0 63 0 136 0 45 97 0 152 ");
+  EXPECT_TRUE(r.settingsKept);
+}
+
 TEST(ConsoleTerminalTest, ClearScreenClearsATerminal) {
   const PtyRun r = RunOnPty([] { ConsoleClearScreen(); }, {});
   EXPECT_EQ(r.exitCode, kBodyReturned);
