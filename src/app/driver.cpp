@@ -10,6 +10,7 @@
 
 #include "app/catalogue.h"
 #include "app/options.h"
+#include "app/output_files.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "platform/console.h"
@@ -46,36 +47,37 @@ constexpr int16_t kTurnStep = 11;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kNoKey = 0x20;
 
-// Pictures written so far, numbered from 1 over the run, one count per kind.
-unsigned gScreenSnapsWritten = 0;
-unsigned gHeightmapSnapsWritten = 0;
-
 int16_t TurnedBy(int16_t angle, int16_t step) {
   return static_cast<int16_t>((angle + step + 360) % 360);
 }
 
-std::string SnapshotPath(const char* kind, unsigned number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%s-%03u.png", kind, number);
-  if (gSnapDir.empty()) return name;
-  std::string path = gSnapDir;
-  if (path.back() != '/') path += '/';
-  return path + name;
-}
+void Report(const std::string& error) { std::cerr << "fractal-landscape: " << error << std::endl; }
 
 // A picture that cannot be written is reported and the run goes on: the
 // script may still have keys and pictures to come.
-void WriteSnapshots(const PicturesDue& events) {
-  std::string error;
-  for (uint16_t i = 0; i < events.screenSnaps; ++i) {
-    const std::string path = SnapshotPath("screen", ++gScreenSnapsWritten);
-    if (!WriteScreenPng(path, false, error)) std::cerr << "fractal-landscape: " << error << std::endl;
+void WritePictures(const PicturesDue& due) {
+  std::string path, error;
+  for (uint16_t i = 0; i < due.screenSnaps; ++i) {
+    if (!NextOutputPath(OutputKind::Screen, path, error) ||
+        !WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters, false, error))
+      Report(error);
   }
-  for (uint16_t i = 0; i < events.heightmapSnaps; ++i) {
-    const std::string path = SnapshotPath("heightmap", ++gHeightmapSnapsWritten);
+  for (uint16_t i = 0; i < due.heightmapSnaps; ++i) {
     // Row-major storage already puts row y + 1, column x + 1 at pixel (x, y).
-    if (!WriteGreyPng(path, kGridSize, kGridSize, gHeightmap.cells.data(), error))
-      std::cerr << "fractal-landscape: " << error << std::endl;
+    if (!NextOutputPath(OutputKind::Heightmap, path, error) ||
+        !WriteGreyPng(path, kGridSize, kGridSize, gHeightmap.cells.data(), error))
+      Report(error);
+  }
+  for (uint16_t i = 0; i < due.screenshots; ++i) {
+    if (!NextOutputPath(OutputKind::Screenshot, path, error)) {
+      Report(error);
+    } else if (WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters,
+                               /*aspectChunk=*/true, error)) {
+      std::cerr << "saved screenshot " << path << std::endl;
+    } else {
+      std::remove(path.c_str());  // the name claimed for it
+      Report(error);
+    }
   }
 }
 
@@ -156,8 +158,8 @@ bool ViewLoopPass() {
 }
 
 uint8_t PollKey() {
-  const PicturesDue events = gPlatform->BeginKeyPoll();
-  if (events.screenSnaps != 0 || events.heightmapSnaps != 0) WriteSnapshots(events);
+  const PicturesDue due = gPlatform->BeginKeyPoll();
+  if (due.screenSnaps != 0 || due.heightmapSnaps != 0 || due.screenshots != 0) WritePictures(due);
   return gPlatform->KeyAvailable() ? gPlatform->ReadKey() : kNoKey;
 }
 

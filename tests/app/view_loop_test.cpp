@@ -118,5 +118,31 @@ TEST_F(ViewLoop, PicturesAreWrittenWhenTheyFallDue) {
   gSnapDir.clear();
 }
 
+// F12 in a window: a screenshot in the current folder under the first free
+// number, with the 4:3 aspect chunk, and a line saying so.
+TEST_F(ViewLoop, ScreenshotsTakeTheFirstFreeNameAndKeepWhatIsThere) {
+  test::TempDir dir;
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  test::WriteFile(dir / "screenshot-001.png", "kept");
+  for (int i = 0; i < kFramebufferSize; ++i) DisplayMemory[i] = static_cast<uint8_t>(i % 253);
+  platform_.due = {PicturesDue{0, 0, 2}};
+  testing::internal::CaptureStderr();
+  PollKey();
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(home);
+
+  EXPECT_EQ(err, "saved screenshot screenshot-002.png\nsaved screenshot screenshot-003.png\n");
+  EXPECT_EQ(test::ReadFile(dir / "screenshot-001.png"), "kept");
+  for (const char* name : {"screenshot-002.png", "screenshot-003.png"}) {
+    SCOPED_TRACE(name);
+    const test::PngImage shot = test::LoadPng(dir / name);
+    ASSERT_EQ(shot.width, kScreenWidth);
+    ASSERT_EQ(shot.height, kScreenHeight);
+    EXPECT_TRUE(std::equal(shot.pixels.begin(), shot.pixels.end(), DisplayMemory));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "screen-001.png")) << "a screenshot is not a {snap}";
+}
+
 }  // namespace
 }  // namespace fl

@@ -24,7 +24,6 @@
 #include "platform/key_buffer.h"
 #include "platform/pc_keyboard.h"
 #include "platform/lifecycle.h"
-#include "platform/png_writer.h"
 #include "platform/script_player.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/speaker.h"
@@ -212,7 +211,6 @@ class SdlPlatform final : public Platform {
   void PumpEvents();
   void OnKeyDown(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8);
-  void SaveScreenshot();
   void UpdateTitle();
 
   const int64_t startNs_;
@@ -236,6 +234,7 @@ class SdlPlatform final : public Platform {
   ScriptPlayer player_;
   KeyBuffer* extendedFrom_ = nullptr;  // the buffer whose 0 was read last
   bool dropText_ = false;
+  uint16_t screenshotsDue_ = 0;  // F12 presses since the last key poll
 
   ToneLog toneLog_;
   SDL_AudioDeviceID audio_ = 0;
@@ -451,7 +450,10 @@ uint8_t SdlPlatform::ReadKey() {
 
 PicturesDue SdlPlatform::BeginKeyPoll() {
   PumpEvents();
-  return player_.BeginKeyPoll(NowWholeMs(), scriptKeys_);
+  PicturesDue due = player_.BeginKeyPoll(NowWholeMs(), scriptKeys_);
+  due.screenshots = screenshotsDue_;
+  screenshotsDue_ = 0;
+  return due;
 }
 
 void SdlPlatform::ToneOn(uint16_t frequency_hz) {
@@ -613,7 +615,8 @@ void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
   dropText_ = action.dropText;
   switch (action.kind) {
     case KeyAction::Kind::Key:
-      if (action.screenshot) SaveScreenshot();
+      // Saved by the driver at its next key poll, as a script's {snap} is.
+      if (action.screenshot && screenshotsDue_ < UINT16_MAX) ++screenshotsDue_;
       keys_.Push(action.key);  // a full buffer drops the key, as the PC's did
       break;
     case KeyAction::Kind::Break:
@@ -638,30 +641,6 @@ void SdlPlatform::OnText(const char* utf8) {
   uint8_t codes[sizeof(SDL_TextInputEvent::text)];
   const size_t n = TextToCodes(utf8, codes, sizeof codes);
   for (size_t i = 0; i < n; ++i) keys_.Push({codes[i], 0});
-}
-
-void SdlPlatform::SaveScreenshot() {
-  char name[32];
-  for (int n = 1; n < 100000; ++n) {
-    std::snprintf(name, sizeof name, "screenshot-%03d.png", n);
-    // Claims the name first, so an existing file is never written over.
-    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      std::fprintf(stderr, "%s: cannot save screenshot %s: %s\n", kProgramName, name, std::strerror(errno));
-      return;
-    }
-    close(fd);
-    std::string error;
-    if (WriteScreenPng(name, /*aspectChunk=*/true, error)) {
-      std::fprintf(stderr, "saved screenshot %s\n", name);
-    } else {
-      unlink(name);
-      std::fprintf(stderr, "%s: %s\n", kProgramName, OneLine(error).c_str());
-    }
-    return;
-  }
-  std::fprintf(stderr, "%s: cannot save screenshot: no free name left\n", kProgramName);
 }
 
 }  // namespace
