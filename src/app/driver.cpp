@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/catalogue.h"
+#include "app/key_table.h"
 #include "app/options.h"
 #include "app/output_files.h"
 #include "gfx/palette.h"
@@ -21,7 +22,6 @@
 #include "platform/random.h"
 #include "render/renderer.h"
 #include "render/transform.h"
-#include "sound/playback.h"
 #include "terrain/heightmap.h"
 
 namespace fl {
@@ -43,13 +43,8 @@ constexpr std::string_view kDefaultPaletteName = "VOLCANO";
 constexpr size_t kMaxPathLength = 255;
 constexpr uint16_t kGraphicsMode = 0x13;
 constexpr int kPaletteEntries = 256;
-constexpr int16_t kTurnStep = 11;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kNoKey = 0x20;
-
-int16_t TurnedBy(int16_t angle, int16_t step) {
-  return static_cast<int16_t>((angle + step + 360) % 360);
-}
 
 void Report(const std::string& error) { std::cerr << "fractal-landscape: " << error << std::endl; }
 
@@ -107,7 +102,7 @@ void StartUp() {
   gProjectionDistance = 100;
   BuildSineTable();
   gFramePauseMs = 10;
-  gCatalogueIndex = 18;
+  gCatalogueIndex = kFirstCatalogueIndex;
 }
 
 void RunCycle() {
@@ -123,12 +118,9 @@ void RunCycle() {
 
   ConsoleWrite(kPalettePrompt);
   const std::string typed = ConsoleReadText(kMaxPathLength);
-  if (typed.empty()) {
-    gPalettePath = "MAPS\\VOLCANO.MAP";
-  } else {
-    gPalettePath = "MAPS\\" + typed + ".MAP";
-    if (gPalettePath.size() > kMaxPathLength) gPalettePath.resize(kMaxPathLength);
-  }
+  const std::string name = typed.empty() ? std::string(kDefaultPaletteName) : typed;
+  gPalettePath = "MAPS\\" + name + ".MAP";
+  if (gPalettePath.size() > kMaxPathLength) gPalettePath.resize(kMaxPathLength);
 
   SetVideoMode(kGraphicsMode);
   if (!LoadPalette(gPalettePath, kPaletteEntries)) {
@@ -138,8 +130,7 @@ void RunCycle() {
   const uint32_t seed = gSeedOverride ? *gSeedOverride : gPlatform->ClockSeed();
   SeedRandom(seed);
   GenerateLandscape();
-  gPlatform->SetViewInfo(
-      ViewInfo{gGranularity, typed.empty() ? std::string(kDefaultPaletteName) : typed, seed});
+  gPlatform->SetViewInfo(ViewInfo{gGranularity, name, seed});
   ClearScreen(gFramebuffer);
   RenderLandscape();
   gPaletteOffset = 0;
@@ -161,75 +152,6 @@ uint8_t PollKey() {
   const PicturesDue due = gPlatform->BeginKeyPoll();
   if (due.screenSnaps != 0 || due.heightmapSnaps != 0 || due.screenshots != 0) WritePictures(due);
   return gPlatform->KeyAvailable() ? gPlatform->ReadKey() : kNoKey;
-}
-
-void ActOnKey(uint8_t key) {
-  switch (key) {
-    case 'u':
-    case 'U':
-      gViewAngles.aboutX = TurnedBy(gViewAngles.aboutX, kTurnStep);
-      break;
-    case 'N':
-    case 'n':
-      gViewAngles.aboutX = TurnedBy(gViewAngles.aboutX, -kTurnStep);
-      break;
-    case 'h':
-    case 'H':
-      gViewAngles.aboutY = TurnedBy(gViewAngles.aboutY, -kTurnStep);
-      break;
-    case 'k':
-    case 'K':
-      gViewAngles.aboutY = TurnedBy(gViewAngles.aboutY, kTurnStep);
-      break;
-    case '9':
-    case '(':
-      gViewAngles.aboutZ = TurnedBy(gViewAngles.aboutZ, -kTurnStep);
-      break;
-    case '0':
-    case ')':
-      gViewAngles.aboutZ = TurnedBy(gViewAngles.aboutZ, kTurnStep);
-      break;
-    case '+':
-    case '=':
-      // An 8-bit register: 127 + 1 wraps to -128.
-      gPaletteOffset = static_cast<int8_t>(static_cast<uint8_t>(gPaletteOffset) + 1);
-      break;
-    case '-':
-      gPaletteOffset = static_cast<int8_t>(static_cast<uint8_t>(gPaletteOffset) - 1);
-      break;
-    case ']':
-      gCatalogueIndex = static_cast<int16_t>((gCatalogueIndex + 1) % kCatalogueSize);
-      SelectCataloguePalette(gCatalogueIndex);
-      break;
-    case '[':
-      gCatalogueIndex = static_cast<int16_t>((gCatalogueIndex + kCatalogueSize - 1) % kCatalogueSize);
-      SelectCataloguePalette(gCatalogueIndex);
-      break;
-    case '3':
-      RenderLandscape();
-      break;
-    case 'r':
-    case 'R':
-      ClearScreen(gFramebuffer);
-      RenderLandscape();
-      break;
-    case '2':
-      PlayLandscape();
-      break;
-    case 'C':
-    case 'c':
-      ClearScreen(gFramebuffer);
-      break;
-    case ',':
-      if (gFramePauseMs > 0) --gFramePauseMs;
-      break;
-    case '.':
-      // Stays at the top of its 16 bits rather than wrap to a negative pause.
-      if (gFramePauseMs < INT16_MAX) ++gFramePauseMs;
-      break;
-    default:
-      break;
-  }
 }
 
 int Main(int argc, char** argv) {

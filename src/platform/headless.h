@@ -37,7 +37,6 @@ class HeadlessPlatform final : public Platform {
 
   double NowMs() override { return static_cast<double>(ticks_) / kTicksPerMs; }
 
-  int64_t NowTicks() const { return ticks_; }
   uint64_t NowWholeMs() const { return static_cast<uint64_t>(ticks_ / kTicksPerMs); }
 
  private:

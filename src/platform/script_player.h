@@ -66,7 +66,6 @@ class ScriptPlayer {
   bool Finished(uint64_t nowMs) const;
   // Key presses in the script, for sizing an unbounded buffer.
   size_t KeyCount() const { return keyCount_; }
-  const KeyScript& Script() const { return script_; }
 
  private:
   void DeliverKeys(uint64_t nowMs, KeyBuffer& keys);

@@ -30,7 +30,7 @@ TEST(ScriptPlayer, KeysThatFindTheBufferFullWaitInTheScript) {
   KeyBuffer keys(2);
   ScriptPlayer player(Script("abcd{wait 5}e"));
   player.Advance(0, keys);
-  EXPECT_EQ(keys.KeystrokesWaiting(), 2u);
+  EXPECT_FALSE(keys.Push({'z', 0})) << "the bounded buffer is full";
   std::string got;
   for (uint64_t ms = 0; ms < 10; ++ms) {
     player.Advance(ms, keys);
