@@ -630,6 +630,21 @@ TEST(ConsoleTerminalTest, EveryWayOutRestoresTheTerminal) {
   }
 }
 
+TEST(ConsoleTerminalTest, EndOfInputAtAPromptLeavesTheCursorOnAFreshLine) {
+  const PtyRun r = RunOnPty(
+      [] {
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        close(null);
+        ConsoleInit();  // input from a file now, output still on the terminal
+        ConsoleWrite("?");
+        ConsoleReadInteger();
+      },
+      {});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "?\r\n");
+}
+
 TEST(ConsoleTerminalTest, SettingsAreTheUsersBetweenReadsSoACrashLeavesThemSane) {
   const PtyRun r = RunOnPty(
       [] {
