@@ -16,6 +16,17 @@ inline constexpr std::array<std::string_view, kCatalogueSize> kPaletteCatalogue{
     "NEON",     "PLASMA",   "ROYAL",    "TOPO",   "VOLCANO",  "KOR-GOR",  "KRASIVO",
 };
 
+// The place of `name` in the catalogue; kCatalogueSize when it is not there.
+constexpr int16_t CatalogueIndexOf(std::string_view name) {
+  for (size_t i = 0; i < kPaletteCatalogue.size(); ++i)
+    if (kPaletteCatalogue[i] == name) return static_cast<int16_t>(i);
+  return kCatalogueSize;
+}
+
+// Where "]" and "[" start from: ROYAL, so the first "]" gives TOPO.
+inline constexpr int16_t kFirstCatalogueIndex = CatalogueIndexOf("ROYAL");
+static_assert(kFirstCatalogueIndex == 18);
+
 // Loads MAPS\<name>.MAP of entry `index` (0..22).  A file that fails to load
 // leaves the colours as they were; the view goes on either way.
 void SelectCataloguePalette(int16_t index);

@@ -1,25 +1,23 @@
 #include "app/driver.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "app/catalogue.h"
+#include "app/key_table.h"
 #include "app/options.h"
+#include "app/output_files.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "platform/console.h"
+#include "platform/create_platform.h"
 #include "platform/gif_recorder.h"
 #include "platform/glb_writer.h"
-#include "platform/headless.h"
 #include "platform/lifecycle.h"
 #include "platform/platform.h"
 #include "platform/png_writer.h"
@@ -27,12 +25,8 @@
 #include "platform/stl_writer.h"
 #include "render/renderer.h"
 #include "render/transform.h"
-#include "sound/playback.h"
 #include "terrain/heightmap.h"
 #include "terrain/solid.h"
-#if defined(FL_HAVE_SDL)
-#include "platform/sdl/sdl_platform.h"
-#endif
 
 namespace fl {
 
@@ -53,112 +47,67 @@ constexpr std::string_view kDefaultPaletteName = "VOLCANO";
 constexpr size_t kMaxPathLength = 255;
 constexpr uint16_t kGraphicsMode = 0x13;
 constexpr int kPaletteEntries = 256;
-constexpr int16_t kTurnStep = 11;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kNoKey = 0x20;
 
-// Files written so far, numbered from 1 over the run, one count per kind.
-unsigned gScreenSnapsWritten = 0;
-unsigned gHeightmapSnapsWritten = 0;
-unsigned gMeshesWritten = 0;
-
-int16_t TurnedBy(int16_t angle, int16_t step) {
-  return static_cast<int16_t>((angle + step + 360) % 360);
-}
-
-// DIR/KIND-NNN.EXT; the current folder when `dir` is empty.
-std::string OutputPath(const std::string& dir, const char* kind, unsigned number, const char* extension) {
-  char name[48];
-  std::snprintf(name, sizeof name, "%s-%03u.%s", kind, number, extension);
-  if (dir.empty()) return name;
-  std::string path = dir;
-  if (path.back() != '/') path += '/';
-  return path + name;
-}
-
-std::string SnapshotPath(const char* kind, unsigned number) { return OutputPath(gSnapDir, kind, number, "png"); }
-
-// The landscape on the screen as a solid (.stl) and a coloured model (.glb)
-// under `dir`/landscape-NNN.
-bool WriteMeshFiles(const std::string& dir, unsigned number, std::string& error) {
-  const LandscapeModel model = BuildLandscapeModel(gHeightmap, ColourRegisters);
-  return WriteStl(OutputPath(dir, "landscape", number, "stl"), BuildLandscapeSolid(gHeightmap), error) &&
-         WriteGlb(OutputPath(dir, "landscape", number, "glb"), model.top, model.sides, error);
-}
-
-// The window's mesh key: the first number whose two names are both free in
-// the current folder, claimed before writing so no file is written over.
-void SaveMeshFilesHere() {
-  for (unsigned n = 1; n < 100000; ++n) {
-    const std::string stl = OutputPath("", "landscape", n, "stl");
-    const std::string glb = OutputPath("", "landscape", n, "glb");
-    const int stlFd = ::open(stl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (stlFd < 0 && errno == EEXIST) continue;
-    if (stlFd < 0) {
-      std::cerr << "fractal-landscape: cannot save " << stl << ": " << std::strerror(errno) << std::endl;
-      return;
-    }
-    ::close(stlFd);
-    const int glbFd = ::open(glb.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (glbFd < 0) {
-      const int e = errno;
-      ::unlink(stl.c_str());
-      if (e == EEXIST) continue;
-      std::cerr << "fractal-landscape: cannot save " << glb << ": " << std::strerror(e) << std::endl;
-      return;
-    }
-    ::close(glbFd);
-    std::string error;
-    if (WriteMeshFiles("", n, error)) {
-      std::cerr << "saved landscape " << stl << " and " << glb << std::endl;
-    } else {
-      ::unlink(stl.c_str());
-      ::unlink(glb.c_str());
-      std::cerr << "fractal-landscape: " << error << std::endl;
-    }
-    return;
-  }
-  std::cerr << "fractal-landscape: cannot save the landscape: no free name left" << std::endl;
-}
+void Report(const std::string& error) { std::cerr << "fractal-landscape: " << error << std::endl; }
 
 // A picture that cannot be written is reported and the run goes on: the
 // script may still have keys and pictures to come.
-void WriteSnapshots(const KeyPollEvents& events) {
-  std::string error;
-  for (uint16_t i = 0; i < events.screenSnaps; ++i) {
-    const std::string path = SnapshotPath("screen", ++gScreenSnapsWritten);
-    if (!WriteScreenPng(path, false, error)) std::cerr << "fractal-landscape: " << error << std::endl;
+void WritePictures(const PicturesDue& due) {
+  std::string path, error;
+  for (uint16_t i = 0; i < due.screenSnaps; ++i) {
+    if (!NextOutputPath(OutputKind::Screen, path, error) ||
+        !WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters, false, error))
+      Report(error);
   }
-  for (uint16_t i = 0; i < events.heightmapSnaps; ++i) {
-    const std::string path = SnapshotPath("heightmap", ++gHeightmapSnapsWritten);
+  for (uint16_t i = 0; i < due.heightmapSnaps; ++i) {
     // Row-major storage already puts row y + 1, column x + 1 at pixel (x, y).
-    if (!WriteGreyPng(path, kGridSize, kGridSize, gHeightmap.cells.data(), error))
-      std::cerr << "fractal-landscape: " << error << std::endl;
+    if (!NextOutputPath(OutputKind::Heightmap, path, error) ||
+        !WriteGreyPng(path, kGridSize, kGridSize, gHeightmap.cells.data(), error))
+      Report(error);
   }
-  for (uint16_t i = 0; i < events.meshes; ++i) {
-    if (!WriteMeshFiles(gSnapDir, ++gMeshesWritten, error)) std::cerr << "fractal-landscape: " << error << std::endl;
+  for (uint16_t i = 0; i < due.screenshots; ++i) {
+    if (!NextOutputPath(OutputKind::Screenshot, path, error)) {
+      Report(error);
+    } else if (WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters,
+                               /*aspectChunk=*/true, error)) {
+      std::cerr << "saved screenshot " << path << std::endl;
+    } else {
+      std::remove(path.c_str());  // the name claimed for it
+      Report(error);
+    }
   }
-  for (uint16_t i = 0; i < events.meshKeys; ++i) SaveMeshFilesHere();
+}
+
+// The landscape on the screen as a solid (.stl) and a coloured model (.glb).
+bool WriteModelFiles(const OutputPaths& paths, std::string& error) {
+  const LandscapeModel model = BuildLandscapeModel(gHeightmap, ColourRegisters);
+  return WriteStl(paths.solid, BuildLandscapeSolid(gHeightmap), error) &&
+         WriteGlb(paths.model, model.top, model.sides, error);
+}
+
+void WriteModels(const PicturesDue& due) {
+  OutputPaths paths;
+  std::string error;
+  for (uint16_t i = 0; i < due.meshes; ++i) {
+    if (!NextOutputPaths(OutputKind::Landscape, paths, error) || !WriteModelFiles(paths, error)) Report(error);
+  }
+  for (uint16_t i = 0; i < due.windowMeshes; ++i) {
+    if (!NextOutputPaths(OutputKind::WindowLandscape, paths, error)) {
+      Report(error);
+    } else if (WriteModelFiles(paths, error)) {
+      std::cerr << "saved landscape " << paths.solid << " and " << paths.model << std::endl;
+    } else {
+      std::remove(paths.solid.c_str());  // the names claimed for them
+      std::remove(paths.model.c_str());
+      Report(error);
+    }
+  }
 }
 
 int16_t ClampToInt16(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
-}
-
-std::unique_ptr<Platform> CreateBackEnd(Options& options, GifRecorder* recorder) {
-  if (options.headless)
-    return CreateHeadlessPlatform(HeadlessConfig{std::move(options.script), options.toneLogPath, recorder});
-#if defined(FL_HAVE_SDL)
-  std::string error;
-  std::unique_ptr<Platform> platform = CreateSdlPlatform(
-      SdlConfig{std::move(options.script), options.toneLogPath, options.scale, options.mute, recorder}, error);
-  if (!platform) std::cerr << "fractal-landscape: " << error << std::endl;
-  return platform;
-#else
-  (void)recorder;
-  std::cerr << "fractal-landscape: this build has no window; run it with --headless" << std::endl;
-  return nullptr;
-#endif
 }
 
 // Puts the machine back after any end of the run.  A stop request arriving
@@ -183,7 +132,7 @@ void StartUp() {
   gProjectionDistance = 100;
   BuildSineTable();
   gFramePauseMs = 10;
-  gCatalogueIndex = 18;
+  gCatalogueIndex = kFirstCatalogueIndex;
 }
 
 void RunCycle() {
@@ -199,12 +148,9 @@ void RunCycle() {
 
   ConsoleWrite(kPalettePrompt);
   const std::string typed = ConsoleReadText(kMaxPathLength);
-  if (typed.empty()) {
-    gPalettePath = "MAPS\\VOLCANO.MAP";
-  } else {
-    gPalettePath = "MAPS\\" + typed + ".MAP";
-    if (gPalettePath.size() > kMaxPathLength) gPalettePath.resize(kMaxPathLength);
-  }
+  const std::string name = typed.empty() ? std::string(kDefaultPaletteName) : typed;
+  gPalettePath = "MAPS\\" + name + ".MAP";
+  if (gPalettePath.size() > kMaxPathLength) gPalettePath.resize(kMaxPathLength);
 
   SetVideoMode(kGraphicsMode);
   if (!LoadPalette(gPalettePath, kPaletteEntries)) {
@@ -214,8 +160,7 @@ void RunCycle() {
   const uint32_t seed = gSeedOverride ? *gSeedOverride : gPlatform->ClockSeed();
   SeedRandom(seed);
   GenerateLandscape();
-  gPlatform->SetViewInfo(
-      ViewInfo{gGranularity, typed.empty() ? std::string(kDefaultPaletteName) : typed, seed});
+  gPlatform->SetViewInfo(ViewInfo{gGranularity, name, seed});
   ClearScreen(gFramebuffer);
   RenderLandscape();
   gPaletteOffset = 0;
@@ -234,78 +179,12 @@ bool ViewLoopPass() {
 }
 
 uint8_t PollKey() {
-  const KeyPollEvents events = gPlatform->BeginKeyPoll();
-  if (events.Any()) WriteSnapshots(events);
-  return gPlatform->KeyAvailable() ? gPlatform->ReadKey() : kNoKey;
-}
-
-void ActOnKey(uint8_t key) {
-  switch (key) {
-    case 'u':
-    case 'U':
-      gViewAngles.aboutX = TurnedBy(gViewAngles.aboutX, kTurnStep);
-      break;
-    case 'N':
-    case 'n':
-      gViewAngles.aboutX = TurnedBy(gViewAngles.aboutX, -kTurnStep);
-      break;
-    case 'h':
-    case 'H':
-      gViewAngles.aboutY = TurnedBy(gViewAngles.aboutY, -kTurnStep);
-      break;
-    case 'k':
-    case 'K':
-      gViewAngles.aboutY = TurnedBy(gViewAngles.aboutY, kTurnStep);
-      break;
-    case '9':
-    case '(':
-      gViewAngles.aboutZ = TurnedBy(gViewAngles.aboutZ, -kTurnStep);
-      break;
-    case '0':
-    case ')':
-      gViewAngles.aboutZ = TurnedBy(gViewAngles.aboutZ, kTurnStep);
-      break;
-    case '+':
-    case '=':
-      // An 8-bit register: 127 + 1 wraps to -128.
-      gPaletteOffset = static_cast<int8_t>(static_cast<uint8_t>(gPaletteOffset) + 1);
-      break;
-    case '-':
-      gPaletteOffset = static_cast<int8_t>(static_cast<uint8_t>(gPaletteOffset) - 1);
-      break;
-    case ']':
-      gCatalogueIndex = static_cast<int16_t>((gCatalogueIndex + 1) % kCatalogueSize);
-      SelectCataloguePalette(gCatalogueIndex);
-      break;
-    case '[':
-      gCatalogueIndex = static_cast<int16_t>((gCatalogueIndex + kCatalogueSize - 1) % kCatalogueSize);
-      SelectCataloguePalette(gCatalogueIndex);
-      break;
-    case '3':
-      RenderLandscape();
-      break;
-    case 'r':
-    case 'R':
-      ClearScreen(gFramebuffer);
-      RenderLandscape();
-      break;
-    case '2':
-      PlayLandscape();
-      break;
-    case 'C':
-    case 'c':
-      ClearScreen(gFramebuffer);
-      break;
-    case ',':
-      if (gFramePauseMs > 0) --gFramePauseMs;
-      break;
-    case '.':
-      // Stays at the top of its 16 bits rather than wrap to a negative pause.
-      if (gFramePauseMs < INT16_MAX) ++gFramePauseMs;
-      break;
-    default:
-      break;
+  const PicturesDue due = gPlatform->BeginKeyPoll();
+  if (due.Any()) {
+    WritePictures(due);
+    WriteModels(due);
   }
+  return gPlatform->KeyAvailable() ? gPlatform->ReadKey() : kNoKey;
 }
 
 int Main(int argc, char** argv) {
@@ -335,8 +214,13 @@ int Main(int argc, char** argv) {
       return code;
     };
 
-    std::unique_ptr<Platform> platform = CreateBackEnd(options, recorder.get());
-    if (!platform) return finishRecording(1);
+    std::string error;
+    options.platform.recorder = recorder.get();
+    std::unique_ptr<Platform> platform = CreatePlatform(std::move(options.platform), error);
+    if (!platform) {
+      std::cerr << "fractal-landscape: " << error << std::endl;
+      return finishRecording(1);
+    }
     gSeedOverride = options.seed;
     gSnapDir = options.snapDir;
     gPlatform = platform.get();

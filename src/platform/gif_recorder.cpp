@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/display.h"
+
 namespace fl {
 
 namespace {
@@ -17,7 +19,7 @@ namespace {
 constexpr uint32_t kMaxDelayCs = 65535;  // the 16 bits of a delay
 
 GifColorType ShownColour(DacRegister c) {
-  return GifColorType{EightBitIntensity(c.r), EightBitIntensity(c.g), EightBitIntensity(c.b)};
+  return GifColorType{WidenIntensity(c.r), WidenIntensity(c.g), WidenIntensity(c.b)};
 }
 
 bool SameColours(const DacRegister* a, const DacRegister* b) { return std::memcmp(a, b, 256 * sizeof *a) == 0; }

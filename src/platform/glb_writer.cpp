@@ -8,7 +8,7 @@
 #include <limits>
 #include <sstream>
 
-#include "platform/file_output.h"
+#include "platform/atomic_file.h"
 
 namespace fl {
 
@@ -179,7 +179,7 @@ bool WriteGlb(const std::string& path, const Mesh& top, const Mesh& sides, std::
     error = "cannot write " + path + ": " + error;
     return false;
   }
-  return WriteWholeFile(path, bytes, error);
+  return WriteBytesAtomically(path, bytes, error);
 }
 
 }  // namespace fl

@@ -18,26 +18,25 @@ struct DacRegister {
   uint8_t r, g, b;
 };
 
-// A 6-bit intensity widened to 8 bits, so that 63 becomes 255.
-constexpr uint8_t EightBitIntensity(uint8_t v) {
-  v &= 0x3F;
-  return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
-
 // Display memory of mode 0x13 and the 256 colour registers.  Plain memory that
 // the core writes directly (pixel (x, y) at x + 320 * y); a back end shows it.
 extern uint8_t DisplayMemory[kFramebufferSize];
 extern DacRegister ColourRegisters[256];
 
-// What the view loop's key poll has to do besides reading a key: pictures
-// that a key script asked for at this point of the run.
-struct KeyPollEvents {
+// The pictures and model files due at a view-loop key poll, besides the key:
+// those a key script asked for at this point of the run ({snap}, {hmap},
+// {mesh}) and those the user asked for (F12, F11 in a window).  The driver
+// writes them.
+struct PicturesDue {
   uint16_t screenSnaps = 0;
   uint16_t heightmapSnaps = 0;
-  uint16_t meshes = 0;       // a key script's {mesh}: model files into its folder
-  uint16_t meshKeys = 0;     // the window's mesh key: model files into the current folder
+  uint16_t screenshots = 0;
+  uint16_t meshes = 0;        // {mesh}: model files into the script's folder
+  uint16_t windowMeshes = 0;  // F11 in a window: model files into the current folder
 
-  bool Any() const { return screenSnaps != 0 || heightmapSnaps != 0 || meshes != 0 || meshKeys != 0; }
+  bool Any() const {
+    return screenSnaps != 0 || heightmapSnaps != 0 || screenshots != 0 || meshes != 0 || windowMeshes != 0;
+  }
 };
 
 // What the window title shows about the landscape on the screen.
@@ -64,10 +63,11 @@ class Platform {
   virtual bool KeyAvailable() = 0;
   // Only called when KeyAvailable() is true.
   virtual uint8_t ReadKey() = 0;
-  // Called once at the top of every view-loop key poll, before KeyAvailable.
-  // May end the program (ProgramExit) when the run is over: a closed window,
-  // a used-up key script, a pending break or quit request.
-  virtual KeyPollEvents BeginKeyPoll() = 0;
+  // Called once at the top of every view-loop key poll, before KeyAvailable:
+  // the pictures due since the last poll.  May end the program (ProgramExit)
+  // when the run is over: a closed window, a used-up key script, a pending
+  // break or quit request.
+  virtual PicturesDue BeginKeyPoll() = 0;
 
   // Speaker and timing.
   virtual void ToneOn(uint16_t frequency_hz) = 0;

@@ -58,7 +58,7 @@ class ScriptPlayer {
 
   void Advance(uint64_t nowMs, KeyBuffer& keys);
   // May end the run (ProgramExit).
-  KeyPollEvents BeginKeyPoll(uint64_t nowMs, KeyBuffer& keys);
+  PicturesDue BeginKeyPoll(uint64_t nowMs, KeyBuffer& keys);
   // May end the run (ProgramExit) with a break held back for pictures.
   void BeforeKeyCheck();
 
@@ -66,7 +66,6 @@ class ScriptPlayer {
   bool Finished(uint64_t nowMs) const;
   // Key presses in the script, for sizing an unbounded buffer.
   size_t KeyCount() const { return keyCount_; }
-  const KeyScript& Script() const { return script_; }
 
  private:
   void DeliverKeys(uint64_t nowMs, KeyBuffer& keys);

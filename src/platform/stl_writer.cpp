@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/file_output.h"
+#include "platform/atomic_file.h"
 
 namespace fl {
 
@@ -55,7 +55,8 @@ std::vector<uint8_t> EncodeStl(const Mesh& mesh) {
 }
 
 bool WriteStl(const std::string& path, const Mesh& mesh, std::string& error) {
-  return WriteWholeFile(path, EncodeStl(mesh), error);
+  const std::vector<uint8_t> bytes = EncodeStl(mesh);
+  return WriteBytesAtomically(path, bytes, error);
 }
 
 }  // namespace fl

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/display.h"
+
 namespace fl {
 
 namespace {
@@ -97,7 +99,7 @@ LandscapeModel BuildLandscapeModel(const Heightmap& map, const DacRegister (&reg
       const double dzdy = (far.z - near.z) / (far.y - near.y);
       top.normals.push_back(Normalised(MeshPoint{-dzdx, -dzdy, 1.0}));
       const DacRegister c = registers[map.at(row, column)];
-      top.colours.push_back(Rgb8{EightBitIntensity(c.r), EightBitIntensity(c.g), EightBitIntensity(c.b)});
+      top.colours.push_back(Rgb8{WidenIntensity(c.r), WidenIntensity(c.g), WidenIntensity(c.b)});
     }
   }
 

@@ -6,6 +6,7 @@
 
 #include "app/catalogue.h"
 #include "app/driver.h"
+#include "app/key_table.h"
 #include "gfx/palette.h"
 #include "platform/files.h"
 #include "support/run_binary.h"

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/display.h"
 #include "support/model_files.h"
 #include "support/run_binary.h"
 
@@ -17,7 +18,7 @@ struct Screen {
 
   std::array<uint8_t, 3> Shown(int x, int y) const {
     const DacRegister c = colours[pixels[static_cast<size_t>(y * kScreenWidth + x)]];
-    return {EightBitIntensity(c.r), EightBitIntensity(c.g), EightBitIntensity(c.b)};
+    return {WidenIntensity(c.r), WidenIntensity(c.g), WidenIntensity(c.b)};
   }
 };
 

@@ -30,7 +30,7 @@ TEST(ScriptPlayer, KeysThatFindTheBufferFullWaitInTheScript) {
   KeyBuffer keys(2);
   ScriptPlayer player(Script("abcd{wait 5}e"));
   player.Advance(0, keys);
-  EXPECT_EQ(keys.KeystrokesWaiting(), 2u);
+  EXPECT_FALSE(keys.Push({'z', 0})) << "the bounded buffer is full";
   std::string got;
   for (uint64_t ms = 0; ms < 10; ++ms) {
     player.Advance(ms, keys);
@@ -46,7 +46,7 @@ TEST(ScriptPlayer, ModelFilesFallDueAsPicturesDoAndHoldBackABreakBehindThem) {
   player.Advance(0, keys);
   EXPECT_EQ(player.BeginKeyPoll(0, keys).meshes, 0) << "not before the key in front of them is read";
   keys.Read();
-  const KeyPollEvents events = player.BeginKeyPoll(0, keys);
+  const PicturesDue events = player.BeginKeyPoll(0, keys);
   EXPECT_EQ(events.meshes, 2);
   EXPECT_TRUE(events.Any());
   try {
