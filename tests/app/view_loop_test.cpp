@@ -144,5 +144,40 @@ TEST_F(ViewLoop, ScreenshotsTakeTheFirstFreeNameAndKeepWhatIsThere) {
   EXPECT_FALSE(std::filesystem::exists(dir / "screen-001.png")) << "a screenshot is not a {snap}";
 }
 
+// F11 in a window: the two model files under the first number whose two
+// names are both free in the current folder; {mesh} counts over the run in
+// the snap folder, whatever is there.
+TEST_F(ViewLoop, ModelFilesShareOneNumberAndKeepWhatIsThere) {
+  test::TempDir dir;
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  test::WriteFile(dir / "landscape-001.stl", "kept");
+  test::WriteFile(dir / "landscape-002.glb", "kept too");
+  for (int i = 0; i < kGridSize * kGridSize; ++i) gHeightmap.cells[i] = static_cast<uint8_t>(1 + i % 251);
+  std::filesystem::create_directory(dir / "snaps");
+  gSnapDir = "snaps";
+  PicturesDue window;
+  window.windowMeshes = 1;
+  PicturesDue script;
+  script.meshes = 2;
+  platform_.due = {window, script};
+  testing::internal::CaptureStderr();
+  PollKey();
+  PollKey();
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(home);
+  gSnapDir.clear();
+
+  EXPECT_EQ(err, "saved landscape landscape-003.stl and landscape-003.glb\n");
+  EXPECT_EQ(test::ReadFile(dir / "landscape-001.stl"), "kept");
+  EXPECT_EQ(test::ReadFile(dir / "landscape-002.glb"), "kept too");
+  EXPECT_FALSE(std::filesystem::exists(dir / "landscape-001.glb")) << "a name claimed and given up again";
+  EXPECT_FALSE(std::filesystem::exists(dir / "landscape-002.stl"));
+  for (const char* name : {"landscape-003.stl", "landscape-003.glb", "snaps/landscape-001.stl",
+                           "snaps/landscape-001.glb", "snaps/landscape-002.stl", "snaps/landscape-002.glb"}) {
+    EXPECT_GT(std::filesystem::file_size(dir / name), 1000u) << name;
+  }
+}
+
 }  // namespace
 }  // namespace fl
