@@ -134,6 +134,12 @@ void GifRecorder::WriteImage(uint32_t delayCs, int left, int top, int width, int
       colourMap_->Colors[i] = ShownColour(pendingColours_[i]);
     }
   }
+  if (!local && gif_->Image.ColorMap != nullptr) {
+    // giflib keeps a copy of the last local table and, for an image without
+    // one, drops its pointer without freeing it.
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   Check(EGifPutImageDesc(gif_, left, top, width, height, false, local ? colourMap_ : nullptr));
   for (int y = top; y < top + height && failure_.empty(); ++y) {
     Check(EGifPutLine(gif_, pendingPixels_ + y * kScreenWidth + left, width));

@@ -68,16 +68,20 @@ TEST_F(GifRecorderTest, SamplesEvery20MsAndMergesEqualSamples) {
   Show(*recorder, 150, a);  // samples at 100, 120, 140
   Show(*recorder, 155, b);  // none due
   Show(*recorder, 200, b);  // 160, 180, 200
-  recorder->Pause(230, c.pixels.data(), c.colours);  // 220
+  Show(*recorder, 230, c);                           // 220
+  recorder->Pause(250, b.pixels.data(), b.colours);  // 240: the first colours again
   const test::GifAnimation gif = Finished(*recorder);
 
-  ASSERT_EQ(gif.frames.size(), 3u);
+  ASSERT_EQ(gif.frames.size(), 4u);
   EXPECT_EQ(gif.frames[0].delayCs, 6);
   EXPECT_EQ(gif.frames[1].delayCs, 6);
   EXPECT_EQ(gif.frames[2].delayCs, 2);
+  EXPECT_EQ(gif.frames[3].delayCs, 2);
   ExpectShows(gif.frames[0], a);
   ExpectShows(gif.frames[1], b);
   ExpectShows(gif.frames[2], c);
+  ExpectShows(gif.frames[3], b);
+  EXPECT_FALSE(gif.frames[3].localColours) << "the global table serves again";
   // Only what changed is stored; changed colours need the whole screen in
   // colours of its own.
   EXPECT_FALSE(gif.frames[1].localColours);
