@@ -53,6 +53,9 @@ void InstallStopHandler() {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sigemptyset(&sa.sa_mask);
+  // Restarted: a write cut short by a stop would lose echo.  The waits for
+  // input (ppoll) still wake with EINTR, which is how a continue is seen.
+  sa.sa_flags = SA_RESTART;
   sa.sa_handler = OnStop;
   sigaction(SIGTSTP, &sa, nullptr);
 }
@@ -268,6 +271,7 @@ void TerminalConsole::Start() {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
     sa.sa_handler = OnContinue;
     sigaction(SIGCONT, &sa, nullptr);
   }
