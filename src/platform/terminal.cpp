@@ -49,15 +49,15 @@ int gPendingNext = 0;
 
 void OnStop(int);
 
-void InstallStopHandler() {
+// Restarted: a write cut short by a stop would lose echo.  The waits for
+// input (ppoll) still wake with EINTR, which is how a continue is seen.
+void InstallHandler(int signal, void (*handler)(int)) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sigemptyset(&sa.sa_mask);
-  // Restarted: a write cut short by a stop would lose echo.  The waits for
-  // input (ppoll) still wake with EINTR, which is how a continue is seen.
   sa.sa_flags = SA_RESTART;
-  sa.sa_handler = OnStop;
-  sigaction(SIGTSTP, &sa, nullptr);
+  sa.sa_handler = handler;
+  sigaction(signal, &sa, nullptr);
 }
 
 // Ctrl+Z while a line is typed: the terminal goes back to the user's settings
@@ -72,7 +72,7 @@ void OnStop(int) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
   // Stopped until `fg` or `bg`; the continue handler has run by now.
-  InstallStopHandler();
+  InstallHandler(SIGTSTP, OnStop);
   errno = savedErrno;
 }
 
@@ -267,13 +267,8 @@ void TerminalConsole::Start() {
   if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &gInitialSettings) == 0) {
     gStdinIsTerminal = true;
     gHaveInitialSettings = true;
-    InstallStopHandler();
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sa.sa_handler = OnContinue;
-    sigaction(SIGCONT, &sa, nullptr);
+    InstallHandler(SIGTSTP, OnStop);
+    InstallHandler(SIGCONT, OnContinue);
   }
   termios out{};
   gStdoutIsTerminal = isatty(STDOUT_FILENO) && tcgetattr(STDOUT_FILENO, &out) == 0;
