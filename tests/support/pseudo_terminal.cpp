@@ -40,6 +40,13 @@ void PseudoTerminal::Type(const std::string& keys) {
   if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) ADD_FAILURE() << "typing failed";
 }
 
+void PseudoTerminal::CloseInChild() {
+  for (int* fd : {&master_, &slave_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+}
+
 termios PseudoTerminal::Settings() const {
   termios now{};
   tcgetattr(slave_, &now);

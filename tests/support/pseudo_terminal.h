@@ -27,6 +27,8 @@ class PseudoTerminal {
   const std::string& output() const { return output_; }
   void Type(const std::string& keys);
   termios Settings() const;
+  // In a forked child that does not exec: the test's ends are not its own.
+  void CloseInChild();
 
  private:
   int master_ = -1, slave_ = -1;
