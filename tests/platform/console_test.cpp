@@ -292,6 +292,67 @@ TEST(ConsoleDeviceTest, BytesOfADeviceReadAsStandardInputDoes) {
   }
 }
 
+// A device of keys typed one at a time, as a window's text screen gives
+// them: PC codes, one code a character, and a request to show the line again.
+class KeyDevice final : public ConsoleDevice {
+ public:
+  explicit KeyDevice(std::vector<int> codes) : codes_(std::move(codes)) {}
+  void Write(std::string_view bytes) override { written += bytes; }
+  void ClearScreen() override { written += "<clear>"; }
+  bool Interactive() const override { return true; }
+  void BeginLine() override { written += "<"; }
+  void EndLine() override { written += ">"; }
+  int ReadCode() override {
+    if (next_ == codes_.size()) return kInputEnded;
+    return codes_[next_++];
+  }
+  std::string written;
+
+ private:
+  std::vector<int> codes_;
+  size_t next_ = 0;
+};
+
+TEST(ConsoleDeviceTest, AKeyDeviceGetsTheEditedLineItsEchoAndEveryReport) {
+  struct Case {
+    const char* name;
+    std::vector<int> codes;
+    bool breakFirst;
+    std::string written;
+    int exitCode;  // -1: the read returned
+    std::string value;
+  };
+  const Case cases[] = {
+      {"edited with extended keys ignored",
+       {'1', '2', 0, 0x48, '3', 8, '4', 13}, false, "G:<123\b \b4\n>", -1, "124"},
+      {"a redraw shows the prompt and the line again",
+       {'1', '2', kRedrawLine, '4', 13}, false, "G:<12G:124\n>", -1, "124"},
+      {"every code is one character", {'1', 0xE9, 8, 13}, false, "G:<1\xE9\b \b\n>", -1, "1"},
+      {"end of input", {'1'}, false, "G:<1>", 0, ""},
+      {"the fatal report", {'x', 13}, false, "G:<x\n>Runtime error 106 at ConsoleReadInteger.\n", 106, ""},
+      {"the break report", {}, true, "^C\n", 255, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetStopRequests();
+    KeyDevice device(c.codes);
+    SetConsoleDevice(&device);
+    int exitCode = -1;
+    std::string value;
+    try {
+      if (c.breakFirst) RequestBreak();
+      ConsoleWrite("G:");
+      value = std::to_string(ConsoleReadInteger());
+    } catch (const ProgramExit& e) {
+      exitCode = e.code;
+    }
+    SetConsoleDevice(nullptr);
+    EXPECT_EQ(device.written, c.written);
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_EQ(value, c.value);
+  }
+}
+
 TEST(ConsoleOutputTest, FatalReportFollowsWhatWasWrittenAndEndsWithItsCode) {
   const ChildResult r = RunWithInput("", [] {
     ConsoleWrite("Prompt:");
