@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ termios gCharacterSettings{};
 termios gLineSettings{};
 volatile std::sig_atomic_t gInCharacterMode = 0;
 volatile std::sig_atomic_t gContinued = 0;
+pthread_t gReadingThread{};
 
 unsigned char gInput[4096];
 size_t gInputHead = 0;
@@ -77,10 +79,14 @@ void OnStop(int) {
 }
 
 // After a stop, whoever continued us: the line's own settings again, and the
-// line shown again, since the shell wrote over it.
+// line shown again, since the shell wrote over it.  The wait for input must
+// wake, so a signal taken by another thread (a sound library's) is passed on
+// to the one that reads.
 void OnContinue(int) {
   const int savedErrno = errno;
-  if (gInCharacterMode) {
+  if (!pthread_equal(pthread_self(), gReadingThread)) {
+    pthread_kill(gReadingThread, SIGCONT);
+  } else if (gInCharacterMode) {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &gCharacterSettings);
     gContinued = 1;
   }
@@ -266,6 +272,7 @@ void TerminalConsole::Start() {
   gHaveInitialSettings = false;
   if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &gInitialSettings) == 0) {
     gStdinIsTerminal = true;
+    gReadingThread = pthread_self();
     gHaveInitialSettings = true;
     InstallHandler(SIGTSTP, OnStop);
     InstallHandler(SIGCONT, OnContinue);
