@@ -82,6 +82,12 @@ wait_window() {
   echo "$wid"
 }
 
+# The window's title as UTF-8 text.  xprop writes it in the terminal's
+# character set, and in the C locale as octal escapes.
+window_title() {
+  LC_ALL=C.UTF-8 xprop -id "$1" _NET_WM_NAME
+}
+
 window_visible() {
   xdotool search --onlyvisible --pid "$APP" >/dev/null 2>&1
 }

@@ -23,7 +23,7 @@ WID=$(wait_window)
 geometry=$(xwininfo -id "$WID" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 [ "$geometry" = "960x720" ] || fail "the window is $geometry, not 960x720"
 for _ in $(seq 50); do
-  title=$(xprop -id "$WID" _NET_WM_NAME)
+  title=$(window_title "$WID")
   [[ "$title" == *granularity* ]] && break
   sleep 0.1
 done
