@@ -1,6 +1,12 @@
 #include "app/options.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ostream>
 
 namespace fl {
@@ -36,6 +42,22 @@ CLI::Validator DecimalRange(uint64_t min, uint64_t max) {
 
 }  // namespace
 
+std::string SnapDirProblem(const std::string& dir) {
+  if (dir.empty()) return "no folder named";
+  struct stat st{};
+  if (stat(dir.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return "not a folder";
+  // Permission bits do not tell (root, read-only mounts, ACLs): try it.
+  std::string probe = dir;
+  if (probe.back() != '/') probe += '/';
+  probe += ".fractal-landscape-XXXXXX";
+  const int fd = mkstemp(probe.data());
+  if (fd < 0) return std::string("cannot be written: ") + std::strerror(errno);
+  close(fd);
+  unlink(probe.c_str());
+  return {};
+}
+
 OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
                             std::ostream& err) {
   CLI::App app{
@@ -57,7 +79,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
                  "Key presses for the view loop, e.g. \"uu3{wait 500}{snap}{esc}\"; the run ends "
                  "when they are used up")
       ->type_name("SCRIPT");
-  app.add_option("--snap-dir", options.snapDir,
+  CLI::Option* snapDir = app.add_option("--snap-dir", options.snapDir,
                  "Folder for the pictures of {snap} and {hmap} (default: the current folder)")
       ->type_name("DIR");
   app.add_option("--tone-log", options.toneLogPath, "Write one line per speaker call to FILE")
@@ -81,6 +103,12 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
   }
   if (!seedText.empty()) options.seed = static_cast<uint32_t>(*ParseDecimal(seedText, 4294967295u));
   if (!scaleText.empty()) options.scale = static_cast<int>(*ParseDecimal(scaleText, kMaxWindowScale));
+  if (snapDir->count() != 0) {
+    if (const std::string problem = SnapDirProblem(options.snapDir); !problem.empty()) {
+      err << "fractal-landscape: --snap-dir " << options.snapDir << ": " << problem << "\n";
+      return {false, kOptionErrorExit};
+    }
+  }
   if (!keysText.empty()) {
     std::string error;
     if (!ParseKeyScript(keysText, options.script, error)) {

@@ -42,13 +42,13 @@ TEST(Options, NoArgumentsMeansAWindowedRunSeededFromTheClock) {
 
 TEST(Options, EveryOptionReachesTheRun) {
   const Parsed p = Parse({"--headless", "--seed", "4294967295", "--keys", "u{up}{snap}", "--snap-dir",
-                          "pictures", "--tone-log", "tones.log", "--scale=2", "--mute"});
+                          "/tmp", "--tone-log", "tones.log", "--scale=2", "--mute"});
   ASSERT_TRUE(p.outcome.run) << p.err;
   EXPECT_TRUE(p.options.headless);
   EXPECT_EQ(p.options.seed, 4294967295u);
   ASSERT_EQ(p.options.script.items.size(), 3u);
   EXPECT_EQ(p.options.script.items[1].key.scan, 0x48);
-  EXPECT_EQ(p.options.snapDir, "pictures");
+  EXPECT_EQ(p.options.snapDir, "/tmp");
   EXPECT_EQ(p.options.toneLogPath, "tones.log");
   EXPECT_EQ(p.options.scale, 2);
   EXPECT_TRUE(p.options.mute);
@@ -73,6 +73,10 @@ TEST(Options, ErrorsExitWithCodeTwoAndSayWhy) {
       {"--keys", "u{nope}"},
       {"--keys", "{wait}"},
       {"--headless", "--keys", "{"},
+      {"--snap-dir", "no/such/folder"},
+      {"--snap-dir", "/dev/null"},
+      {"--snap-dir", "/proc"},  // not even root creates files there
+      {"--snap-dir", ""},
   };
   for (const auto& args : cases) {
     const Parsed p = Parse(args);
@@ -88,6 +92,23 @@ TEST(Options, AMalformedKeyScriptNamesThePosition) {
   const Parsed p = Parse({"--keys", "ab{nope}"});
   EXPECT_EQ(p.outcome.exitCode, 2);
   EXPECT_NE(p.err.find("position 3"), std::string::npos) << p.err;
+}
+
+TEST(Options, ASnapFolderThatCannotTakePicturesIsNamedWithTheReason) {
+  const struct {
+    const char* dir;
+    const char* reason;
+  } cases[] = {
+      {"no/such/folder", "No such file or directory"},
+      {"/dev/null", "not a folder"},
+      {"/proc", "cannot be written"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = Parse({"--headless", "--snap-dir", c.dir});
+    EXPECT_NE(p.err.find(std::string("--snap-dir ") + c.dir + ": "), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find(c.reason), std::string::npos) << p.err;
+  }
+  EXPECT_TRUE(Parse({"--snap-dir", "."}).outcome.run);
 }
 
 TEST(Options, VersionAndHelpExitWithZero) {

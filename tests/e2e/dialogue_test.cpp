@@ -95,7 +95,8 @@ TEST(Dialogue, AUsedUpScriptEndsTheRunWithZero) {
 TEST(CommandLine, ErrorsExitWithCodeTwoBeforeAnyPrompt) {
   Viewer viewer;
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"}, {"--seed", "4294967296"}, {"--seed", "x"}, {"--keys", "ab{nope}"}, {"stray"}};
+      {"--bogus"}, {"--seed", "4294967296"}, {"--seed", "x"}, {"--keys", "ab{nope}"}, {"stray"},
+      {"--snap-dir", "missing"}};
   for (const auto& args : cases) {
     const RunResult r = viewer.Run("5\n\n", args);
     const std::string shown = ::testing::PrintToString(args);
