@@ -9,6 +9,7 @@
 
 #include "app/catalogue.h"
 #include "app/options.h"
+#include "app/palette_report.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "platform/console.h"
@@ -48,6 +49,9 @@ constexpr int16_t kTurnStep = 11;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kNoKey = 0x20;
 
+// The landscape on the screen, as the window title tells it.
+ViewInfo gShownView;
+
 // Pictures written so far, numbered from 1 over the run, one count per kind.
 unsigned gScreenSnapsWritten = 0;
 unsigned gHeightmapSnapsWritten = 0;
@@ -63,6 +67,15 @@ std::string SnapshotPath(const char* kind, unsigned number) {
   std::string path = gSnapDir;
   if (path.back() != '/') path += '/';
   return path + name;
+}
+
+// After a catalogue step: the title follows when a file was there to load.
+void ShowCataloguePalette() {
+  CataloguePathBuffer path;
+  std::string name = FoundPaletteName(CataloguePath(gCatalogueIndex, path));
+  if (name.empty()) return;
+  gShownView.palette = std::move(name);
+  gPlatform->SetViewInfo(gShownView);
 }
 
 // A picture that cannot be written is reported and the run goes on: the
@@ -147,14 +160,18 @@ void RunCycle() {
 
   SetVideoMode(kGraphicsMode);
   if (!LoadPalette(gPalettePath, kPaletteEntries)) {
+    // Standard output stays the dialogue's own.
+    std::cerr << "fractal-landscape: " << PaletteFailureMessage(gPalettePath) << std::endl;
     RestoreTextMode();
     return;
   }
   const uint32_t seed = gSeedOverride ? *gSeedOverride : gPlatform->ClockSeed();
   SeedRandom(seed);
   GenerateLandscape();
-  gPlatform->SetViewInfo(
-      ViewInfo{gGranularity, typed.empty() ? std::string(kDefaultPaletteName) : typed, seed});
+  std::string shownName = FoundPaletteName(gPalettePath);
+  if (shownName.empty()) shownName = typed.empty() ? std::string(kDefaultPaletteName) : typed;
+  gShownView = ViewInfo{gGranularity, std::move(shownName), seed};
+  gPlatform->SetViewInfo(gShownView);
   ClearScreen(gFramebuffer);
   RenderLandscape();
   gPaletteOffset = 0;
@@ -215,10 +232,12 @@ void ActOnKey(uint8_t key) {
     case ']':
       gCatalogueIndex = static_cast<int16_t>((gCatalogueIndex + 1) % kCatalogueSize);
       SelectCataloguePalette(gCatalogueIndex);
+      ShowCataloguePalette();
       break;
     case '[':
       gCatalogueIndex = static_cast<int16_t>((gCatalogueIndex + kCatalogueSize - 1) % kCatalogueSize);
       SelectCataloguePalette(gCatalogueIndex);
+      ShowCataloguePalette();
       break;
     case '3':
       RenderLandscape();

@@ -5,6 +5,8 @@ set -euo pipefail
 
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Only the palettes each test writes, never installed or build-tree ones.
+export FRACTAL_LANDSCAPE_NO_DATA_DIRS=1
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/fl-sdl-test.XXXXXX")
 APP=""
 XVFB=""
