@@ -9,3 +9,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/fractal-landscape.6
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/fractal-landscape.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The icon, made by tools/make_icon.sh, in the sizes of the hicolor theme.
+foreach(size 48 128 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/icons/fractal-landscape-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME fractal-landscape.png)
+endforeach()

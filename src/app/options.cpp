@@ -64,6 +64,23 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       "Grows a fractal landscape and shows it on an emulated 320 x 200 VGA screen, with colour "
       "cycling and a PC-speaker tune.  The dialogue runs on the console.",
       "fractal-landscape"};
+  app.footer(
+      "Keys in the view:\n"
+      "  u U / n N     tilt the landscape 11 degrees / tilt it back\n"
+      "  h H / k K     turn it about the vertical axis one way / the other\n"
+      "  9 ( / 0 )     roll it about the line of sight one way / the other\n"
+      "  r R           clear the screen and draw the landscape\n"
+      "  3             draw it again over the picture\n"
+      "  c C           clear the screen\n"
+      "  + = / -       colour cycling one step faster / slower (either way)\n"
+      "  ] / [         next / previous palette of the catalogue\n"
+      "  2             play the landscape as a tune (any key silences it)\n"
+      "  , / .         shorter / longer pause between frames\n"
+      "  Escape        back to the dialogue\n"
+      "  F12           in the window: save a screenshot in the current folder\n"
+      "  Alt+Enter     in the window: full screen on and off\n"
+      "Cursor and function keys act as the character of their scan code (Up as H,\n"
+      "Left as K, Insert as R).  More in man 6 fractal-landscape.");
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
     return std::string("fractal-landscape: ") + e.what() + "\nRun with --help for more information.\n";
   });

@@ -123,6 +123,11 @@ TEST(Options, VersionAndHelpExitWithZero) {
   for (const char* option :
        {"--headless", "--seed", "--keys", "--snap-dir", "--tone-log", "--scale", "--mute", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  // Every key of the view, each at the start of its line.
+  for (const char* keys : {"\n  u U / n N ", "\n  h H / k K ", "\n  9 ( / 0 ) ", "\n  r R ", "\n  3 ",
+                           "\n  c C ", "\n  + = / - ", "\n  ] / [ ", "\n  2 ", "\n  , / . ", "\n  Escape ",
+                           "\n  F12 ", "\n  Alt+Enter "})
+    EXPECT_NE(help.out.find(keys), std::string::npos) << keys;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// Where the palettes come from outside a folder of one's own: an install
-// under any prefix or DESTDIR finds its own, the program in the build tree
-// finds the source tree's, and the switch turns that search off.
+// What an install brings and where the palettes come from outside a folder
+// of one's own: an install under any prefix or DESTDIR finds its own, the
+// program in the build tree finds the source tree's, and the switch turns
+// that search off.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -32,6 +34,18 @@ std::vector<std::array<uint8_t, 3>> ShownPalette(const std::vector<Rgb>& entries
   return shown;
 }
 
+// Width and height from a PNG's header; (0, 0) when it is none.
+std::pair<int, int> PngSize(const fs::path& path) {
+  const std::string bytes = ReadFile(path);
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+  auto word = [&](size_t at) {
+    int value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  return {word(16), word(20)};
+}
+
 TEST(Install, AnInstallFindsItsOwnPalettesUnderAnyPrefix) {
   const struct {
     const char* what;
@@ -54,7 +68,16 @@ TEST(Install, AnInstallFindsItsOwnPalettesUnderAnyPrefix) {
     for (const auto& entry : fs::recursive_directory_iterator(root.path()))
       if (entry.path().filename() == "fractal-landscape" && entry.is_regular_file()) program = entry.path();
     ASSERT_FALSE(program.empty()) << "no program installed";
-    const fs::path volcano = program.parent_path().parent_path() / "share/fractal-landscape/MAPS/VOLCANO.MAP";
+    const fs::path share = program.parent_path().parent_path() / "share";
+    // The desktop entry's icon, in each size of the theme.
+    EXPECT_NE(ReadFile(share / "applications/fractal-landscape.desktop").find("\nIcon=fractal-landscape\n"),
+              std::string::npos);
+    for (int size : {48, 128, 256}) {
+      const std::string dir = std::to_string(size) + "x" + std::to_string(size);
+      EXPECT_EQ(PngSize(share / "icons/hicolor" / dir / "apps/fractal-landscape.png"), std::make_pair(size, size))
+          << dir;
+    }
+    const fs::path volcano = share / "fractal-landscape/MAPS/VOLCANO.MAP";
     ASSERT_TRUE(fs::exists(volcano));
     // Our own colours in the installed file tell which file was read.
     const std::vector<Rgb> colours = MakePalette(31);
