@@ -13,7 +13,7 @@ XVFB=""
 
 fail() {
   echo "FAIL: $*" >&2
-  for f in out err xvfb.log; do
+  for f in out err xvfb.log wm.log; do
     if [ -s "$WORK/$f" ]; then
       echo "--- $f" >&2
       tail -c 2000 "$WORK/$f" >&2
