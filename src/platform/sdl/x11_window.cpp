@@ -29,7 +29,8 @@ void Lost() {
 
 int OnXError(Display* display, XErrorEvent* error) {
   if (gLost) return 0;  // the dead window's leftovers
-  if (error->resourceid == gWatched && error->error_code == BadWindow) {
+  // BadDrawable: what asking a destroyed window for its size gets.
+  if (error->resourceid == gWatched && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
     Lost();
     return 0;
   }
