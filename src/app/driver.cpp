@@ -12,6 +12,7 @@
 #include "app/key_table.h"
 #include "app/options.h"
 #include "app/output_files.h"
+#include "app/palette_report.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "platform/console.h"
@@ -51,6 +52,9 @@ constexpr uint8_t kEscape = 27;
 constexpr uint8_t kNoKey = 0x20;
 
 void Report(const std::string& error) { std::cerr << "fractal-landscape: " << error << std::endl; }
+
+// The landscape on the screen, as the window title tells it.
+ViewInfo gShownView;
 
 // A picture that cannot be written is reported and the run goes on: the
 // script may still have keys and pictures to come.
@@ -127,6 +131,14 @@ void TearDown(bool restoreTextMode) {
 
 }  // namespace
 
+void ShowCataloguePalette() {
+  CataloguePathBuffer path;
+  std::string name = FoundPaletteName(CataloguePath(gCatalogueIndex, path));
+  if (name.empty()) return;
+  gShownView.palette = std::move(name);
+  gPlatform->SetViewInfo(gShownView);
+}
+
 void StartUp() {
   InitGraphics();
   gProjectionDistance = 100;
@@ -154,13 +166,18 @@ void RunCycle() {
 
   SetVideoMode(kGraphicsMode);
   if (!LoadPalette(gPalettePath, kPaletteEntries)) {
+    // Standard output stays the dialogue's own.
+    std::cerr << "fractal-landscape: " << PaletteFailureMessage(gPalettePath) << std::endl;
     RestoreTextMode();
     return;
   }
   const uint32_t seed = gSeedOverride ? *gSeedOverride : gPlatform->ClockSeed();
   SeedRandom(seed);
   GenerateLandscape();
-  gPlatform->SetViewInfo(ViewInfo{gGranularity, name, seed});
+  std::string shownName = FoundPaletteName(gPalettePath);
+  if (shownName.empty()) shownName = name;
+  gShownView = ViewInfo{gGranularity, std::move(shownName), seed};
+  gPlatform->SetViewInfo(gShownView);
   ClearScreen(gFramebuffer);
   RenderLandscape();
   gPaletteOffset = 0;

@@ -31,6 +31,8 @@ void RunCycle();
 bool ViewLoopPass();
 // The next key code, or a space when none waits.  Never waits itself.
 uint8_t PollKey();
+// After a catalogue step: the title follows when a file was there to load.
+void ShowCataloguePalette();
 
 // The whole program: options, back end, the run, the exit code.
 int Main(int argc, char** argv);

@@ -59,10 +59,12 @@ void ActOnKey(uint8_t key) {
     case ']':
       gCatalogueIndex = static_cast<int16_t>((gCatalogueIndex + 1) % kCatalogueSize);
       SelectCataloguePalette(gCatalogueIndex);
+      ShowCataloguePalette();
       break;
     case '[':
       gCatalogueIndex = static_cast<int16_t>((gCatalogueIndex + kCatalogueSize - 1) % kCatalogueSize);
       SelectCataloguePalette(gCatalogueIndex);
+      ShowCataloguePalette();
       break;
     case '3':
       RenderLandscape();

@@ -25,6 +25,10 @@ struct OptionsOutcome {
   int exitCode;
 };
 
+// Why pictures cannot be written in `dir` (none named, missing, not a
+// folder, not writable), or empty when they can.
+std::string SnapDirProblem(const std::string& dir);
+
 OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
                             std::ostream& err);
 

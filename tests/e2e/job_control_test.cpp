@@ -3,7 +3,6 @@
 // its own mode, the prompt and the line typed so far shown again.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pseudo_terminal.h"
 #include "support/viewer.h"
 
 namespace fl::test {
@@ -31,14 +31,9 @@ const std::string kShellPrompt = "shell$ ";
 class Shell {
  public:
   Shell(const std::string& shell, const std::filesystem::path& dir) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname(master_) == nullptr) {
-      ADD_FAILURE() << "no pseudo-terminal";
-      return;
-    }
-    const std::string name = ptsname(master_);
-    slave_ = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    tcgetattr(slave_, &before_);
+    if (!pty_.ok()) return;
+    const std::string name = pty_.slaveName();
+    before_ = pty_.Settings();
     std::vector<std::string> store = {shell, "-i"};
     if (shell.ends_with("bash")) store = {shell, "--norc", "--noprofile", "-i"};
     std::vector<char*> argv;
@@ -65,17 +60,15 @@ class Shell {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {master_, slave_})
-      if (fd >= 0) close(fd);
   }
 
   // Waits until `text` shows after position `from` of the output; returns
   // where it ends, or npos.
   size_t Await(const std::string& text, size_t from) {
     while (Clock::now() < deadline_) {
-      const size_t at = output_.find(text, from);
+      const size_t at = pty_.output().find(text, from);
       if (at != std::string::npos) return at + text.size();
-      Drain(5);
+      pty_.Drain(5);
     }
     return std::string::npos;
   }
@@ -83,10 +76,9 @@ class Shell {
   // time.
   bool AwaitProgramReading() {
     while (Clock::now() < deadline_) {
-      termios now{};
       const pid_t foreground = ForegroundGroup();
-      if (foreground > 0 && foreground != pid_ && tcgetattr(slave_, &now) == 0 && !(now.c_lflag & ICANON)) return true;
-      Drain(5);
+      if (foreground > 0 && foreground != pid_ && !(pty_.Settings().c_lflag & ICANON)) return true;
+      pty_.Drain(5);
     }
     return false;
   }
@@ -94,17 +86,13 @@ class Shell {
   bool AwaitShellForeground() {
     while (Clock::now() < deadline_) {
       if (ForegroundGroup() == pid_) return true;
-      Drain(5);
+      pty_.Drain(5);
     }
     return false;
   }
-  void Type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
-  const std::string& output() const { return output_; }
-  termios Settings() const {
-    termios now{};
-    tcgetattr(slave_, &now);
-    return now;
-  }
+  void Type(const std::string& keys) { pty_.Type(keys); }
+  const std::string& output() const { return pty_.output(); }
+  termios Settings() const { return pty_.Settings(); }
   const termios& before() const { return before_; }
 
  private:
@@ -121,22 +109,10 @@ class Shell {
     return static_cast<pid_t>(tpgid);
   }
 
-  void Drain(int timeoutMs) {
-    pollfd fd{master_, POLLIN, 0};
-    while (poll(&fd, 1, timeoutMs) > 0 && (fd.revents & POLLIN)) {
-      char chunk[1024];
-      const ssize_t n = read(master_, chunk, sizeof chunk);
-      if (n <= 0) return;
-      output_.append(chunk, static_cast<size_t>(n));
-      timeoutMs = 0;
-    }
-  }
-
-  int master_ = -1, slave_ = -1;
+  PseudoTerminal pty_;
   pid_t pid_ = -1;
   termios before_{};
   Clock::time_point deadline_;
-  std::string output_;
 };
 
 // 12, Ctrl+Z, fg, 3, Backspace, 4, Enter: the value read is 124, the line is

@@ -111,11 +111,15 @@ TEST(ModelFiles, MeshWritesASoundSolidAndAValidColouredModelOfTheLandscapeShown)
   EXPECT_GT(differentFromFile, 20000) << "the cycled colours, not those of the palette file";
 }
 
-TEST(ModelFiles, AFolderThatCannotTakeThemIsReportedAndTheRunGoesOn) {
+TEST(ModelFiles, AFileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   Viewer viewer;
-  const RunResult r = viewer.RunKeys("30\n\n", "{mesh}{snap}", 1, {"--snap-dir", "missing"});
+  // A folder where the first solid would go.
+  std::filesystem::create_directories(viewer.dir() / "out" / "landscape-001.stl");
+  const RunResult r = viewer.RunKeys("30\n\n", "{mesh}{mesh}", 1, {"--snap-dir", "out"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.err.find("cannot create missing/landscape-001.stl"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "fractal-landscape: cannot write out/landscape-001.stl: Is a directory\n");
+  EXPECT_FALSE(std::filesystem::exists(viewer.dir() / "out" / "landscape-001.glb"));
+  EXPECT_TRUE(std::filesystem::exists(viewer.dir() / "out" / "landscape-002.glb")) << "the next one is written";
 }
 
 }  // namespace

@@ -5,13 +5,15 @@ set -euo pipefail
 
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Only the palettes each test writes, never installed or build-tree ones.
+export FRACTAL_LANDSCAPE_NO_DATA_DIRS=1
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/fl-sdl-test.XXXXXX")
 APP=""
 XVFB=""
 
 fail() {
   echo "FAIL: $*" >&2
-  for f in out err xvfb.log; do
+  for f in out err xvfb.log wm.log; do
     if [ -s "$WORK/$f" ]; then
       echo "--- $f" >&2
       tail -c 2000 "$WORK/$f" >&2
@@ -80,6 +82,12 @@ wait_window() {
   [ -n "$wid" ] || fail "no window appeared"
   xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
   echo "$wid"
+}
+
+# The window's title as UTF-8 text.  xprop writes it in the terminal's
+# character set, and in the C locale as octal escapes.
+window_title() {
+  LC_ALL=C.UTF-8 xprop -id "$1" _NET_WM_NAME
 }
 
 window_visible() {

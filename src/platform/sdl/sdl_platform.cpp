@@ -227,6 +227,8 @@ class SdlPlatform final : public Platform {
   int textureW_ = 0, textureH_ = 0;
   std::vector<uint16_t> columnSource_;
   bool scaleOnCpu_ = false;
+  bool originAtBottom_ = false;  // OpenGL and OpenGL ES renderers
+  int realW_ = 0, realH_ = 0;    // the window as the X server has it
   bool graphics_ = false;
   bool redraw_ = true;        // exposed, resized, shown: draw even if unchanged
   bool uploadNeeded_ = true;  // the texture does not hold shownPixels_
@@ -315,7 +317,9 @@ bool SdlPlatform::Open(std::string& error) {
     return false;
   }
   SDL_RendererInfo info;
-  scaleOnCpu_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  const bool haveInfo = SDL_GetRendererInfo(renderer_, &info) == 0;
+  scaleOnCpu_ = haveInfo && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  originAtBottom_ = haveInfo && std::strncmp(info.name, "opengl", 6) == 0;
   if (!FitTexture(kScreenWidth, kScreenHeight)) {
     error = noWindow + OneLine(SDL_GetError()) + useHeadless;
     return false;
@@ -553,6 +557,13 @@ void SdlPlatform::Present() {
   if (!graphics_ || X11WindowLost()) return;
   const bool changed = std::memcmp(shownPixels_, DisplayMemory, sizeof shownPixels_) != 0 ||
                        std::memcmp(shownColours_, ColourRegisters, sizeof shownColours_) != 0;
+  int realW = 0, realH = 0;
+  const bool knowReal = X11WindowSize(realW, realH);
+  if (knowReal && (realW != realW_ || realH != realH_)) {
+    realW_ = realW;
+    realH_ = realH;
+    redraw_ = true;
+  }
   if (!changed && !redraw_ && !uploadNeeded_) return;
   if (changed) {
     std::memcpy(shownPixels_, DisplayMemory, sizeof shownPixels_);
@@ -562,8 +573,19 @@ void SdlPlatform::Present() {
 
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  const int outputW = w, outputH = h;
+  int top = 0;
+  // The window may not be the size SDL believes (a full-screen request that
+  // no window manager carried out): only the part of the drawing inside the
+  // real window shows, its top-left corner when SDL draws into the window's
+  // own pixels, its bottom-left under OpenGL, whose origin is at the bottom.
+  if (knowReal && realW > 0 && realH > 0 && (realW != w || realH != h)) {
+    w = std::min(w, realW);
+    h = std::min(h, realH);
+    if (originAtBottom_) top = outputH - h;
+  }
   const PictureArea area = PictureRect(w, h);
-  const SDL_Rect dst{area.x, area.y, area.w, area.h};
+  const SDL_Rect dst{area.x, area.y + top, area.w, area.h};
   // A renderer without a GPU stretches slowly, so it gets the picture at its
   // final size; a GPU gets 320 x 200 and stretches it itself.
   if (!FitTexture(scaleOnCpu_ ? dst.w : kScreenWidth, scaleOnCpu_ ? dst.h : kScreenHeight)) return;
@@ -572,7 +594,7 @@ void SdlPlatform::Present() {
     uploadNeeded_ = false;
   }
   redraw_ = false;
-  if (dst.w != w || dst.h != h) {
+  if (dst.w != outputW || dst.h != outputH) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
