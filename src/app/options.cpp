@@ -78,6 +78,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       "  , / .         shorter / longer pause between frames\n"
       "  Escape        back to the dialogue\n"
       "  F12           in the window: save a screenshot in the current folder\n"
+      "  F11           in the window: save the landscape as .stl and .glb models there\n"
       "  Alt+Enter     in the window: full screen on and off\n"
       "Cursor and function keys act as the character of their scan code (Up as H,\n"
       "Left as K, Insert as R).  More in man 6 fractal-landscape.");
