@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/driver.h"
+#include "app/key_table.h"
 #include "gfx/screen.h"
 #include "platform/headless.h"
 #include "platform/random.h"

@@ -5,12 +5,16 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config python3
-  libsdl2-dev libpng-dev libcli11-dev
+  libsdl2-dev libpng-dev zlib1g-dev libcli11-dev libgif-dev libtinygltf-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   console-setup-linux
-  xvfb xauth xdotool imagemagick x11-utils sox
+  xvfb xauth xdotool imagemagick x11-utils sox openbox desktop-file-utils
 )
+# The glTF validator of the tests runs on node; a node installed some other
+# way serves as well, so node and npm are only added when there is none.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,7 @@ namespace fl {
 struct Options {
   std::optional<uint32_t> seed;  // none: seed every landscape from the clock
   std::string snapDir;           // empty: the current directory
+  std::string recordPath;        // empty: no recording
   PlatformConfig platform;       // what reaches the back end
 };
 
@@ -23,6 +24,10 @@ struct OptionsOutcome {
   bool run;
   int exitCode;
 };
+
+// Why pictures cannot be written in `dir` (none named, missing, not a
+// folder, not writable), or empty when they can.
+std::string SnapDirProblem(const std::string& dir);
 
 OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
                             std::ostream& err);

@@ -1,6 +1,5 @@
 #include "platform/console.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/lifecycle.h"
@@ -130,7 +129,6 @@ void ConsoleInit() {
 
 // Also runs from atexit, so it touches only plain data.
 void ConsoleShutdown() {
-  std::fflush(stdout);
   if (gDevice != nullptr) gDevice->Finish();
   if (gDevice != &Terminal()) Terminal().Finish();
 }
@@ -185,7 +183,6 @@ std::string ConsoleReadText(size_t capacity) {
 
 void FatalReport(int code, std::string_view place) {
   EnsureInit();
-  std::fflush(stdout);
   std::string report = "Runtime error " + std::to_string(code) + " at ";
   report += place;
   report += ".\n";

@@ -6,11 +6,13 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/gif_recorder.h"
 #include "platform/display.h"
 
 namespace fl {
 
-HeadlessPlatform::HeadlessPlatform(PlatformConfig config) : player_(std::move(config.script)) {
+HeadlessPlatform::HeadlessPlatform(PlatformConfig config)
+    : player_(std::move(config.script)), recorder_(config.recorder) {
   if (!config.toneLogPath.empty() && !toneLog_.Open(config.toneLogPath)) {
     throw std::runtime_error("cannot create the tone log " + config.toneLogPath + ": " +
                              std::strerror(errno));
@@ -21,16 +23,33 @@ HeadlessPlatform::HeadlessPlatform(PlatformConfig config) : player_(std::move(co
   player_.Advance(0, keys_);
 }
 
-HeadlessPlatform::~HeadlessPlatform() { toneLog_.Close(); }
+HeadlessPlatform::~HeadlessPlatform() {
+  StopRecording();
+  toneLog_.Close();
+}
 
-void HeadlessPlatform::SetVideoMode(uint16_t mode) { graphics_ = !IsTextMode(mode); }
+void HeadlessPlatform::StopRecording() {
+  if (graphics_ && recorder_ != nullptr) recorder_->Pause(NowMs(), DisplayMemory, ColourRegisters);
+}
+
+void HeadlessPlatform::SetVideoMode(uint16_t mode) {
+  StopRecording();
+  graphics_ = !IsTextMode(mode);
+  if (graphics_ && recorder_ != nullptr) recorder_->Resume(NowMs());
+}
 
 void HeadlessPlatform::RestoreTextMode() {
+  StopRecording();
   ConsoleClearScreen();
   graphics_ = false;
 }
 
-void HeadlessPlatform::ClockMoved() { player_.Advance(NowWholeMs(), keys_); }
+// Nothing draws while the clock moves: the screen as it is now has stood
+// since the clock last moved.
+void HeadlessPlatform::ClockMoved() {
+  if (graphics_ && recorder_ != nullptr) recorder_->ShownUntil(NowMs(), DisplayMemory, ColourRegisters);
+  player_.Advance(NowWholeMs(), keys_);
+}
 
 void HeadlessPlatform::WaitRetrace() {
   ticks_ = NextFrameTicks(ticks_);

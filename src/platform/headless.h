@@ -13,9 +13,11 @@
 
 namespace fl {
 
+class GifRecorder;
+
 // The clock counts whole ticks of the frame clock: only WaitRetrace and Delay
 // move it.  Of the configuration it takes the script (empty: the run ends at
-// the first key poll) and the tone log.
+// the first key poll), the tone log and the recorder.
 class HeadlessPlatform final : public Platform {
  public:
   // Throws std::runtime_error when the tone log cannot be created.
@@ -37,17 +39,18 @@ class HeadlessPlatform final : public Platform {
 
   double NowMs() override { return static_cast<double>(ticks_) / kTicksPerMs; }
 
-  int64_t NowTicks() const { return ticks_; }
   uint64_t NowWholeMs() const { return static_cast<uint64_t>(ticks_ / kTicksPerMs); }
 
  private:
   void ClockMoved();
+  void StopRecording();
 
   int64_t ticks_ = 0;
   bool graphics_ = false;
   KeyBuffer keys_{0};
   ScriptPlayer player_;
   ToneLog toneLog_;
+  GifRecorder* recorder_;
 };
 
 // Throws std::runtime_error when the tone log cannot be created.

@@ -21,6 +21,7 @@ constexpr std::string_view kHelp[] = {
     ", .        shorter, longer pause",
     "Escape     back to the questions",
     "F12        screenshot in the current folder",
+    "F11        the landscape as STL and glTF files",
     "Alt+Enter  full screen",
     "",
     "--live     turning keys redraw at once",

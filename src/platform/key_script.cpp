@@ -80,6 +80,10 @@ bool ParseKeyScript(std::string_view text, KeyScript& out, std::string& error) {
       add(ScriptItem::Kind::HeightmapSnap);
       continue;
     }
+    if (name == "mesh") {
+      add(ScriptItem::Kind::MeshExport);
+      continue;
+    }
     if (!name.empty() && name[0] == 'x') {
       const int hi = name.size() == 3 ? HexDigitValue(name[1]) : -1;
       const int lo = name.size() == 3 ? HexDigitValue(name[2]) : -1;

@@ -8,6 +8,8 @@
 
 namespace fl {
 
+class GifRecorder;
+
 constexpr int kDefaultWindowScale = 3;
 constexpr int kMaxWindowScale = 16;
 
@@ -17,6 +19,7 @@ struct PlatformConfig {
   std::string toneLogPath;  // empty: no log
   int scale = kDefaultWindowScale;  // starting window size: 320*scale x 240*scale
   bool mute = false;
+  GifRecorder* recorder = nullptr;  // fed with the screen as the clock moves; outlives the back end
   // The dialogue on the terminal, the window shown only with the picture;
   // otherwise a window holds the dialogue on its own text screen.
   bool terminal = false;

@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ termios gCharacterSettings{};
 termios gLineSettings{};
 volatile std::sig_atomic_t gInCharacterMode = 0;
 volatile std::sig_atomic_t gContinued = 0;
+pthread_t gReadingThread{};
 
 unsigned char gInput[4096];
 size_t gInputHead = 0;
@@ -49,12 +51,15 @@ int gPendingNext = 0;
 
 void OnStop(int);
 
-void InstallStopHandler() {
+// Restarted: a write cut short by a stop would lose echo.  The waits for
+// input (ppoll) still wake with EINTR, which is how a continue is seen.
+void InstallHandler(int signal, void (*handler)(int)) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sigemptyset(&sa.sa_mask);
-  sa.sa_handler = OnStop;
-  sigaction(SIGTSTP, &sa, nullptr);
+  sa.sa_flags = SA_RESTART;
+  sa.sa_handler = handler;
+  sigaction(signal, &sa, nullptr);
 }
 
 // Ctrl+Z while a line is typed: the terminal goes back to the user's settings
@@ -69,15 +74,19 @@ void OnStop(int) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
   // Stopped until `fg` or `bg`; the continue handler has run by now.
-  InstallStopHandler();
+  InstallHandler(SIGTSTP, OnStop);
   errno = savedErrno;
 }
 
 // After a stop, whoever continued us: the line's own settings again, and the
-// line shown again, since the shell wrote over it.
+// line shown again, since the shell wrote over it.  The wait for input must
+// wake, so a signal taken by another thread (a sound library's) is passed on
+// to the one that reads.
 void OnContinue(int) {
   const int savedErrno = errno;
-  if (gInCharacterMode) {
+  if (!pthread_equal(pthread_self(), gReadingThread)) {
+    pthread_kill(gReadingThread, SIGCONT);
+  } else if (gInCharacterMode) {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &gCharacterSettings);
     gContinued = 1;
   }
@@ -263,13 +272,10 @@ void TerminalConsole::Start() {
   gHaveInitialSettings = false;
   if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &gInitialSettings) == 0) {
     gStdinIsTerminal = true;
+    gReadingThread = pthread_self();
     gHaveInitialSettings = true;
-    InstallStopHandler();
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = OnContinue;
-    sigaction(SIGCONT, &sa, nullptr);
+    InstallHandler(SIGTSTP, OnStop);
+    InstallHandler(SIGCONT, OnContinue);
   }
   termios out{};
   gStdoutIsTerminal = isatty(STDOUT_FILENO) && tcgetattr(STDOUT_FILENO, &out) == 0;

@@ -43,13 +43,13 @@ TEST(Options, NoArgumentsMeansAWindowedRunSeededFromTheClock) {
 
 TEST(Options, EveryOptionReachesTheRun) {
   const Parsed p = Parse({"--headless", "--seed", "4294967295", "--keys", "u{up}{snap}", "--snap-dir",
-                          "pictures", "--tone-log", "tones.log", "--scale=2", "--mute", "--terminal"});
+                          "/tmp", "--tone-log", "tones.log", "--scale=2", "--mute", "--terminal"});
   ASSERT_TRUE(p.outcome.run) << p.err;
   EXPECT_TRUE(p.options.platform.headless);
   EXPECT_EQ(p.options.seed, 4294967295u);
   ASSERT_EQ(p.options.platform.script.items.size(), 3u);
   EXPECT_EQ(p.options.platform.script.items[1].key.scan, 0x48);
-  EXPECT_EQ(p.options.snapDir, "pictures");
+  EXPECT_EQ(p.options.snapDir, "/tmp");
   EXPECT_EQ(p.options.platform.toneLogPath, "tones.log");
   EXPECT_EQ(p.options.platform.scale, 2);
   EXPECT_TRUE(p.options.platform.mute);
@@ -75,6 +75,10 @@ TEST(Options, ErrorsExitWithCodeTwoAndSayWhy) {
       {"--keys", "u{nope}"},
       {"--keys", "{wait}"},
       {"--headless", "--keys", "{"},
+      {"--snap-dir", "no/such/folder"},
+      {"--snap-dir", "/dev/null"},
+      {"--snap-dir", "/proc"},  // not even root creates files there
+      {"--snap-dir", ""},
   };
   for (const auto& args : cases) {
     const Parsed p = Parse(args);
@@ -92,6 +96,23 @@ TEST(Options, AMalformedKeyScriptNamesThePosition) {
   EXPECT_NE(p.err.find("position 3"), std::string::npos) << p.err;
 }
 
+TEST(Options, ASnapFolderThatCannotTakePicturesIsNamedWithTheReason) {
+  const struct {
+    const char* dir;
+    const char* reason;
+  } cases[] = {
+      {"no/such/folder", "No such file or directory"},
+      {"/dev/null", "not a folder"},
+      {"/proc", "cannot be written"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = Parse({"--headless", "--snap-dir", c.dir});
+    EXPECT_NE(p.err.find(std::string("--snap-dir ") + c.dir + ": "), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find(c.reason), std::string::npos) << p.err;
+  }
+  EXPECT_TRUE(Parse({"--snap-dir", "."}).outcome.run);
+}
+
 TEST(Options, VersionAndHelpExitWithZero) {
   const Parsed version = Parse({"--version"});
   EXPECT_FALSE(version.outcome.run);
@@ -104,6 +125,11 @@ TEST(Options, VersionAndHelpExitWithZero) {
   for (const char* option :
        {"--headless", "--seed", "--keys", "--snap-dir", "--tone-log", "--scale", "--mute", "--terminal", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  // Every key of the view, each at the start of its line.
+  for (const char* keys : {"\n  u U / n N ", "\n  h H / k K ", "\n  9 ( / 0 ) ", "\n  r R ", "\n  3 ",
+                           "\n  c C ", "\n  + = / - ", "\n  ] / [ ", "\n  2 ", "\n  , / . ", "\n  Escape ",
+                           "\n  F12 ", "\n  Alt+Enter "})
+    EXPECT_NE(help.out.find(keys), std::string::npos) << keys;
 }
 
 }  // namespace

@@ -118,5 +118,66 @@ TEST_F(ViewLoop, PicturesAreWrittenWhenTheyFallDue) {
   gSnapDir.clear();
 }
 
+// F12 in a window: a screenshot in the current folder under the first free
+// number, with the 4:3 aspect chunk, and a line saying so.
+TEST_F(ViewLoop, ScreenshotsTakeTheFirstFreeNameAndKeepWhatIsThere) {
+  test::TempDir dir;
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  test::WriteFile(dir / "screenshot-001.png", "kept");
+  for (int i = 0; i < kFramebufferSize; ++i) DisplayMemory[i] = static_cast<uint8_t>(i % 253);
+  platform_.due = {PicturesDue{0, 0, 2}};
+  testing::internal::CaptureStderr();
+  PollKey();
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(home);
+
+  EXPECT_EQ(err, "saved screenshot screenshot-002.png\nsaved screenshot screenshot-003.png\n");
+  EXPECT_EQ(test::ReadFile(dir / "screenshot-001.png"), "kept");
+  for (const char* name : {"screenshot-002.png", "screenshot-003.png"}) {
+    SCOPED_TRACE(name);
+    const test::PngImage shot = test::LoadPng(dir / name);
+    ASSERT_EQ(shot.width, kScreenWidth);
+    ASSERT_EQ(shot.height, kScreenHeight);
+    EXPECT_TRUE(std::equal(shot.pixels.begin(), shot.pixels.end(), DisplayMemory));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "screen-001.png")) << "a screenshot is not a {snap}";
+}
+
+// F11 in a window: the two model files under the first number whose two
+// names are both free in the current folder; {mesh} counts over the run in
+// the snap folder, whatever is there.
+TEST_F(ViewLoop, ModelFilesShareOneNumberAndKeepWhatIsThere) {
+  test::TempDir dir;
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  test::WriteFile(dir / "landscape-001.stl", "kept");
+  test::WriteFile(dir / "landscape-002.glb", "kept too");
+  for (int i = 0; i < kGridSize * kGridSize; ++i) gHeightmap.cells[i] = static_cast<uint8_t>(1 + i % 251);
+  std::filesystem::create_directory(dir / "snaps");
+  gSnapDir = "snaps";
+  PicturesDue window;
+  window.windowMeshes = 1;
+  PicturesDue script;
+  script.meshes = 2;
+  platform_.due = {window, script};
+  testing::internal::CaptureStderr();
+  PollKey();
+  PollKey();
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(home);
+  gSnapDir.clear();
+
+  EXPECT_EQ(err, "saved landscape landscape-003.stl and landscape-003.glb\n");
+  EXPECT_EQ(test::ReadFile(dir / "landscape-001.stl"), "kept");
+  EXPECT_EQ(test::ReadFile(dir / "landscape-002.glb"), "kept too");
+  EXPECT_FALSE(std::filesystem::exists(dir / "landscape-001.glb")) << "a name claimed and given up again";
+  EXPECT_FALSE(std::filesystem::exists(dir / "landscape-002.stl"));
+  for (const char* name : {"landscape-003.stl", "landscape-003.glb", "snaps/landscape-001.stl",
+                           "snaps/landscape-001.glb", "snaps/landscape-002.stl", "snaps/landscape-002.glb"}) {
+    EXPECT_GT(std::filesystem::file_size(dir / name), 1000u) << name;
+  }
+}
+
 }  // namespace
 }  // namespace fl

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +51,9 @@ PlatformConfig Config(const std::string& script) {
   return config;
 }
 
+// The clock in its own ticks: whole ticks are exact in a double.
+int64_t Ticks(HeadlessPlatform& p) { return std::llround(p.NowMs() * kTicksPerMs); }
+
 // The exit a key poll ends the run with, if any.
 std::optional<ProgramExit> PollEnds(HeadlessPlatform& p, PicturesDue* events = nullptr) {
   try {
@@ -79,30 +84,30 @@ constexpr int64_t kFrame = kTicksPerFrame;
 
 TEST_F(HeadlessTest, RetraceBeginsEveryFrameFromZero) {
   HeadlessPlatform p(Config("{wait 1}"));
-  EXPECT_EQ(p.NowTicks(), 0);
+  EXPECT_EQ(Ticks(p), 0);
   EXPECT_EQ(p.NowMs(), 0.0);
   p.WaitRetrace();
-  EXPECT_EQ(p.NowTicks(), kFrame);
+  EXPECT_EQ(Ticks(p), kFrame);
   EXPECT_DOUBLE_EQ(p.NowMs(), 14.268123138033763);
   p.WaitRetrace();
-  EXPECT_EQ(p.NowTicks(), 2 * kFrame);
+  EXPECT_EQ(Ticks(p), 2 * kFrame);
   // From inside a frame the wait ends at the next frame's start.
   p.Delay(5);
-  EXPECT_EQ(p.NowTicks(), 2 * kFrame + 5 * kTicksPerMs);
+  EXPECT_EQ(Ticks(p), 2 * kFrame + 5 * kTicksPerMs);
   p.WaitRetrace();
-  EXPECT_EQ(p.NowTicks(), 3 * kFrame);
+  EXPECT_EQ(Ticks(p), 3 * kFrame);
   // Delays of a whole number of frames land on a retrace start, which is
   // already under way: the wait takes the next one.
   for (int i = 0; i < 449; ++i) p.Delay(800);  // 359200 ms = 25175 frames
-  EXPECT_EQ(p.NowTicks(), (3 + 25175) * kFrame);
+  EXPECT_EQ(Ticks(p), (3 + 25175) * kFrame);
   p.WaitRetrace();
-  EXPECT_EQ(p.NowTicks(), (4 + 25175) * kFrame);
+  EXPECT_EQ(Ticks(p), (4 + 25175) * kFrame);
 }
 
 TEST_F(HeadlessTest, DelayMovesTheClockAtOnceAndNothingElseTakesTime) {
   HeadlessPlatform p(Config("abc{wait 100000}"));
   p.Delay(0);
-  EXPECT_EQ(p.NowTicks(), 0);
+  EXPECT_EQ(Ticks(p), 0);
   p.Delay(10);
   EXPECT_EQ(p.NowMs(), 10.0);
   p.Delay(65535);
@@ -113,14 +118,14 @@ TEST_F(HeadlessTest, DelayMovesTheClockAtOnceAndNothingElseTakesTime) {
   while (p.KeyAvailable()) p.ReadKey();
   p.BeginKeyPoll();
   p.RestoreTextMode();
-  EXPECT_EQ(p.NowTicks(), 65545 * kTicksPerMs);
+  EXPECT_EQ(Ticks(p), 65545 * kTicksPerMs);
 }
 
 TEST_F(HeadlessTest, ClockDoesNotDriftOverAnHourOfFrames) {
   HeadlessPlatform p(Config(""));
   const int64_t frames = 70086 * 4;
   for (int64_t i = 0; i < frames; ++i) p.WaitRetrace();
-  EXPECT_EQ(p.NowTicks(), frames * 359200);
+  EXPECT_EQ(Ticks(p), frames * 359200);
   EXPECT_EQ(p.NowMs(), static_cast<double>(frames * 359200) / 25175.0);
   EXPECT_EQ(p.NowWholeMs(), static_cast<uint64_t>(frames * 359200 / 25175));
   EXPECT_EQ(p.NowWholeMs(), 3999982u);  // 70086 frames take 999995.68 ms

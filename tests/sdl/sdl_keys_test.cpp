@@ -88,5 +88,27 @@ TEST(TranslateKeyDown, GivesWhatThePcKeyboardGave) {
   }
 }
 
+TEST(TranslateKeyDown, PlainF11AlsoSavesTheLandscapeAndStillReachesTheView) {
+  const struct {
+    const char* name;
+    SDL_KeyboardEvent event;
+    uint8_t scan;
+    bool meshExport;
+  } cases[] = {
+      {"F11", KeyDown(SDLK_F11), 0x85, true},
+      {"held F11 saves once", KeyDown(SDLK_F11, KMOD_NONE, 1), 0x85, false},
+      {"Shift+F11", KeyDown(SDLK_F11, KMOD_LSHIFT), 0x87, false},
+      {"Ctrl+F11", KeyDown(SDLK_F11, KMOD_LCTRL), 0x89, false},
+      {"F12", KeyDown(SDLK_F12), 0x86, false},
+  };
+  for (const auto& c : cases) {
+    const KeyAction a = TranslateKeyDown(c.event);
+    EXPECT_EQ(a.kind, Kind::Key) << c.name;
+    EXPECT_EQ(a.key.code, 0) << c.name;
+    EXPECT_EQ(a.key.scan, c.scan) << c.name;
+    EXPECT_EQ(a.meshExport, c.meshExport) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace fl

@@ -45,7 +45,7 @@ cells() {
 
 start_on_tty "$TTY" --seed $SEED
 WID=$(wait_window)
-title=$(xprop -id "$WID" _NET_WM_NAME)
+title=$(window_title "$WID")
 [[ "$title" == *'F1: keys"' ]] || fail "the title does not end with F1: keys: $title"
 settled_shot "$WID" "$WORK/prompt.png"
 cells rows "$WORK/prompt.png" "$FONT" "0=$PROMPT" --cursor "0,${#PROMPT}"

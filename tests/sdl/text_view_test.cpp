@@ -102,7 +102,7 @@ TEST(TextView, HelpLiesCentredOverThePicture) {
   SDL_SetRenderDrawColor(out.renderer(), 0, 0, 0, 255);
   SDL_RenderClear(out.renderer());
   TextView view;
-  DrawHelpView(view, out.renderer(), w, h);
+  DrawHelpView(view, out.renderer(), SDL_Rect{0, 0, w, h});
   const Font& font = BuiltInFont();
   const int scale = HelpOverlayScale(font, HelpLines(), w, h);
   const RgbaImage help = DrawHelpOverlay(font, HelpLines(), scale);

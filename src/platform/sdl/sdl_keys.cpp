@@ -83,7 +83,9 @@ KeyAction TranslateKeyDown(const SDL_KeyboardEvent& key) {
     // Enter, Escape, Backspace and Tab know Ctrl and Shift only.
     const bool typing = k.key >= PcKey::Enter;
     KeyAction a = Press(BiosKey(k.key, typing ? PcModifiers{held.shift, held.ctrl, false} : held));
-    a.screenshot = sym == SDLK_F12 && !held.alt && !held.ctrl && !held.shift && key.repeat == 0;
+    const bool plain = !held.alt && !held.ctrl && !held.shift && key.repeat == 0;
+    a.screenshot = sym == SDLK_F12 && plain;
+    a.meshExport = sym == SDLK_F11 && plain;
     return a;
   }
 

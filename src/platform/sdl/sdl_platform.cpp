@@ -21,10 +21,10 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/frame_clock.h"
+#include "platform/gif_recorder.h"
 #include "platform/key_buffer.h"
 #include "platform/pc_keyboard.h"
 #include "platform/lifecycle.h"
-#include "platform/png_writer.h"
 #include "platform/script_player.h"
 #include "platform/text_console.h"
 #include "platform/text_screen.h"
@@ -193,6 +193,7 @@ class SdlPlatform final : public Platform {
   }
 
   ~SdlPlatform() override {
+    StopRecording();
     CloseAudio();
     toneLog_.Close();
     // A window that another client destroyed cannot be destroyed again
@@ -255,12 +256,14 @@ class SdlPlatform final : public Platform {
   void PumpEvents();
   void OnKeyDown(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8);
-  void SaveScreenshot();
   void UpdateTitle();
   void ShowWindow();
   // The window shows the console's text screen whenever it is not in the
   // graphics mode, unless the dialogue is on the terminal.
   bool TextScreenInWindow() const { return !config_.terminal; }
+  void StopRecording() {
+    if (graphics_ && config_.recorder != nullptr) config_.recorder->Pause(NowMs(), DisplayMemory, ColourRegisters);
+  }
 
   const int64_t startNs_;
   PlatformConfig config_;
@@ -271,6 +274,8 @@ class SdlPlatform final : public Platform {
   int textureW_ = 0, textureH_ = 0;
   std::vector<uint16_t> columnSource_;
   bool scaleOnCpu_ = false;
+  bool originAtBottom_ = false;  // OpenGL and OpenGL ES renderers
+  int realW_ = 0, realH_ = 0;    // the window as the X server has it
   bool graphics_ = false;
   bool redraw_ = true;        // exposed, resized, shown: draw even if unchanged
   bool uploadNeeded_ = true;  // the texture does not hold shownPixels_
@@ -283,6 +288,8 @@ class SdlPlatform final : public Platform {
   ScriptPlayer player_;
   KeyBuffer* extendedFrom_ = nullptr;  // the buffer whose 0 was read last
   bool dropText_ = false;
+  uint16_t screenshotsDue_ = 0;  // F12 presses since the last key poll
+  uint16_t meshesDue_ = 0;       // F11 presses since the last key poll
 
   ToneLog toneLog_;
   SDL_AudioDeviceID audio_ = 0;
@@ -363,7 +370,9 @@ bool SdlPlatform::Open(std::string& error) {
     return false;
   }
   SDL_RendererInfo info;
-  scaleOnCpu_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  const bool haveInfo = SDL_GetRendererInfo(renderer_, &info) == 0;
+  scaleOnCpu_ = haveInfo && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  originAtBottom_ = haveInfo && std::strncmp(info.name, "opengl", 6) == 0;
   if (!FitTexture(kScreenWidth, kScreenHeight)) {
     error = noWindow + OneLine(SDL_GetError()) + useHeadless;
     return false;
@@ -445,11 +454,13 @@ void SdlPlatform::AudioCallback(void* self, Uint8* stream, int len) {
 }
 
 void SdlPlatform::SetVideoMode(uint16_t mode) {
+  StopRecording();
   graphics_ = !IsTextMode(mode);
   if (!graphics_) {
     RestoreTextMode();
     return;
   }
+  if (config_.recorder != nullptr) config_.recorder->Resume(NowMs());
   // Setting a mode clears display memory, so a new view never flashes the
   // last one's picture.
   std::memset(DisplayMemory, 0, sizeof DisplayMemory);
@@ -465,6 +476,7 @@ void SdlPlatform::SetVideoMode(uint16_t mode) {
 }
 
 void SdlPlatform::RestoreTextMode() {
+  StopRecording();
   graphics_ = false;
   if (!TextScreenInWindow() && !X11WindowLost()) SDL_HideWindow(window_);
   redraw_ = true;
@@ -514,6 +526,7 @@ void SdlPlatform::Delay(uint16_t ms) {
 
 void SdlPlatform::AtFrame(int64_t frame) {
   lastServicedFrame_ = frame;
+  if (graphics_ && config_.recorder != nullptr) config_.recorder->ShownUntil(NowMs(), DisplayMemory, ColourRegisters);
   Present();
   PumpEvents();
   player_.Advance(NowWholeMs(), scriptKeys_);
@@ -545,7 +558,12 @@ uint8_t SdlPlatform::ReadKey() {
 
 PicturesDue SdlPlatform::BeginKeyPoll() {
   PumpEvents();
-  return player_.BeginKeyPoll(NowWholeMs(), scriptKeys_);
+  PicturesDue due = player_.BeginKeyPoll(NowWholeMs(), scriptKeys_);
+  due.screenshots = screenshotsDue_;
+  due.windowMeshes = meshesDue_;
+  screenshotsDue_ = 0;
+  meshesDue_ = 0;
+  return due;
 }
 
 void SdlPlatform::ToneOn(uint16_t frequency_hz) {
@@ -635,6 +653,13 @@ void SdlPlatform::Present() {
   if (!graphics_ && !TextScreenInWindow()) return;
   bool changed = false;
   uint32_t frame = 0;
+  int realW = 0, realH = 0;
+  const bool knowReal = X11WindowSize(realW, realH);
+  if (knowReal && (realW != realW_ || realH != realH_)) {
+    realW_ = realW;
+    realH_ = realH;
+    redraw_ = true;
+  }
   if (graphics_) {
     changed = std::memcmp(shownPixels_, DisplayMemory, sizeof shownPixels_) != 0 ||
               std::memcmp(shownColours_, ColourRegisters, sizeof shownColours_) != 0;
@@ -652,8 +677,19 @@ void SdlPlatform::Present() {
 
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  const int outputW = w, outputH = h;
+  int top = 0;
+  // The window may not be the size SDL believes (a full-screen request that
+  // no window manager carried out): only the part of the drawing inside the
+  // real window shows, its top-left corner when SDL draws into the window's
+  // own pixels, its bottom-left under OpenGL, whose origin is at the bottom.
+  if (knowReal && realW > 0 && realH > 0 && (realW != w || realH != h)) {
+    w = std::min(w, realW);
+    h = std::min(h, realH);
+    if (originAtBottom_) top = outputH - h;
+  }
   const PictureArea area = PictureRect(w, h);
-  const SDL_Rect dst{area.x, area.y, area.w, area.h};
+  const SDL_Rect dst{area.x, area.y + top, area.w, area.h};
   if (graphics_) {
     // A renderer without a GPU stretches slowly, so it gets the picture at
     // its final size; a GPU gets 320 x 200 and stretches it itself.
@@ -664,7 +700,7 @@ void SdlPlatform::Present() {
     }
   }
   redraw_ = false;
-  if (dst.w != w || dst.h != h || helpShown_) {
+  if (dst.w != outputW || dst.h != outputH || helpShown_) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
@@ -673,7 +709,7 @@ void SdlPlatform::Present() {
   } else if (!DrawTextView(textView_, renderer_, text_, frame, dst)) {
     return;
   }
-  if (helpShown_) DrawHelpView(textView_, renderer_, w, h);
+  if (helpShown_) DrawHelpView(textView_, renderer_, SDL_Rect{0, top, w, h});
   SDL_RenderPresent(renderer_);
 }
 
@@ -740,8 +776,10 @@ void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
   dropText_ = action.dropText;
   switch (action.kind) {
     case KeyAction::Kind::Key:
-      // A screenshot is of the picture; the text screen has none.
-      if (action.screenshot && graphics_) SaveScreenshot();
+      // Saved by the driver at its next key poll, as a script's {snap} is;
+      // the text screen has no picture to save.
+      if (action.screenshot && graphics_ && screenshotsDue_ < UINT16_MAX) ++screenshotsDue_;
+      if (action.meshExport && graphics_ && meshesDue_ < UINT16_MAX) ++meshesDue_;
       keys_.Push(action.key);  // a full buffer drops the key, as the PC's did
       break;
     case KeyAction::Kind::Break:
@@ -766,30 +804,6 @@ void SdlPlatform::OnText(const char* utf8) {
   uint8_t codes[sizeof(SDL_TextInputEvent::text)];
   const size_t n = TextToCodes(utf8, codes, sizeof codes);
   for (size_t i = 0; i < n; ++i) keys_.Push({codes[i], 0});
-}
-
-void SdlPlatform::SaveScreenshot() {
-  char name[32];
-  for (int n = 1; n < 100000; ++n) {
-    std::snprintf(name, sizeof name, "screenshot-%03d.png", n);
-    // Claims the name first, so an existing file is never written over.
-    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      std::fprintf(stderr, "%s: cannot save screenshot %s: %s\n", kProgramName, name, std::strerror(errno));
-      return;
-    }
-    close(fd);
-    std::string error;
-    if (WriteScreenPng(name, /*aspectChunk=*/true, error)) {
-      std::fprintf(stderr, "saved screenshot %s\n", name);
-    } else {
-      unlink(name);
-      std::fprintf(stderr, "%s: %s\n", kProgramName, OneLine(error).c_str());
-    }
-    return;
-  }
-  std::fprintf(stderr, "%s: cannot save screenshot: no free name left\n", kProgramName);
 }
 
 int SdlPlatform::TakeTypedCode() {

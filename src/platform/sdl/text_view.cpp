@@ -65,9 +65,9 @@ bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& scre
   return SDL_RenderCopy(renderer, view.screen, nullptr, &dst) == 0;
 }
 
-void DrawHelpView(TextView& view, SDL_Renderer* renderer, int w, int h) {
+void DrawHelpView(TextView& view, SDL_Renderer* renderer, const SDL_Rect& area) {
   const Font& font = BuiltInFont();
-  const int scale = HelpOverlayScale(font, HelpLines(), w, h);
+  const int scale = HelpOverlayScale(font, HelpLines(), area.w, area.h);
   if (view.help == nullptr || view.helpScale != scale) {
     if (view.help != nullptr) SDL_DestroyTexture(view.help);
     view.help = nullptr;
@@ -81,7 +81,8 @@ void DrawHelpView(TextView& view, SDL_Renderer* renderer, int w, int h) {
     view.helpW = image.width;
     view.helpH = image.height;
   }
-  const SDL_Rect dst{(w - view.helpW) / 2, (h - view.helpH) / 2, view.helpW, view.helpH};
+  const SDL_Rect dst{area.x + (area.w - view.helpW) / 2, area.y + (area.h - view.helpH) / 2, view.helpW,
+                     view.helpH};
   SDL_RenderCopy(renderer, view.help, nullptr, &dst);
 }
 

@@ -36,8 +36,8 @@ bool TextViewChanged(const TextView& view, const TextScreen& screen, uint32_t fr
 bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& screen, uint32_t frame,
                   const SDL_Rect& dst);
 
-// The key help over an output of w x h pixels, centred, as large as fits.
-void DrawHelpView(TextView& view, SDL_Renderer* renderer, int w, int h);
+// The key help over `area` of the output, centred, as large as fits.
+void DrawHelpView(TextView& view, SDL_Renderer* renderer, const SDL_Rect& area);
 
 // After a renderer reset: the textures' contents may be gone.
 void ForgetTextView(TextView& view);
