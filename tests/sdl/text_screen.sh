@@ -111,6 +111,34 @@ settled_shot "$WID" "$WORK/again.png"
 cells rows "$WORK/again.png" "$FONT" "0=$PROMPT" --cursor "0,${#PROMPT}"
 window_visible || fail "the window went away on Escape"
 
+# A palette that cannot be read: the line that says why, on standard error
+# and on the cleared text screen, wrapped at 80 columns, the prompt below it.
+: >"$WORK/err"
+xdotool type --delay 40 '20'
+xdotool key Return
+xdotool type --delay 40 'NOPE'
+xdotool key Return
+for _ in $(seq 50); do
+  [ -s "$WORK/err" ] && break
+  sleep 0.1
+done
+notice=$(head -1 "$WORK/err")
+[ -n "$notice" ] || fail "no line about the missing palette on standard error"
+sleep 0.3
+rows=()
+row=0
+# A line of exactly 80 characters wraps by itself before its line end, as
+# on the PC, and leaves a blank row.
+[ $((${#notice} % 80)) = 0 ] && extra=1 || extra=0
+while [ -n "$notice" ]; do
+  rows+=("$row=${notice:0:80}")
+  notice=${notice:80}
+  row=$((row + 1))
+done
+row=$((row + extra))
+settled_shot "$WID" "$WORK/notice.png"
+cells rows "$WORK/notice.png" "$FONT" "${rows[@]}" "$row=$PROMPT" --cursor "$row,${#PROMPT}"
+
 xdotool type --delay 40 -- '-1'
 xdotool key Return
 wait_exit 10
