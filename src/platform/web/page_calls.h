@@ -1,0 +1,19 @@
+// What the C++ side calls in the page (page_library.js): drawing, sound and
+// the lines the page shows.  Only the browser back end includes this.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// Shows `width` x `height` RGBA pixels on the canvas.
+void fl_page_present(const uint8_t* rgba, int width, int height);
+// The first key press: browsers let sound start only after a gesture.
+void fl_page_audio_unlock();
+// The speaker sounds `hz` from now on; a change of pitch is phase-continuous.
+void fl_page_tone(double hz);
+void fl_page_silence();
+// "text" or "graphics", for the page's own styling and its tests.
+void fl_page_mode(int graphics);
+// The landscape now shown, UTF-8.
+void fl_page_view_info(const char* text);
+}
