@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libpng-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
+  console-setup-linux
   xvfb xauth xdotool imagemagick x11-utils sox
 )
 
