@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmark need,
-# only when one of them is missing.
+# only when one of them is missing.  With --web: those of the web page and its
+# tests in a real browser instead (tools/web.sh).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,14 @@ packages=(
   console-setup-linux
   xvfb xauth xdotool imagemagick x11-utils sox
 )
+if [ "${1:-}" = "--web" ]; then
+  # emscripten's JavaScript tools (and the tests) need node and npm; a node
+  # installed some other way serves as well, so they are only added when
+  # there is none.
+  packages=(emscripten chromium python3 console-setup-linux libcli11-dev)
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

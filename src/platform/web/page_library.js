@@ -1,0 +1,22 @@
+// The calls of the browser back end into the page (page_calls.h).  The page
+// itself (page/page.js) owns the canvas and the sound; these only hand over.
+mergeInto(LibraryManager.library, {
+  fl_page_present: function (rgba, width, height) {
+    Module.flPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  },
+  fl_page_audio_unlock: function () {
+    Module.flPage.speaker.unlock();
+  },
+  fl_page_tone: function (hz) {
+    Module.flPage.speaker.tone(hz);
+  },
+  fl_page_silence: function () {
+    Module.flPage.speaker.silence();
+  },
+  fl_page_mode: function (graphics) {
+    Module.flPage.mode(graphics ? 'graphics' : 'text');
+  },
+  fl_page_view_info: function (text) {
+    Module.flPage.viewInfo(UTF8ToString(text));
+  },
+});
