@@ -3,6 +3,8 @@
 set(FL_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(FL_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
 set_target_properties(fractal-landscape PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FL_SITE_DIR})
+# The calls that the page's speed measurement times (?bench, tests/web/bench.mjs).
+target_sources(fractal-landscape PRIVATE ${PROJECT_SOURCE_DIR}/bench/web/page_bench.cpp)
 file(GLOB FL_SITE_PALETTES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/MAPS/*.MAP)
 file(GLOB FL_PAGE_FILES CONFIGURE_DEPENDS ${FL_PAGE_DIR}/*)
 target_link_options(fractal-landscape PRIVATE
@@ -13,7 +15,6 @@ target_link_options(fractal-landscape PRIVATE
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_RUNTIME_METHODS=[callMain]
   --js-library ${PROJECT_SOURCE_DIR}/src/platform/web/page_library.js
   # The palettes as files of the program's own file system, found by the
   # same case-insensitive lookup as on disk.

@@ -115,9 +115,15 @@ muteButton.addEventListener('click', () => {
 ShowMute();
 document.getElementById('again').addEventListener('click', () => location.reload());
 
+// ?bench loads the program without running it, for tests/web/bench.mjs to
+// time its calls.
+const benchOnly = new URLSearchParams(location.search).has('bench');
+
 var Module = {
   canvas: canvas,
   arguments: ArgumentsFromQuery(location.search),
+  noInitialRun: benchOnly,
+  onRuntimeInitialized: () => { document.body.dataset.runtime = 'ready'; },
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
   onExit: (code) => {

@@ -1,0 +1,232 @@
+// The web page in Debian's chromium: the dialogue, the pictures against the
+// native headless run of the same seed and keys, the way back to the
+// questions and out, and the speaker.
+//   FL_SITE=build-web/site FL_NATIVE=build/fractal-landscape node --test tests/web/page.test.mjs
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import {
+  ServeSite, LaunchBrowser, OpenPage, CanvasPixels, WaitForMode, NativeRun, FirstDifference,
+} from './harness.mjs';
+
+const kRepo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const kSite = path.resolve(process.env.FL_SITE ?? path.join(kRepo, 'build-web/site'));
+const kNative = path.resolve(process.env.FL_NATIVE ?? path.join(kRepo, 'build/fractal-landscape'));
+const kSeed = 4242;
+
+let site;
+let browser;
+before(async () => {
+  site = await ServeSite(kSite);
+  browser = await LaunchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+// A page in a browser context of its own (no state shared between tests).
+async function FreshPage(query, instrument) {
+  const context = await browser.createBrowserContext();
+  const opened = await OpenPage(context, `${site.url}${query}`);
+  if (instrument) await opened.page.evaluateOnNewDocument(instrument);
+  await opened.open();
+  return { ...opened, close: () => context.close() };
+}
+
+// Waits until the canvas holds exactly `expected`; on time-out, fails
+// naming the first pixel that differs.
+async function ExpectCanvas(page, expected, what) {
+  await page.evaluate((e) => { window.flExpected = e; }, expected);
+  const equal = await page
+    .waitForFunction(() => {
+      const e = window.flExpected;
+      const canvas = document.getElementById('screen');
+      if (canvas.width !== e.width || canvas.height !== e.height) return false;
+      const data = canvas.getContext('2d').getImageData(0, 0, e.width, e.height).data;
+      for (let i = 0; i < data.length; ++i) if (data[i] !== e.data[i]) return false;
+      return true;
+    }, { timeout: 15000, polling: 100 })
+    .then(() => true, () => false);
+  if (!equal) assert.fail(`${what}: ${FirstDifference(await CanvasPixels(page), expected)}`);
+}
+
+// The rows of the first text row's cells that the prompt covers.
+function PromptCells(pixels, cells) {
+  const cellWidth = pixels.width / 80;
+  const cellHeight = pixels.height / 25;
+  const out = [];
+  for (let y = 0; y < cellHeight; ++y) {
+    const start = (y * pixels.width) * 4;
+    out.push(pixels.data.slice(start, start + cells * cellWidth * 4).join(','));
+  }
+  return out;
+}
+
+function LitPixels(pixels, x0, y0, x1, y1) {
+  let lit = 0;
+  for (let y = y0; y < y1; ++y)
+    for (let x = x0; x < x1; ++x) {
+      const i = (y * pixels.width + x) * 4;
+      if (pixels.data[i] || pixels.data[i + 1] || pixels.data[i + 2]) ++lit;
+    }
+  return lit;
+}
+
+test('the page loads without a console error and asks the first question at the top of the text screen', async () => {
+  const { page, errors, close } = await FreshPage(`?seed=${kSeed}`);
+  try {
+    await WaitForMode(page, 'text');
+    const pixels = await CanvasPixels(page);
+    const cellWidth = pixels.width / 80;
+    const cellHeight = pixels.height / 25;
+    // "Granularity(Negative val quits):" fills the first 32 cells; below
+    // the first row and right of the cursor's cell the screen is black.
+    assert.ok(LitPixels(pixels, 0, 0, 32 * cellWidth, cellHeight) > 200, 'the prompt is drawn');
+    assert.equal(LitPixels(pixels, 33 * cellWidth, 0, pixels.width, pixels.height), 0);
+    assert.equal(LitPixels(pixels, 0, cellHeight, pixels.width, pixels.height), 0);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test('typed answers, turning keys, an arrow, a catalogue palette and r draw what the native run draws', async () => {
+  // The palette typed in lower case is found by the same lookup as on disk.
+  const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys', '{snap}uu{left}]r{snap}'],
+    '30\nlandscap\n');
+  assert.equal(native.screens.length, 2);
+  const { page, errors, close } = await FreshPage(`?seed=${kSeed}`);
+  try {
+    await WaitForMode(page, 'text');
+    await page.keyboard.type('30');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('landscap');
+    await page.keyboard.press('Enter');
+    await WaitForMode(page, 'graphics');
+    await ExpectCanvas(page, native.screens[0], 'the first picture');
+    assert.match(await page.title(), new RegExp(`granularity 30, landscap, seed ${kSeed}`));
+    for (const key of ['u', 'u', 'ArrowLeft', ']', 'r']) await page.keyboard.press(key);
+    await ExpectCanvas(page, native.screens[1], 'after uu, the left arrow, ] and r');
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test('Escape brings the questions back, a negative granularity ends the run, and the page starts again', async () => {
+  const { page, errors, close } = await FreshPage(`?seed=${kSeed}`);
+  try {
+    await WaitForMode(page, 'text');
+    const firstPrompt = PromptCells(await CanvasPixels(page), 32);
+    await page.keyboard.type('5');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');  // the default palette
+    await WaitForMode(page, 'graphics');
+    await page.keyboard.press('Escape');
+    await WaitForMode(page, 'text');
+    assert.deepEqual(PromptCells(await CanvasPixels(page), 32), firstPrompt, 'the prompt stands at the top again');
+
+    await page.keyboard.type('-1');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
+    assert.match(await page.$eval('#end-text', (e) => e.textContent), /ended/);
+    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    await WaitForMode(page, 'text');
+    assert.deepEqual(PromptCells(await CanvasPixels(page), 32), firstPrompt, 'a new run asks again');
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+// Records what the page asks of Web Audio: the contexts, the oscillators
+// with every frequency set, and the targets of every gain ramp.
+function InstrumentAudio() {
+  const log = { contexts: [], oscillators: [], ramps: [] };
+  window.flAudioLog = log;
+  const Original = window.AudioContext;
+  window.AudioContext = class extends Original {
+    constructor(...args) {
+      super(...args);
+      log.contexts.push(this);
+    }
+    createOscillator() {
+      const oscillator = super.createOscillator();
+      const entry = { type: () => oscillator.type, frequencies: [] };
+      log.oscillators.push(entry);
+      const set = oscillator.frequency.setValueAtTime.bind(oscillator.frequency);
+      oscillator.frequency.setValueAtTime = (value, time) => {
+        entry.frequencies.push(value);
+        return set(value, time);
+      };
+      return oscillator;
+    }
+    createGain() {
+      const gain = super.createGain();
+      const index = log.ramps.length;
+      log.ramps.push([]);
+      const target = gain.gain.setTargetAtTime.bind(gain.gain);
+      gain.gain.setTargetAtTime = (value, time, constant) => {
+        log.ramps[index].push(value);
+        return target(value, time, constant);
+      };
+      return gain;
+    }
+  };
+}
+
+test('the first key starts the audio; a playback sounds the timer frequency of its first note; a key and the mute control silence it', async () => {
+  // The native run's first tone: the frequency the program asks for.
+  const dir = await mkdtemp(path.join(tmpdir(), 'fl-tones-'));
+  let firstHz;
+  try {
+    const logPath = path.join(dir, 'tones.log');
+    const run = spawnSync(kNative, ['--headless', '--seed', String(kSeed), '--keys', '2', '--tone-log', logPath],
+      { input: '30\n\n', timeout: 60000 });
+    assert.equal(run.status, 0);
+    const first = (await readFile(logPath, 'utf8')).split('\n').find((line) => line.includes(' tone '));
+    firstHz = Number(first.split(' ')[2]);
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+  const soundingHz = 1193182 / Math.floor(1193182 / firstHz);
+
+  const { page, errors, close } = await FreshPage(`?seed=${kSeed}`, InstrumentAudio);
+  try {
+    await WaitForMode(page, 'text');
+    assert.equal(await page.evaluate(() => window.flAudioLog.contexts.length), 0, 'no sound before a key');
+    await page.keyboard.type('30');
+    assert.deepEqual(await page.evaluate(() => window.flAudioLog.contexts.map((c) => c.state)), ['running']);
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await WaitForMode(page, 'graphics');
+
+    await page.keyboard.press('2');
+    await page.waitForFunction(() => window.flAudioLog.oscillators.some((o) => o.frequencies.length >= 3),
+      { timeout: 10000 });
+    const oscillators = await page.evaluate(() =>
+      window.flAudioLog.oscillators.map((o) => ({ type: o.type(), frequencies: o.frequencies })));
+    // One square wave whose pitch changes in place: no new wave, no click.
+    assert.equal(oscillators.length, 1);
+    assert.equal(oscillators[0].type, 'square');
+    assert.ok(Math.abs(oscillators[0].frequencies[0] - soundingHz) < 1e-9,
+      `first note ${oscillators[0].frequencies[0]} Hz, want ${soundingHz} Hz`);
+
+    // Any key silences the rest of the playback: the gate ramps to 0.
+    await page.keyboard.press('x');
+    await page.waitForFunction(() => window.flAudioLog.ramps.some((r) => r.length > 1 && r[r.length - 1] === 0),
+      { timeout: 10000 });
+    // The mute control ramps the other gain, the volume, to 0.
+    await page.click('#mute');
+    const ramps = await page.evaluate(() => window.flAudioLog.ramps);
+    assert.equal(ramps.filter((r) => r.length && r[r.length - 1] === 0).length, 2);
+    assert.equal(await page.$eval('#mute', (b) => b.getAttribute('aria-pressed')), 'true');
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
