@@ -6,13 +6,14 @@
 #include <iostream>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "app/catalogue.h"
 #include "app/options.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "platform/create_platform.h"
 #include "platform/lifecycle.h"
 #include "platform/platform.h"
 #include "platform/png_writer.h"
@@ -21,9 +22,6 @@
 #include "render/transform.h"
 #include "sound/playback.h"
 #include "terrain/heightmap.h"
-#if defined(FL_HAVE_SDL)
-#include "platform/sdl/sdl_platform.h"
-#endif
 
 namespace fl {
 
@@ -67,7 +65,7 @@ std::string SnapshotPath(const char* kind, unsigned number) {
 
 // A picture that cannot be written is reported and the run goes on: the
 // script may still have keys and pictures to come.
-void WriteSnapshots(const KeyPollEvents& events) {
+void WriteSnapshots(const PicturesDue& events) {
   std::string error;
   for (uint16_t i = 0; i < events.screenSnaps; ++i) {
     const std::string path = SnapshotPath("screen", ++gScreenSnapsWritten);
@@ -83,21 +81,6 @@ void WriteSnapshots(const KeyPollEvents& events) {
 
 int16_t ClampToInt16(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
-}
-
-std::unique_ptr<Platform> CreateBackEnd(Options& options) {
-  if (options.headless)
-    return CreateHeadlessPlatform(HeadlessConfig{std::move(options.script), options.toneLogPath});
-#if defined(FL_HAVE_SDL)
-  std::string error;
-  std::unique_ptr<Platform> platform = CreateSdlPlatform(
-      SdlConfig{std::move(options.script), options.toneLogPath, options.scale, options.mute}, error);
-  if (!platform) std::cerr << "fractal-landscape: " << error << std::endl;
-  return platform;
-#else
-  std::cerr << "fractal-landscape: this build has no window; run it with --headless" << std::endl;
-  return nullptr;
-#endif
 }
 
 // Puts the machine back after any end of the run.  A stop request arriving
@@ -173,7 +156,7 @@ bool ViewLoopPass() {
 }
 
 uint8_t PollKey() {
-  const KeyPollEvents events = gPlatform->BeginKeyPoll();
+  const PicturesDue events = gPlatform->BeginKeyPoll();
   if (events.screenSnaps != 0 || events.heightmapSnaps != 0) WriteSnapshots(events);
   return gPlatform->KeyAvailable() ? gPlatform->ReadKey() : kNoKey;
 }
@@ -254,8 +237,12 @@ int Main(int argc, char** argv) {
     const OptionsOutcome parsed = ParseOptions(argc, argv, options, std::cout, std::cerr);
     if (!parsed.run) return parsed.exitCode;
 
-    std::unique_ptr<Platform> platform = CreateBackEnd(options);
-    if (!platform) return 1;
+    std::string error;
+    std::unique_ptr<Platform> platform = CreatePlatform(std::move(options.platform), error);
+    if (!platform) {
+      std::cerr << "fractal-landscape: " << error << std::endl;
+      return 1;
+    }
     gSeedOverride = options.seed;
     gSnapDir = options.snapDir;
     gPlatform = platform.get();

@@ -48,7 +48,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
 
   std::string seedText, keysText, scaleText;
   bool version = false;
-  app.add_flag("--headless", options.headless,
+  app.add_flag("--headless", options.platform.headless,
                "No window and no sound device: the screen lives in memory, the clock is virtual");
   app.add_option("--seed", seedText, "Seed every landscape with N instead of the clock")
       ->type_name("N")
@@ -60,12 +60,12 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
   app.add_option("--snap-dir", options.snapDir,
                  "Folder for the pictures of {snap} and {hmap} (default: the current folder)")
       ->type_name("DIR");
-  app.add_option("--tone-log", options.toneLogPath, "Write one line per speaker call to FILE")
+  app.add_option("--tone-log", options.platform.toneLogPath, "Write one line per speaker call to FILE")
       ->type_name("FILE");
   app.add_option("--scale", scaleText, "Starting window size 320*N x 240*N (default 3)")
       ->type_name("N")
       ->check(DecimalRange(1, kMaxWindowScale));
-  app.add_flag("--mute", options.mute, "No sound");
+  app.add_flag("--mute", options.platform.mute, "No sound");
   app.add_flag("--version", version, "Print the version and exit");
 
   try {
@@ -80,10 +80,10 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
     return {false, 0};
   }
   if (!seedText.empty()) options.seed = static_cast<uint32_t>(*ParseDecimal(seedText, 4294967295u));
-  if (!scaleText.empty()) options.scale = static_cast<int>(*ParseDecimal(scaleText, kMaxWindowScale));
+  if (!scaleText.empty()) options.platform.scale = static_cast<int>(*ParseDecimal(scaleText, kMaxWindowScale));
   if (!keysText.empty()) {
     std::string error;
-    if (!ParseKeyScript(keysText, options.script, error)) {
+    if (!ParseKeyScript(keysText, options.platform.script, error)) {
       err << "fractal-landscape: " << error << "\n";
       return {false, kOptionErrorExit};
     }

@@ -6,21 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/key_script.h"
+#include "platform/platform_config.h"
 
 namespace fl {
 
-constexpr int kDefaultWindowScale = 3;
-constexpr int kMaxWindowScale = 16;
-
 struct Options {
-  bool headless = false;
   std::optional<uint32_t> seed;  // none: seed every landscape from the clock
-  KeyScript script;
   std::string snapDir;           // empty: the current directory
-  std::string toneLogPath;       // empty: no log
-  int scale = kDefaultWindowScale;
-  bool mute = false;
+  PlatformConfig platform;       // what reaches the back end
 };
 
 // Either a run, or an exit with `exitCode` once help, the version or an

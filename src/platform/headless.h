@@ -3,31 +3,23 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "platform/key_buffer.h"
-#include "platform/key_script.h"
+#include "platform/frame_clock.h"
 #include "platform/platform.h"
+#include "platform/platform_config.h"
 #include "platform/script_player.h"
 #include "platform/tone_log.h"
 
 namespace fl {
 
-struct HeadlessConfig {
-  KeyScript script;          // empty: the run ends at the first key poll
-  std::string toneLogPath;   // empty: no log
-};
-
-// The virtual clock: a retrace begins every 800 * 449 / 25175 ms.
-constexpr int64_t kTicksPerMs = 25175;          // clock ticks of 1 / 25175 ms
-constexpr int64_t kTicksPerFrame = 800 * 449;   // one frame of mode 0x13
-
-// The clock counts whole ticks, so frames never drift however long the run:
-// only WaitRetrace and Delay move it.
+// The clock counts whole ticks of the frame clock: only WaitRetrace and Delay
+// move it.  Of the configuration it takes the script (empty: the run ends at
+// the first key poll) and the tone log.
 class HeadlessPlatform final : public Platform {
  public:
   // Throws std::runtime_error when the tone log cannot be created.
-  explicit HeadlessPlatform(HeadlessConfig config);
+  explicit HeadlessPlatform(PlatformConfig config);
   ~HeadlessPlatform() override;
 
   void SetVideoMode(uint16_t mode) override;
@@ -37,7 +29,7 @@ class HeadlessPlatform final : public Platform {
 
   bool KeyAvailable() override;
   uint8_t ReadKey() override;
-  KeyPollEvents BeginKeyPoll() override;
+  PicturesDue BeginKeyPoll() override;
 
   void ToneOn(uint16_t frequency_hz) override;
   void Silence() override;
@@ -59,6 +51,6 @@ class HeadlessPlatform final : public Platform {
 };
 
 // Throws std::runtime_error when the tone log cannot be created.
-std::unique_ptr<Platform> CreateHeadlessPlatform(HeadlessConfig config);
+std::unique_ptr<Platform> CreateHeadlessPlatform(PlatformConfig config);
 
 }  // namespace fl

@@ -23,11 +23,13 @@ struct DacRegister {
 extern uint8_t DisplayMemory[kFramebufferSize];
 extern DacRegister ColourRegisters[256];
 
-// What the view loop's key poll has to do besides reading a key: pictures
-// that a key script asked for at this point of the run.
-struct KeyPollEvents {
+// The pictures due at a view-loop key poll, besides the key: those a key
+// script asked for at this point of the run ({snap}, {hmap}) and those the
+// user asked for (F12 in a window).  The driver writes them.
+struct PicturesDue {
   uint16_t screenSnaps = 0;
   uint16_t heightmapSnaps = 0;
+  uint16_t screenshots = 0;
 };
 
 // What the window title shows about the landscape on the screen.
@@ -54,10 +56,11 @@ class Platform {
   virtual bool KeyAvailable() = 0;
   // Only called when KeyAvailable() is true.
   virtual uint8_t ReadKey() = 0;
-  // Called once at the top of every view-loop key poll, before KeyAvailable.
-  // May end the program (ProgramExit) when the run is over: a closed window,
-  // a used-up key script, a pending break or quit request.
-  virtual KeyPollEvents BeginKeyPoll() = 0;
+  // Called once at the top of every view-loop key poll, before KeyAvailable:
+  // the pictures due since the last poll.  May end the program (ProgramExit)
+  // when the run is over: a closed window, a used-up key script, a pending
+  // break or quit request.
+  virtual PicturesDue BeginKeyPoll() = 0;
 
   // Speaker and timing.
   virtual void ToneOn(uint16_t frequency_hz) = 0;

@@ -52,12 +52,12 @@ void ScriptPlayer::Advance(uint64_t nowMs, KeyBuffer& keys) {
   FireDueBreaks(nowMs, keys);
 }
 
-KeyPollEvents ScriptPlayer::BeginKeyPoll(uint64_t nowMs, KeyBuffer& keys) {
+PicturesDue ScriptPlayer::BeginKeyPoll(uint64_t nowMs, KeyBuffer& keys) {
   HonourPendingStops();
   if (endAtNextPoll_) ExitProgram(0, true);
   DeliverKeys(nowMs, keys);
 
-  KeyPollEvents events;
+  PicturesDue events;
   while (EventDue(nowMs, keys)) {
     const ScriptItem& item = script_.items[nextEvent_];
     if (item.kind == ScriptItem::Kind::Break) {

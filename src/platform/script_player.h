@@ -58,7 +58,7 @@ class ScriptPlayer {
 
   void Advance(uint64_t nowMs, KeyBuffer& keys);
   // May end the run (ProgramExit).
-  KeyPollEvents BeginKeyPoll(uint64_t nowMs, KeyBuffer& keys);
+  PicturesDue BeginKeyPoll(uint64_t nowMs, KeyBuffer& keys);
   // May end the run (ProgramExit) with a break held back for pictures.
   void BeforeKeyCheck();
 

@@ -31,27 +31,27 @@ Parsed Parse(std::vector<std::string> args) {
 TEST(Options, NoArgumentsMeansAWindowedRunSeededFromTheClock) {
   const Parsed p = Parse({});
   ASSERT_TRUE(p.outcome.run);
-  EXPECT_FALSE(p.options.headless);
+  EXPECT_FALSE(p.options.platform.headless);
   EXPECT_FALSE(p.options.seed.has_value());
-  EXPECT_TRUE(p.options.script.items.empty());
+  EXPECT_TRUE(p.options.platform.script.items.empty());
   EXPECT_EQ(p.options.snapDir, "");
-  EXPECT_EQ(p.options.toneLogPath, "");
-  EXPECT_EQ(p.options.scale, 3);
-  EXPECT_FALSE(p.options.mute);
+  EXPECT_EQ(p.options.platform.toneLogPath, "");
+  EXPECT_EQ(p.options.platform.scale, 3);
+  EXPECT_FALSE(p.options.platform.mute);
 }
 
 TEST(Options, EveryOptionReachesTheRun) {
   const Parsed p = Parse({"--headless", "--seed", "4294967295", "--keys", "u{up}{snap}", "--snap-dir",
                           "pictures", "--tone-log", "tones.log", "--scale=2", "--mute"});
   ASSERT_TRUE(p.outcome.run) << p.err;
-  EXPECT_TRUE(p.options.headless);
+  EXPECT_TRUE(p.options.platform.headless);
   EXPECT_EQ(p.options.seed, 4294967295u);
-  ASSERT_EQ(p.options.script.items.size(), 3u);
-  EXPECT_EQ(p.options.script.items[1].key.scan, 0x48);
+  ASSERT_EQ(p.options.platform.script.items.size(), 3u);
+  EXPECT_EQ(p.options.platform.script.items[1].key.scan, 0x48);
   EXPECT_EQ(p.options.snapDir, "pictures");
-  EXPECT_EQ(p.options.toneLogPath, "tones.log");
-  EXPECT_EQ(p.options.scale, 2);
-  EXPECT_TRUE(p.options.mute);
+  EXPECT_EQ(p.options.platform.toneLogPath, "tones.log");
+  EXPECT_EQ(p.options.platform.scale, 2);
+  EXPECT_TRUE(p.options.platform.mute);
   EXPECT_EQ(Parse({"--seed=0"}).options.seed, 0u);
   EXPECT_EQ(Parse({"--seed", "007"}).options.seed, 7u) << "decimal, not octal";
 }

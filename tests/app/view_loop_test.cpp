@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
+#include <initializer_list>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,46 +13,13 @@
 #include "gfx/screen.h"
 #include "platform/platform.h"
 #include "render/transform.h"
+#include "support/fake_platform.h"
 #include "support/png_reader.h"
 #include "support/run_binary.h"
 #include "terrain/heightmap.h"
 
 namespace fl {
 namespace {
-
-// Hands out queued key codes and records every call in order.
-class RecordingPlatform : public Platform {
- public:
-  std::deque<uint8_t> keys;
-  std::deque<KeyPollEvents> events;
-  std::vector<std::string> calls;
-
-  void SetVideoMode(uint16_t) override { calls.push_back("mode"); }
-  void RestoreTextMode() override { calls.push_back("text"); }
-  bool InGraphicsMode() const override { return true; }
-  void WaitRetrace() override { calls.push_back("retrace"); }
-  bool KeyAvailable() override {
-    calls.push_back("available");
-    return !keys.empty();
-  }
-  uint8_t ReadKey() override {
-    calls.push_back("read");
-    const uint8_t k = keys.front();
-    keys.pop_front();
-    return k;
-  }
-  KeyPollEvents BeginKeyPoll() override {
-    calls.push_back("poll");
-    if (events.empty()) return {};
-    const KeyPollEvents e = events.front();
-    events.pop_front();
-    return e;
-  }
-  void ToneOn(uint16_t) override { calls.push_back("tone"); }
-  void Silence() override { calls.push_back("silence"); }
-  void Delay(uint16_t ms) override { calls.push_back("delay " + std::to_string(ms)); }
-  double NowMs() override { return 0; }
-};
 
 class ViewLoop : public ::testing::Test {
  protected:
@@ -67,20 +34,23 @@ class ViewLoop : public ::testing::Test {
   void TearDown() override { gPlatform = nullptr; }
 
   using Calls = std::vector<std::string>;
-  RecordingPlatform platform_;
+  test::FakePlatform platform_;
+  void Type(std::initializer_list<Keystroke> keys) {
+    for (const Keystroke k : keys) platform_.keys.Push(k);
+  }
 };
 
 TEST_F(ViewLoop, APassWithoutAKeyPollsRotatesWaitsAndPauses) {
   EXPECT_TRUE(ViewLoopPass());
   EXPECT_EQ(gLastKey, 0x20) << "no key reads as a space";
-  EXPECT_EQ(platform_.calls, (Calls{"poll", "available", "retrace", "delay 10"}));
+  EXPECT_EQ(platform_.Described(), (Calls{"poll", "available", "retrace", "delay 10"}));
 }
 
 TEST_F(ViewLoop, TheKeyActsBeforeTheRotationOfTheSamePass) {
   const Palette before = gPalette;
-  platform_.keys = {'+'};
+  Type({{'+', 0}});
   EXPECT_TRUE(ViewLoopPass());
-  EXPECT_EQ(platform_.calls, (Calls{"poll", "available", "read", "retrace", "delay 10"}));
+  EXPECT_EQ(platform_.Described(), (Calls{"poll", "available", "read", "retrace", "delay 10"}));
   EXPECT_EQ(gPaletteOffset, 1);
   EXPECT_EQ(gPalette[1].r, before[2].r) << "rotated by the new offset in this pass";
   EXPECT_EQ(ColourRegisters[1].r, before[2].r);
@@ -90,22 +60,22 @@ TEST_F(ViewLoop, TheKeyActsBeforeTheRotationOfTheSamePass) {
 }
 
 TEST_F(ViewLoop, EscapeEndsTheLoopAfterAFullPass) {
-  platform_.keys = {27};
+  Type({{27, 0}});
   EXPECT_FALSE(ViewLoopPass());
-  EXPECT_EQ(platform_.calls, (Calls{"poll", "available", "read", "retrace", "delay 10"}));
+  EXPECT_EQ(platform_.Described(), (Calls{"poll", "available", "read", "retrace", "delay 10"}));
 }
 
 TEST_F(ViewLoop, NoPauseAtZero) {
-  platform_.keys = {','};
+  Type({{',', 0}});
   gFramePauseMs = 1;
   ViewLoopPass();
   ViewLoopPass();
-  EXPECT_EQ(platform_.calls,
+  EXPECT_EQ(platform_.Described(),
             (Calls{"poll", "available", "read", "retrace", "poll", "available", "retrace"}));
 }
 
 TEST_F(ViewLoop, AnExtendedKeyTakesTwoPasses) {
-  platform_.keys = {0, 0x48};
+  Type({{0, 0x48}});
   ViewLoopPass();
   EXPECT_EQ(gLastKey, 0);
   EXPECT_EQ(gViewAngles.aboutY, 0);
@@ -119,7 +89,7 @@ TEST_F(ViewLoop, PicturesAreWrittenWhenTheyFallDue) {
   gSnapDir = dir.path().string();
   for (int i = 0; i < kGridSize * kGridSize; ++i) gHeightmap.cells[i] = static_cast<uint8_t>(1 + i % 251);
   gHeightmap.at(3, 7) = 200;
-  platform_.events = {KeyPollEvents{1, 2}, KeyPollEvents{1, 0}};
+  platform_.due = {PicturesDue{1, 2}, PicturesDue{1, 0}};
 
   PollKey();
   EXPECT_TRUE(std::filesystem::exists(dir / "screen-001.png"));
@@ -137,8 +107,8 @@ TEST_F(ViewLoop, PicturesAreWrittenWhenTheyFallDue) {
 
   // A picture that cannot be written is reported and the run goes on.
   gSnapDir = (dir / "missing").string();
-  platform_.events = {KeyPollEvents{1, 0}};
-  platform_.keys = {'u'};
+  platform_.due = {PicturesDue{1, 0}};
+  Type({{'u', 0}});
   testing::internal::CaptureStderr();
   EXPECT_TRUE(ViewLoopPass());
   const std::string err = testing::internal::GetCapturedStderr();

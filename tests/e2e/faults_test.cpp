@@ -387,10 +387,10 @@ TEST(Faults, SignalsAtThePromptsAndInTheViewLoop) {
     std::string tail;  // what the terminal shows after the prompt or the view's start
     int exitCode;
   } cases[] = {
-      {Where::kGranularityPrompt, Stop::kSigterm, "", 0},
+      {Where::kGranularityPrompt, Stop::kSigterm, "\r\n", 0},  // the shell's prompt on a fresh line
       {Where::kGranularityPrompt, Stop::kSigint, "^C\r\n", 255},
       {Where::kGranularityPrompt, Stop::kCtrlC, "^C\r\n", 255},
-      {Where::kPalettePrompt, Stop::kSigterm, "", 0},
+      {Where::kPalettePrompt, Stop::kSigterm, "\r\n", 0},
       {Where::kPalettePrompt, Stop::kSigint, "^C\r\n", 255},
       {Where::kPalettePrompt, Stop::kCtrlC, "^C\r\n", 255},
       {Where::kViewLoop, Stop::kSigterm, "\x1b[H\x1b[2J", 0},

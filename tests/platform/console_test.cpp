@@ -1,5 +1,6 @@
 // The console runs in a forked child: its reads end the program through
 // ProgramExit, and a terminal test needs the child to own a pseudo-terminal.
+#include "support/memory_console.h"
 #include "support/terminal.h"
 #include "platform/console.h"
 
@@ -254,16 +255,16 @@ TEST(ConsoleDialogueTest, TextReadFollowsTheIntegerLine) {
   }
 }
 
-// The fuzzer's way in must read exactly as standard input does, across the
-// chunks input arrives in.
-TEST(ConsoleReadFromTest, BytesReadAsStandardInputDoes) {
+// The fuzzer's way in (a device over bytes) must read exactly as standard
+// input does, across the chunks a pipe hands over.
+TEST(ConsoleDeviceTest, BytesOfADeviceReadAsStandardInputDoes) {
   const auto dialogue = [] {
     for (;;) {
       const int32_t value = ConsoleReadInteger();
       ConsoleSkipLine();
       const std::string text = ConsoleReadText(255);
       ConsoleSkipLine();
-      std::printf("[%d|%s]", value, text.c_str());
+      ConsoleWrite("[" + std::to_string(value) + "|" + text + "]");
     }
   };
   const std::string padding(4090, ' ');
@@ -274,8 +275,15 @@ TEST(ConsoleReadFromTest, BytesReadAsStandardInputDoes) {
   for (const std::string& input : inputs) {
     const ChildResult fromStdin = RunWithInput(input, dialogue);
     const ChildResult fromBytes = RunWithInput("", [&] {
-      ConsoleReadFrom(input);
-      dialogue();
+      test::MemoryConsole device(input);
+      SetConsoleDevice(&device);
+      try {
+        dialogue();
+      } catch (const ProgramExit&) {
+        SetConsoleDevice(nullptr);
+        std::fputs(device.written.c_str(), stdout);
+        throw;
+      }
     });
     EXPECT_NE(fromStdin.exitCode, kBodyReturned);
     EXPECT_EQ(fromBytes.exitCode, fromStdin.exitCode);
@@ -602,7 +610,7 @@ TEST(ConsoleTerminalTest, EveryWayOutRestoresTheTerminal) {
   const std::vector<EndCase> cases = {
       {"Ctrl+C is the break key", {{"12", "12"}, {"\x03", ""}}, false, 255, "?12^C\r\n"},
       {"Ctrl+D at an empty line ends the input", {{"\x04", ""}}, false, 0, "?\r\n"},
-      {"SIGTERM is a quit", {{"12", "12"}}, true, 0, "?12"},
+      {"SIGTERM is a quit, leaving the cursor on a fresh line", {{"12", "12"}}, true, 0, "?12\r\n"},
       {"invalid number", {{"12x\r", ""}}, false, 106, "?12x\r\nRuntime error 106 at ConsoleReadInteger.\r\n"},
   };
   for (const EndCase& c : cases) {

@@ -42,16 +42,17 @@ KeyScript Script(const std::string& text) {
   return script;
 }
 
-HeadlessConfig Config(const std::string& script) {
-  HeadlessConfig config;
+PlatformConfig Config(const std::string& script) {
+  PlatformConfig config;
+  config.headless = true;
   config.script = Script(script);
   return config;
 }
 
 // The exit a key poll ends the run with, if any.
-std::optional<ProgramExit> PollEnds(HeadlessPlatform& p, KeyPollEvents* events = nullptr) {
+std::optional<ProgramExit> PollEnds(HeadlessPlatform& p, PicturesDue* events = nullptr) {
   try {
-    const KeyPollEvents e = p.BeginKeyPoll();
+    const PicturesDue e = p.BeginKeyPoll();
     if (events != nullptr) *events = e;
   } catch (const ProgramExit& exit) {
     return exit;
@@ -172,7 +173,7 @@ TEST_F(HeadlessTest, KeysTypedAheadWaitInOrder) {
 
 TEST_F(HeadlessTest, PicturesFallDueOnceTheKeysBeforeThemAreTaken) {
   HeadlessPlatform p(Config("a{snap}{hmap}{up}{snap}{snap}b"));
-  KeyPollEvents e;
+  PicturesDue e;
   ASSERT_FALSE(PollEnds(p, &e));
   EXPECT_EQ(e.screenSnaps, 0);
   EXPECT_EQ(e.heightmapSnaps, 0);
@@ -196,7 +197,7 @@ TEST_F(HeadlessTest, PicturesFallDueOnceTheKeysBeforeThemAreTaken) {
 
 TEST_F(HeadlessTest, PicturesWaitForTheirTime) {
   HeadlessPlatform p(Config("{wait 50}{hmap}"));
-  KeyPollEvents e;
+  PicturesDue e;
   ASSERT_FALSE(PollEnds(p, &e));
   EXPECT_EQ(e.heightmapSnaps, 0);
   p.Delay(49);
@@ -234,7 +235,7 @@ TEST_F(HeadlessTest, PicturesBeforeABreakAreStillTaken) {
   // The picture, not yet taken, holds the break back.
   p.WaitRetrace();
   EXPECT_FALSE(BreakRequested());
-  KeyPollEvents e;
+  PicturesDue e;
   ::testing::internal::CaptureStdout();
   ASSERT_FALSE(PollEnds(p, &e));
   EXPECT_EQ(e.screenSnaps, 1);
@@ -273,7 +274,7 @@ TEST_F(HeadlessTest, UsedUpScriptEndsTheRunAsAClosedWindow) {
       p.Delay(1);
     }
     for (int i = 0; i < c.pollsWithPicture; ++i) {
-      KeyPollEvents e;
+      PicturesDue e;
       ASSERT_FALSE(PollEnds(p, &e));
       EXPECT_EQ(e.screenSnaps + e.heightmapSnaps, 1);
     }
@@ -327,7 +328,7 @@ class HeadlessToneLogTest : public HeadlessTest {
 TEST_F(HeadlessToneLogTest, SpeakerCallsAreLoggedAtTheExactClock) {
   const fs::path path = dir_ / "tones.log";
   {
-    HeadlessConfig config = Config("");
+    PlatformConfig config = Config("");
     config.toneLogPath = path.string();
     HeadlessPlatform p(std::move(config));
     p.ToneOn(440);
@@ -347,7 +348,7 @@ TEST_F(HeadlessToneLogTest, SpeakerCallsAreLoggedAtTheExactClock) {
 }
 
 TEST_F(HeadlessToneLogTest, UncreatableToneLogIsAClearError) {
-  HeadlessConfig config = Config("");
+  PlatformConfig config = Config("");
   config.toneLogPath = (dir_ / "no-such-dir" / "tones.log").string();
   try {
     HeadlessPlatform p(std::move(config));
@@ -362,7 +363,7 @@ TEST_F(HeadlessToneLogTest, UncreatableToneLogIsAClearError) {
 TEST_F(HeadlessToneLogTest, ViewLoopCallsDoNotAllocate) {
   std::string text;
   for (int i = 0; i < 300; ++i) text += "r{snap}{wait 20}{up}";
-  HeadlessConfig config = Config(text + "{brk}");
+  PlatformConfig config = Config(text + "{brk}");
   config.toneLogPath = (dir_ / "tones.log").string();
   HeadlessPlatform p(std::move(config));
   p.SetVideoMode(0x13);

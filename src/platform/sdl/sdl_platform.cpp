@@ -19,7 +19,10 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/display.h"
+#include "platform/frame_clock.h"
 #include "platform/key_buffer.h"
+#include "platform/pc_keyboard.h"
 #include "platform/lifecycle.h"
 #include "platform/png_writer.h"
 #include "platform/script_player.h"
@@ -33,11 +36,6 @@ namespace fl {
 namespace {
 
 constexpr char kProgramName[] = "fractal-landscape";
-
-// Mode 0x13 refreshes at 25.175 MHz / (800 * 449): a frame lasts
-// 359200000000 / 25175 ns, kept as that fraction so frames never drift.
-constexpr int64_t kFrameNsNumerator = int64_t{800} * 449 * 1000000;
-constexpr int64_t kFrameNsDenominator = 25175;
 
 constexpr int kAudioRate = 48000;
 constexpr int kAudioBufferSamples = 192;  // 4 ms: a tone is heard within 10 ms of its call
@@ -57,11 +55,6 @@ void SleepUntilNs(int64_t ns) {
     // right after this sleep, so there is no need to sleep the rest.
     if (QuitRequested() || BreakRequested()) return;
   }
-}
-
-bool IsTextMode(uint16_t mode) {
-  const unsigned m = mode & 0xFFu;
-  return m <= 3 || m == 7;
 }
 
 // Video drivers that open nothing anyone can see.
@@ -157,7 +150,7 @@ std::string TitleText(std::string_view bytes) {
 
 class SdlPlatform final : public Platform {
  public:
-  explicit SdlPlatform(SdlConfig config)
+  explicit SdlPlatform(PlatformConfig config)
       : startNs_(MonotonicNs()),
         config_(std::move(config)),
         player_(std::move(config_.script), /*endWhenUsedUp=*/false) {
@@ -192,7 +185,7 @@ class SdlPlatform final : public Platform {
 
   bool KeyAvailable() override;
   uint8_t ReadKey() override;
-  KeyPollEvents BeginKeyPoll() override;
+  PicturesDue BeginKeyPoll() override;
 
   void ToneOn(uint16_t frequency_hz) override;
   void Silence() override;
@@ -206,26 +199,14 @@ class SdlPlatform final : public Platform {
   void OpenAudio();
 
   uint64_t NowWholeMs() const { return static_cast<uint64_t>((MonotonicNs() - startNs_) / 1000000); }
-  int64_t FrameStartNs(int64_t frame) const {
-    const int64_t q = frame / kFrameNsDenominator;
-    const int64_t r = frame % kFrameNsDenominator;
-    return startNs_ + q * kFrameNsNumerator + r * kFrameNsNumerator / kFrameNsDenominator;
-  }
-  // The frame running at `ns`: its start <= ns < the next one's.
-  int64_t FrameAt(int64_t ns) const {
-    auto frame = static_cast<int64_t>(static_cast<double>(ns - startNs_) * kFrameNsDenominator /
-                                      static_cast<double>(kFrameNsNumerator));
-    while (FrameStartNs(frame + 1) <= ns) ++frame;
-    while (frame > 0 && FrameStartNs(frame) > ns) --frame;
-    return frame;
-  }
+  int64_t FrameStartNs(int64_t frame) const { return startNs_ + fl::FrameStartNs(frame); }
+  int64_t FrameAt(int64_t ns) const { return FrameAtNs(ns - startNs_); }
 
   // What happens at every frame boundary, also inside long delays: the
   // picture if it changed, the window's events, the script's keys.
   void AtFrame(int64_t frame);
   void ServiceIfFramePassed();
   void Present();
-  static SDL_Rect PictureRect(int w, int h);
   bool FitTexture(int w, int h);
   void UploadPicture();
   void PumpEvents();
@@ -235,7 +216,7 @@ class SdlPlatform final : public Platform {
   void UpdateTitle();
 
   const int64_t startNs_;
-  SdlConfig config_;
+  PlatformConfig config_;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -305,16 +286,16 @@ bool SdlPlatform::Open(std::string& error) {
   int scale = std::max(1, config_.scale);
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    while (scale > 1 && (kScreenWidth * scale > usable.w || 240 * scale > usable.h)) --scale;
+    while (scale > 1 && (kScreenWidth * scale > usable.w || kPictureHeight * scale > usable.h)) --scale;
   }
   window_ = SDL_CreateWindow(kProgramName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, 240 * scale,
+                             kScreenWidth * scale, kPictureHeight * scale,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     error = noWindow + OneLine(SDL_GetError()) + useHeadless;
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kScreenWidth, 240);
+  SDL_SetWindowMinimumSize(window_, kScreenWidth, kPictureHeight);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr && RendersOnCpuThroughGl(renderer_)) {
     // OpenGL emulated on the processor costs about five times what plain
@@ -468,7 +449,7 @@ uint8_t SdlPlatform::ReadKey() {
   return code;
 }
 
-KeyPollEvents SdlPlatform::BeginKeyPoll() {
+PicturesDue SdlPlatform::BeginKeyPoll() {
   PumpEvents();
   return player_.BeginKeyPoll(NowWholeMs(), scriptKeys_);
 }
@@ -508,22 +489,6 @@ void SdlPlatform::UpdateTitle() {
   if (switched) std::setlocale(LC_CTYPE, saved.c_str());
 }
 
-// Mode 0x13 filled a 4:3 monitor, each pixel 1.2 times as tall as wide:
-// the largest 4:3 area of the drawable, centred, black around it.
-SDL_Rect SdlPlatform::PictureRect(int w, int h) {
-  SDL_Rect r;
-  if (int64_t{w} * 3 > int64_t{h} * 4) {
-    r.h = h;
-    r.w = (h * 4 + 1) / 3;
-  } else {
-    r.w = w;
-    r.h = (w * 3 + 2) / 4;
-  }
-  r.x = (w - r.w) / 2;
-  r.y = (h - r.h) / 2;
-  return r;
-}
-
 bool SdlPlatform::FitTexture(int w, int h) {
   if (texture_ != nullptr && textureW_ == w && textureH_ == h) return true;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -547,8 +512,8 @@ void SdlPlatform::UploadPicture() {
   uint32_t argb[256];
   for (int i = 0; i < 256; ++i) {
     const DacRegister c = shownColours_[i];
-    auto eight = [](uint8_t v) { return static_cast<uint32_t>(((v & 63) << 2) | ((v & 63) >> 4)); };
-    argb[i] = 0xFF000000u | eight(c.r) << 16 | eight(c.g) << 8 | eight(c.b);
+    argb[i] = 0xFF000000u | uint32_t{WidenIntensity(c.r)} << 16 | uint32_t{WidenIntensity(c.g)} << 8 |
+              uint32_t{WidenIntensity(c.b)};
   }
   void* pixels = nullptr;
   int pitch = 0;
@@ -583,7 +548,8 @@ void SdlPlatform::Present() {
 
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
-  const SDL_Rect dst = PictureRect(w, h);
+  const PictureArea area = PictureRect(w, h);
+  const SDL_Rect dst{area.x, area.y, area.w, area.h};
   // A renderer without a GPU stretches slowly, so it gets the picture at its
   // final size; a GPU gets 320 x 200 and stretches it itself.
   if (!FitTexture(scaleOnCpu_ ? dst.w : kScreenWidth, scaleOnCpu_ ? dst.h : kScreenHeight)) return;
@@ -700,7 +666,7 @@ void SdlPlatform::SaveScreenshot() {
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateSdlPlatform(SdlConfig config, std::string& error) {
+std::unique_ptr<Platform> CreateSdlPlatform(PlatformConfig config, std::string& error) {
   auto platform = std::make_unique<SdlPlatform>(std::move(config));
   if (!platform->Open(error)) return nullptr;
   return platform;
