@@ -133,13 +133,43 @@ test('Escape brings the questions back, a negative granularity ends the run, and
     await page.keyboard.type('-1');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
-    assert.match(await page.$eval('#end-text', (e) => e.textContent), /ended/);
+    assert.equal(await page.$eval('#end-text', (e) => e.textContent), 'The program has ended.');
     await Promise.all([page.waitForNavigation(), page.click('#again')]);
     await WaitForMode(page, 'text');
     assert.deepEqual(PromptCells(await CanvasPixels(page), 32), firstPrompt, 'a new run asks again');
     assert.deepEqual(errors, []);
   } finally {
     await close();
+  }
+});
+
+test('the other ends of a run reach the page with their exit codes', async () => {
+  const cases = [
+    { what: 'a granularity that is not a number', keys: ['1', '2', 'x', 'Enter'], code: /exit code 106/ },
+    { what: 'Ctrl+C at the prompt', keys: ['Control+c'], code: /break key \(exit code 255\)/ },
+    { what: 'Ctrl+C in the view', keys: ['3', 'Enter', 'Enter', 'wait', 'Control+c'], code: /exit code 255/ },
+  ];
+  for (const c of cases) {
+    const { page, errors, close } = await FreshPage(`?seed=${kSeed}`);
+    try {
+      await WaitForMode(page, 'text');
+      for (const key of c.keys) {
+        if (key === 'wait') {
+          await WaitForMode(page, 'graphics');
+        } else if (key.startsWith('Control+')) {
+          await page.keyboard.down('Control');
+          await page.keyboard.press(key.slice(8));
+          await page.keyboard.up('Control');
+        } else {
+          await page.keyboard.press(key);
+        }
+      }
+      await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
+      assert.match(await page.$eval('#end-text', (e) => e.textContent), c.code, c.what);
+      assert.deepEqual(errors, [], c.what);
+    } finally {
+      await close();
+    }
   }
 });
 
@@ -200,7 +230,8 @@ test('the first key starts the audio; a playback sounds the timer frequency of i
     await WaitForMode(page, 'text');
     assert.equal(await page.evaluate(() => window.flAudioLog.contexts.length), 0, 'no sound before a key');
     await page.keyboard.type('30');
-    assert.deepEqual(await page.evaluate(() => window.flAudioLog.contexts.map((c) => c.state)), ['running']);
+    await page.waitForFunction(() => window.flAudioLog.contexts.length === 1 &&
+      window.flAudioLog.contexts[0].state === 'running', { timeout: 5000 });
     await page.keyboard.press('Enter');
     await page.keyboard.press('Enter');
     await WaitForMode(page, 'graphics');

@@ -3,13 +3,18 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/frame_clock.h"
 #include "platform/key_buffer.h"
 #include "platform/lifecycle.h"
 #include "platform/speaker_timer.h"
+#include "platform/text_screen.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_keys.h"
 
@@ -17,29 +22,53 @@ namespace fl {
 
 namespace {
 
-// Mode 0x13 refreshes at 25.175 MHz / (800 * 449): the clock counts ticks of
-// 1 / 25175 ms, so frame boundaries are whole numbers of ticks and never
-// drift however long the page runs.
-constexpr double kTicksPerMs = 25175.0;
-constexpr double kTicksPerFrame = 800.0 * 449.0;
-
-bool IsTextMode(uint16_t mode) {
-  const unsigned m = mode & 0xFFu;
-  return m <= 3 || m == 7;
+// A typed palette name is whatever bytes were typed: Latin-1 codes.
+std::string LatinToUtf8(std::string_view bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      out += '?';
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
 }
 
-uint8_t Widen(uint8_t six) { return static_cast<uint8_t>(((six & 63) << 2) | ((six & 63) >> 4)); }
+uint32_t PackRgba(uint8_t r, uint8_t g, uint8_t b) {
+  const uint8_t bytes[4] = {r, g, b, 255};
+  uint32_t packed;
+  std::memcpy(&packed, bytes, 4);
+  return packed;
+}
+
+class WebPlatform;
+WebPlatform* gWebPlatform = nullptr;
 
 class WebPlatform final : public Platform {
  public:
-  explicit WebPlatform(WebConfig config) : config_(config), startMs_(emscripten_get_now()) {
+  explicit WebPlatform(const PlatformConfig& config)
+      : mute_(config.mute),
+        startMs_(emscripten_get_now()),
+        rgba_(static_cast<size_t>(std::max(kFramebufferSize, TextScreenPixelWidth(BuiltInFont()) *
+                                                                 TextScreenPixelHeight(BuiltInFont())))) {
+    TextScreenClear(screen_);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebPlatform::OnKeyDown);
+    gWebPlatform = this;
     fl_page_mode(0);
+    Present(true);
   }
 
   ~WebPlatform() override {
+    // The last words (a runtime error, "^C") stay on the page.
+    Present(false);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     fl_page_silence();
+    gWebPlatform = nullptr;
   }
 
   void SetVideoMode(uint16_t mode) override {
@@ -60,6 +89,8 @@ class WebPlatform final : public Platform {
     // Keys typed ahead in the view went to the console on the PC, which
     // only edited its line with them; here they are gone.
     keys_.Clear();
+    afterExtendedPrefix_ = false;
+    ConsoleClearScreen();
     fl_page_mode(0);
     Present(true);
   }
@@ -67,18 +98,16 @@ class WebPlatform final : public Platform {
   bool InGraphicsMode() const override { return graphics_; }
 
   void WaitRetrace() override {
-    SleepUntilTicks((std::floor(NowTicks() / kTicksPerFrame) + 1.0) * kTicksPerFrame);
+    SleepUntilTicks(NextFrameTicks(NowTicks()));
     AtFrame();
   }
 
   void Delay(uint16_t ms) override {
     if (ms == 0) return;
-    const double end = NowTicks() + ms * kTicksPerMs;
+    const int64_t end = NowTicks() + int64_t{ms} * kTicksPerMs;
     // Frame by frame, so the picture and the keys stay live through an hour
     // of playback.
-    for (;;) {
-      const double boundary = (std::floor(NowTicks() / kTicksPerFrame) + 1.0) * kTicksPerFrame;
-      if (boundary >= end) break;
+    for (int64_t boundary = NextFrameTicks(NowTicks()); boundary < end; boundary = NextFrameTicks(NowTicks())) {
       SleepUntilTicks(boundary);
       AtFrame();
     }
@@ -91,20 +120,20 @@ class WebPlatform final : public Platform {
     return keys_.Available();
   }
   uint8_t ReadKey() override { return keys_.Read(); }
-  KeyPollEvents BeginKeyPoll() override {
+  PicturesDue BeginKeyPoll() override {
     HonourPendingStops();
     return {};
   }
 
   void ToneOn(uint16_t frequency_hz) override {
     const uint32_t divisor = TimerDivisor(frequency_hz);
-    if (config_.mute || divisor == divisor_) return;
+    if (mute_ || divisor == divisor_) return;
     divisor_ = divisor;
     fl_page_tone(static_cast<double>(kTimerHz) / divisor);
   }
 
   void Silence() override {
-    if (config_.mute || divisor_ == 0) return;
+    if (mute_ || divisor_ == 0) return;
     divisor_ = 0;
     fl_page_silence();
   }
@@ -115,6 +144,42 @@ class WebPlatform final : public Platform {
     const std::string text = "granularity " + std::to_string(info.granularity) + ", " + LatinToUtf8(info.palette) +
                              ", seed " + std::to_string(info.seed);
     fl_page_view_info(text.c_str());
+  }
+
+  // A console line end starts the next line: the teletype's CR and LF.
+  void ConsoleWrite(std::string_view utf8) {
+    for (size_t start = 0; start < utf8.size();) {
+      const size_t end = utf8.find('\n', start);
+      TextScreenWriteUtf8(screen_, utf8.substr(start, end == std::string_view::npos ? end : end - start));
+      if (end == std::string_view::npos) break;
+      TextScreenWrite(screen_, "\r\n");
+      start = end + 1;
+    }
+  }
+
+  void ConsoleClear() { TextScreenClear(screen_); }
+
+  // The console edits UTF-8, as on a terminal: a Latin-1 character typed on
+  // the page goes to it as its two bytes.  Scan codes pass as they are.
+  int ConsoleReadCode() {
+    for (;;) {
+      HonourPendingStops();
+      if (pendingByte_ >= 0) {
+        const int byte = pendingByte_;
+        pendingByte_ = -1;
+        return byte;
+      }
+      if (keys_.Available()) {
+        const uint8_t code = keys_.Read();
+        const bool scan = afterExtendedPrefix_;
+        afterExtendedPrefix_ = !scan && code == 0;
+        if (scan || code < 0x80) return code;
+        pendingByte_ = 0x80 | (code & 0x3F);
+        return 0xC0 | (code >> 6);
+      }
+      SleepUntilTicks(NextFrameTicks(NowTicks()));
+      AtFrame();
+    }
   }
 
  private:
@@ -132,7 +197,7 @@ class WebPlatform final : public Platform {
     key.meta = e.metaKey;
     const WebKeyAction action = TranslateDomKeyDown(key);
     if (action.kind == WebKeyAction::Kind::None) return false;
-    // Inside the key's own event, where the browser allows sound to start.
+    // Inside the key's own event, where the browser lets sound start.
     fl_page_audio_unlock();
     if (action.kind == WebKeyAction::Kind::Break) {
       RequestBreak();
@@ -142,31 +207,16 @@ class WebPlatform final : public Platform {
     return true;
   }
 
-  // A typed palette name is whatever bytes were typed: Latin-1 codes.
-  static std::string LatinToUtf8(const std::string& bytes) {
-    std::string out;
-    for (const char ch : bytes) {
-      const auto c = static_cast<unsigned char>(ch);
-      if (c < 0x20 || c == 0x7F) {
-        out += '?';
-      } else if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-    return out;
+  int64_t NowTicks() const {
+    return static_cast<int64_t>((emscripten_get_now() - startMs_) * static_cast<double>(kTicksPerMs));
   }
 
-  double NowTicks() const { return (emscripten_get_now() - startMs_) * kTicksPerMs; }
-
-  // The browser's timers run the page meanwhile: its key events, its drawing.
-  void SleepUntilTicks(double ticks) {
+  // The browser runs the page meanwhile: its key events, its drawing.
+  void SleepUntilTicks(int64_t ticks) {
     for (;;) {
-      const double remainingMs = (ticks - NowTicks()) / kTicksPerMs;
-      if (remainingMs <= 0.0) return;
-      emscripten_sleep(static_cast<unsigned>(std::ceil(remainingMs)));
+      const int64_t remaining = ticks - NowTicks();
+      if (remaining <= 0) return;
+      emscripten_sleep(static_cast<unsigned>((remaining + kTicksPerMs - 1) / kTicksPerMs));
     }
   }
 
@@ -177,39 +227,86 @@ class WebPlatform final : public Platform {
 
   void Present(bool force) {
     if (graphics_) {
-      const bool changed = std::memcmp(shownPixels_, DisplayMemory, sizeof shownPixels_) != 0 ||
-                           std::memcmp(shownColours_, ColourRegisters, sizeof shownColours_) != 0;
-      if (!changed && !force && shownGraphics_) return;
-      std::memcpy(shownPixels_, DisplayMemory, sizeof shownPixels_);
-      std::memcpy(shownColours_, ColourRegisters, sizeof shownColours_);
-      uint32_t rgba[256];
-      for (int i = 0; i < 256; ++i) {
-        const DacRegister c = shownColours_[i];
-        const uint8_t bytes[4] = {Widen(c.r), Widen(c.g), Widen(c.b), 255};
-        std::memcpy(&rgba[i], bytes, 4);
-      }
-      auto* out = reinterpret_cast<uint32_t*>(rgba_);
-      for (int i = 0; i < kFramebufferSize; ++i) out[i] = rgba[shownPixels_[i]];
-      fl_page_present(rgba_, kScreenWidth, kScreenHeight);
-      shownGraphics_ = true;
-      return;
+      PresentPicture(force);
+    } else {
+      PresentText(force);
     }
-    shownGraphics_ = false;
   }
 
-  WebConfig config_;
+  void PresentPicture(bool force) {
+    const bool changed = std::memcmp(shownPixels_, DisplayMemory, sizeof shownPixels_) != 0 ||
+                         std::memcmp(shownColours_, ColourRegisters, sizeof shownColours_) != 0;
+    if (!changed && !force && !textShown_) return;
+    std::memcpy(shownPixels_, DisplayMemory, sizeof shownPixels_);
+    std::memcpy(shownColours_, ColourRegisters, sizeof shownColours_);
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+      const DacRegister c = shownColours_[i];
+      colours[i] = PackRgba(WidenIntensity(c.r), WidenIntensity(c.g), WidenIntensity(c.b));
+    }
+    for (int i = 0; i < kFramebufferSize; ++i) rgba_[static_cast<size_t>(i)] = colours[shownPixels_[i]];
+    fl_page_present(reinterpret_cast<const uint8_t*>(rgba_.data()), kScreenWidth, kScreenHeight);
+    textShown_ = false;
+  }
+
+  void PresentText(bool force) {
+    const auto frame = static_cast<uint32_t>(NowTicks() / kTicksPerFrame);
+    const bool cursor = TextCursorShown(frame);
+    const bool blink = TextBlinkShown(frame);
+    if (!force && textShown_ && shownRevision_ == screen_.revision && shownCursor_ == cursor &&
+        shownBlink_ == blink)
+      return;
+    const Font& font = BuiltInFont();
+    const int w = TextScreenPixelWidth(font);
+    const int h = TextScreenPixelHeight(font);
+    uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) colours[i] = PackRgba(kTextColours[i].r, kTextColours[i].g, kTextColours[i].b);
+    RenderTextScreen(screen_, font, frame, colours, rgba_.data(), static_cast<size_t>(w));
+    fl_page_present(reinterpret_cast<const uint8_t*>(rgba_.data()), w, h);
+    textShown_ = true;
+    shownRevision_ = screen_.revision;
+    shownCursor_ = cursor;
+    shownBlink_ = blink;
+  }
+
+  const bool mute_;
   const double startMs_;
   bool graphics_ = false;
-  bool shownGraphics_ = false;
+
   uint8_t shownPixels_[kFramebufferSize] = {};
   DacRegister shownColours_[256] = {};
-  uint8_t rgba_[kFramebufferSize * 4] = {};
+  std::vector<uint32_t> rgba_;  // what goes to the canvas, either screen
+
+  TextScreen screen_;
+  bool textShown_ = false;
+  uint32_t shownRevision_ = 0;
+  bool shownCursor_ = false;
+  bool shownBlink_ = false;
+
   KeyBuffer keys_{15};
+  bool afterExtendedPrefix_ = false;  // the console's next code is a scan code
+  int pendingByte_ = -1;              // the second byte of a typed character
+
   uint32_t divisor_ = 0;  // what the page was last told; 0 silent
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateWebPlatform(WebConfig config) { return std::make_unique<WebPlatform>(config); }
+std::unique_ptr<Platform> CreateWebPlatform(const PlatformConfig& config) {
+  return std::make_unique<WebPlatform>(config);
+}
+
+void WebConsoleWrite(std::string_view utf8) {
+  if (gWebPlatform != nullptr) gWebPlatform->ConsoleWrite(utf8);
+}
+
+void WebConsoleClear() {
+  if (gWebPlatform != nullptr) gWebPlatform->ConsoleClear();
+}
+
+int WebConsoleReadCode() {
+  if (gWebPlatform == nullptr) return kInputEnded;
+  return gWebPlatform->ConsoleReadCode();
+}
 
 }  // namespace fl

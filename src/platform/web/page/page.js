@@ -128,7 +128,9 @@ var Module = {
   printErr: (text) => console.warn(text),
   onExit: (code) => {
     speaker.silence();
-    ShowEnd(code === 0 ? 'The program has ended.' : `The program has ended with exit code ${code}.`);
+    ShowEnd(code === 0 ? 'The program has ended.'
+      : code === 255 ? 'The program was stopped by the break key (exit code 255).'
+      : `The program has ended with exit code ${code}.`);
   },
   onAbort: (what) => {
     speaker.silence();
