@@ -40,8 +40,8 @@ case "$port" in
     ;;
 esac
 
-tools/deps.sh
 tools/deps.sh --web
+tests/web/install.sh
 
 # Debian's emcc runs its JavaScript tools with the node on PATH; a node that
 # is not Debian's own does not look where Debian keeps their modules.
