@@ -8,9 +8,11 @@ function ArgumentsFromQuery(search) {
   const query = new URLSearchParams(search);
   const args = [];
   if (query.has('seed')) args.push('--seed', query.get('seed'));
+  if (query.get('live') === '1') args.push('--live');
   if (query.get('mute') === '1') args.push('--mute');
   return args;
 }
+const liveTurning = new URLSearchParams(location.search).get('live') === '1';
 
 // The PC speaker: one square-wave oscillator that keeps running once
 // started, its pitch changed in place (the wave goes on in phase, so a new
@@ -94,9 +96,14 @@ function Present(rgba, width, height) {
   canvasContext.putImageData(imageData, 0, 0);
 }
 
+// What the program wrote to its standard error (a bad ?seed=, say): shown
+// with the end of the run, which it explains.
+const errorLines = [];
+
 function ShowEnd(text) {
   document.body.dataset.state = 'ended';
   document.getElementById('end-text').textContent = text;
+  document.getElementById('end-why').textContent = errorLines.slice(-3).join('\n');
   document.getElementById('end').hidden = false;
   document.getElementById('again').focus();
 }
@@ -125,7 +132,10 @@ var Module = {
   noInitialRun: benchOnly,
   onRuntimeInitialized: () => { document.body.dataset.runtime = 'ready'; },
   print: (text) => console.log(text),
-  printErr: (text) => console.warn(text),
+  printErr: (text) => {
+    console.warn(text);
+    errorLines.push(text);
+  },
   onExit: (code) => {
     speaker.silence();
     ShowEnd(code === 0 ? 'The program has ended.'
@@ -140,7 +150,8 @@ var Module = {
     present: Present,
     speaker: speaker,
     mode: (mode) => { document.body.dataset.mode = mode; },
-    viewInfo: (text) => {
+    viewInfo: (info) => {
+      const text = liveTurning ? `${info}, live` : info;
       document.getElementById('view').textContent = text;
       document.title = `fractal-landscape \u2014 ${text}`;
     },
