@@ -14,6 +14,7 @@ void fl_page_tone(double hz);
 void fl_page_silence();
 // "text" or "graphics", for the page's own styling and its tests.
 void fl_page_mode(int graphics);
-// The landscape now shown, UTF-8.
-void fl_page_view_info(const char* text);
+// The landscape now shown: its granularity, the palette's name as typed
+// (Latin-1 bytes) and the seed (0..4294967295).
+void fl_page_view_info(int granularity, const uint8_t* palette, int length, double seed);
 }

@@ -16,7 +16,11 @@ mergeInto(LibraryManager.library, {
   fl_page_mode: function (graphics) {
     Module.flPage.mode(graphics ? 'graphics' : 'text');
   },
-  fl_page_view_info: function (text) {
-    Module.flPage.viewInfo(UTF8ToString(text));
+  fl_page_view_info: function (granularity, palette, length, seed) {
+    // The typed bytes as the PC showed them, Latin-1; control codes as "?".
+    let name = '';
+    for (const byte of HEAPU8.subarray(palette, palette + length))
+      name += byte < 0x20 || byte === 0x7f ? '?' : String.fromCharCode(byte);
+    Module.flPage.viewInfo(`granularity ${granularity}, ${name}, seed ${seed}`);
   },
 });

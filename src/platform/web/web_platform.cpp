@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "platform/console.h"
@@ -21,23 +20,6 @@
 namespace fl {
 
 namespace {
-
-// A typed palette name is whatever bytes were typed: Latin-1 codes.
-std::string LatinToUtf8(std::string_view bytes) {
-  std::string out;
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) {
-      out += '?';
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 uint32_t PackRgba(uint8_t r, uint8_t g, uint8_t b) {
   const uint8_t bytes[4] = {r, g, b, 255};
@@ -141,9 +123,8 @@ class WebPlatform final : public Platform {
   double NowMs() override { return emscripten_get_now() - startMs_; }
 
   void SetViewInfo(const ViewInfo& info) override {
-    const std::string text = "granularity " + std::to_string(info.granularity) + ", " + LatinToUtf8(info.palette) +
-                             ", seed " + std::to_string(info.seed);
-    fl_page_view_info(text.c_str());
+    fl_page_view_info(info.granularity, reinterpret_cast<const uint8_t*>(info.palette.data()),
+                      static_cast<int>(info.palette.size()), static_cast<double>(info.seed));
   }
 
   // A console line end starts the next line: the teletype's CR and LF.
