@@ -248,6 +248,7 @@ int Main(int argc, char** argv) {
     gPlatform = platform.get();
     InstallSignalHandlers();
     ConsoleInit();
+    SetConsoleDevice(gPlatform->TextConsole());
 
     int code = 0;
     bool restoreTextMode = false;
@@ -263,6 +264,7 @@ int Main(int argc, char** argv) {
       restoreTextMode = true;
     }
     TearDown(restoreTextMode);
+    SetConsoleDevice(nullptr);
     gPlatform = nullptr;
     platform.reset();
     return code;

@@ -40,7 +40,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
                             std::ostream& err) {
   CLI::App app{
       "Grows a fractal landscape and shows it on an emulated 320 x 200 VGA screen, with colour "
-      "cycling and a PC-speaker tune.  The dialogue runs on the console.",
+      "cycling and a PC-speaker tune.  The dialogue runs on the window's text screen (or the terminal).",
       "fractal-landscape"};
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
     return std::string("fractal-landscape: ") + e.what() + "\nRun with --help for more information.\n";
@@ -66,6 +66,8 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       ->type_name("N")
       ->check(DecimalRange(1, kMaxWindowScale));
   app.add_flag("--mute", options.platform.mute, "No sound");
+  app.add_flag("--terminal", options.platform.terminal,
+               "The dialogue on the terminal; the window shows only the picture");
   app.add_flag("--version", version, "Print the version and exit");
 
   try {

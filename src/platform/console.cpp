@@ -189,8 +189,18 @@ void FatalReport(int code, std::string_view place) {
   std::string report = "Runtime error " + std::to_string(code) + " at ";
   report += place;
   report += ".\n";
-  Show(report);
+  gDevice->ReportFatal(report);
+  gPrompt.clear();
   ExitProgram(code);
+}
+
+void ConsoleNotice(std::string_view line) {
+  EnsureInit();
+  std::fflush(stdout);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  gDevice->Notice(line);
 }
 
 void ConsoleReportBreak() {

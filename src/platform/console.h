@@ -40,6 +40,11 @@ std::string ConsoleReadText(size_t capacity);
 // with that code.
 [[noreturn]] void FatalReport(int code, std::string_view place);
 
+// A line for the user beside the dialogue: on standard error, and on the
+// console's own screen when it has one (then the prompt that follows starts
+// on the next line); never on standard output.
+void ConsoleNotice(std::string_view line);
+
 // The break key's report: "^C" and a line end.
 void ConsoleReportBreak();
 

@@ -19,6 +19,13 @@ class ConsoleDevice {
   // the cursor on, "\b" moves it back one place, "\n" moves it to the start
   // of the next line.  A failed write is dropped.
   virtual void Write(std::string_view bytes) = 0;
+  // A line beside the dialogue (why a palette was refused), already on
+  // standard error: a device with a screen of its own shows it there too,
+  // followed by a line end; it is never part of the transcript.
+  virtual void Notice(std::string_view line) { (void)line; }
+  // The fatal report, written like any text.  A device whose screen goes
+  // away with the program also makes sure the report is seen elsewhere.
+  virtual void ReportFatal(std::string_view report) { Write(report); }
   // Clears the screen and homes the cursor.  A device with no screen of its
   // own (a pipe) writes nothing.
   virtual void ClearScreen() = 0;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/console_device.h"
+
 namespace fl {
 
 constexpr int kScreenWidth = 320;
@@ -75,6 +77,11 @@ class Platform {
 
   // The landscape now shown, for a window title.  No effect when headless.
   virtual void SetViewInfo(const ViewInfo& info) { (void)info; }
+
+  // The console of a back end that shows the dialogue on a screen of its own
+  // (a window's text screen); nullptr: the terminal.  It lives as long as
+  // the back end.
+  virtual ConsoleDevice* TextConsole() { return nullptr; }
 };
 
 // The back end of this run.  Set once by main before anything else runs.

@@ -17,6 +17,9 @@ struct PlatformConfig {
   std::string toneLogPath;  // empty: no log
   int scale = kDefaultWindowScale;  // starting window size: 320*scale x 240*scale
   bool mute = false;
+  // The dialogue on the terminal, the window shown only with the picture;
+  // otherwise a window holds the dialogue on its own text screen.
+  bool terminal = false;
 };
 
 }  // namespace fl

@@ -21,7 +21,7 @@ namespace {
 // A cursor or function key arrives as Escape with its sequence right behind
 // it; a lone Escape key has nothing following within this time.
 constexpr int kEscapeFollowMs = 30;
-constexpr int kNoByte = -3;  // nothing arrived within the timeout
+constexpr int kNoByte = kNothingYet;  // nothing arrived within the timeout
 
 bool gStdinIsTerminal = false;
 bool gStdoutIsTerminal = false;
@@ -327,6 +327,13 @@ void TerminalConsole::EndLine() {
   if (!gInCharacterMode) return;
   gInCharacterMode = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &gLineSettings);
+}
+
+int TerminalConsole::ReadPipedByte(int timeoutMs) {
+  for (;;) {
+    const int c = NextByte(timeoutMs);
+    if (c != kRedrawLine) return c;
+  }
 }
 
 int TerminalConsole::ReadCode() {

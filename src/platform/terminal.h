@@ -23,7 +23,14 @@ class TerminalConsole final : public ConsoleDevice {
   void EndLine() override;
   int ReadCode() override;
   void Finish() override;
+
+  // Standard input from a file or pipe only (not Interactive): its next
+  // byte, kInputEnded, or kNothingYet when none arrived within `timeoutMs`
+  // (0: do not wait), so a window can be kept alive between the bytes.
+  int ReadPipedByte(int timeoutMs);
 };
+
+constexpr int kNothingYet = -3;
 
 // The one terminal of the process.
 TerminalConsole& Terminal();

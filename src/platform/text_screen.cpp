@@ -63,6 +63,16 @@ size_t DecodeUtf8(std::string_view text, uint32_t& codePoint) {
   return static_cast<size_t>(length);
 }
 
+// Whether `tail` is the valid start of one UTF-8 character and no more.
+bool IsCutShort(std::string_view tail) {
+  uint32_t bits = 0;
+  const int length = SequenceLength(static_cast<unsigned char>(tail[0]), bits);
+  if (length <= 1 || tail.size() >= static_cast<size_t>(length)) return false;
+  for (size_t i = 1; i < tail.size(); ++i)
+    if ((static_cast<unsigned char>(tail[i]) & 0xC0) != 0x80) return false;
+  return true;
+}
+
 // The code of the character at the front of `utf8`, which it then drops.
 uint8_t TakeTextCode(std::string_view& utf8) {
   uint32_t codePoint = 0;
@@ -184,7 +194,21 @@ void TextScreenWrite(TextScreen& screen, std::string_view bytes) {
 }
 
 void TextScreenWriteUtf8(TextScreen& screen, std::string_view utf8) {
-  while (!utf8.empty()) TextScreenPut(screen, TakeTextCode(utf8));
+  std::string joined;
+  if (screen.utf8PendingLength > 0) {
+    joined.assign(reinterpret_cast<const char*>(screen.utf8Pending), screen.utf8PendingLength);
+    joined += utf8;
+    utf8 = joined;
+    screen.utf8PendingLength = 0;
+  }
+  while (!utf8.empty()) {
+    if (IsCutShort(utf8)) {
+      std::copy(utf8.begin(), utf8.end(), screen.utf8Pending);
+      screen.utf8PendingLength = static_cast<uint8_t>(utf8.size());
+      return;
+    }
+    TextScreenPut(screen, TakeTextCode(utf8));
+  }
 }
 
 std::string Utf8ToTextCodes(std::string_view utf8) {
@@ -253,7 +277,7 @@ bool ReadPsfFont(std::span<const uint8_t> bytes, Font& font, std::string& error)
   } else {
     for (int code = 0; code < std::min(256, count); ++code) map.Add(static_cast<uint32_t>(code), code);
   }
-  int32_t fallback = map.replacement >= 0 ? map.replacement : map.glyphOf['?'];
+  int32_t fallback = map.replacement >= 0 ? map.replacement : map.glyphOf[static_cast<uint8_t>('?')];
   if (fallback < 0) fallback = 0;
 
   font.width = static_cast<int>(width);

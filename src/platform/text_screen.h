@@ -42,6 +42,9 @@ struct TextScreen {
   // Goes up with every change of cells or cursor, so a back end redraws only
   // when it moved (or the cursor's blink phase did).
   uint32_t revision = 0;
+  // The start of a UTF-8 character whose rest the next write brings.
+  uint8_t utf8Pending[3] = {};
+  uint8_t utf8PendingLength = 0;
 };
 
 // Blanks in the current attribute, cursor at the top left (the mode set).
@@ -59,6 +62,8 @@ void TextScreenWrite(TextScreen& screen, std::string_view bytes);
 
 // UTF-8 text, each character as its Latin-1 code; characters beyond Latin-1
 // become "?", and a byte that is not part of valid UTF-8 stands for itself.
+// A character cut short at the end waits for the next write to finish it
+// (an echo comes a byte at a time).
 void TextScreenWriteUtf8(TextScreen& screen, std::string_view utf8);
 // The same decoding: the Latin-1 codes of `utf8`, one byte per character.
 std::string Utf8ToTextCodes(std::string_view utf8);

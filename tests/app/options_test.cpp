@@ -38,11 +38,12 @@ TEST(Options, NoArgumentsMeansAWindowedRunSeededFromTheClock) {
   EXPECT_EQ(p.options.platform.toneLogPath, "");
   EXPECT_EQ(p.options.platform.scale, 3);
   EXPECT_FALSE(p.options.platform.mute);
+  EXPECT_FALSE(p.options.platform.terminal);
 }
 
 TEST(Options, EveryOptionReachesTheRun) {
   const Parsed p = Parse({"--headless", "--seed", "4294967295", "--keys", "u{up}{snap}", "--snap-dir",
-                          "pictures", "--tone-log", "tones.log", "--scale=2", "--mute"});
+                          "pictures", "--tone-log", "tones.log", "--scale=2", "--mute", "--terminal"});
   ASSERT_TRUE(p.outcome.run) << p.err;
   EXPECT_TRUE(p.options.platform.headless);
   EXPECT_EQ(p.options.seed, 4294967295u);
@@ -52,6 +53,7 @@ TEST(Options, EveryOptionReachesTheRun) {
   EXPECT_EQ(p.options.platform.toneLogPath, "tones.log");
   EXPECT_EQ(p.options.platform.scale, 2);
   EXPECT_TRUE(p.options.platform.mute);
+  EXPECT_TRUE(p.options.platform.terminal);
   EXPECT_EQ(Parse({"--seed=0"}).options.seed, 0u);
   EXPECT_EQ(Parse({"--seed", "007"}).options.seed, 7u) << "decimal, not octal";
 }
@@ -100,7 +102,7 @@ TEST(Options, VersionAndHelpExitWithZero) {
   EXPECT_FALSE(help.outcome.run);
   EXPECT_EQ(help.outcome.exitCode, 0);
   for (const char* option :
-       {"--headless", "--seed", "--keys", "--snap-dir", "--tone-log", "--scale", "--mute", "--version"})
+       {"--headless", "--seed", "--keys", "--snap-dir", "--tone-log", "--scale", "--mute", "--terminal", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 

@@ -82,6 +82,30 @@ wait_window() {
   echo "$wid"
 }
 
+# The window once it shows a view: its title names the landscape only then
+# (on the text screen it says just the program and F1).
+wait_view() {
+  local wid title
+  wid=$(wait_window)
+  for _ in $(seq 200); do
+    title=$(xprop -id "$wid" _NET_WM_NAME 2>/dev/null || true)
+    [[ "$title" == *granularity* ]] && { echo "$wid"; return 0; }
+    sleep 0.1
+  done
+  fail "the window shows no view"
+}
+
+# The window back on its text screen after a view.
+wait_text_screen() {
+  local wid=$1 title
+  for _ in $(seq 100); do
+    title=$(xprop -id "$wid" _NET_WM_NAME 2>/dev/null || true)
+    [[ "$title" != *granularity* ]] && return 0
+    sleep 0.1
+  done
+  fail "the window did not go back to the text screen"
+}
+
 window_visible() {
   xdotool search --onlyvisible --pid "$APP" >/dev/null 2>&1
 }

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The window belongs to the graphics mode: hidden while the console asks,
-# shown with the picture, its title telling the landscape, gone on Escape,
-# back for the next view; closing it ends the program at once with exit
-# code 0, even in the middle of an hour-long playback.
+# With --terminal the window belongs to the graphics mode: hidden while the
+# console asks on the terminal, shown with the picture, its title telling the
+# landscape, gone on Escape, back for the next view; closing it ends the
+# program at once with exit code 0, even in the middle of an hour-long
+# playback.
 source "$(dirname "$0")/lib.sh"
 start_x
 make_maps
 # The renderer SDL picks by itself, as a user gets it.
 unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 
-start_app --seed 99
+start_app --terminal --seed 99
 for _ in $(seq 100); do
   grep -q "Granularity" "$WORK/out" 2>/dev/null && break
   sleep 0.1
@@ -27,7 +28,7 @@ for _ in $(seq 50); do
   [[ "$title" == *granularity* ]] && break
   sleep 0.1
 done
-[ "$title" = '_NET_WM_NAME(UTF8_STRING) = "fractal-landscape — granularity 20, VOLCANO, seed 99"' ] ||
+[ "$title" = '_NET_WM_NAME(UTF8_STRING) = "fractal-landscape — granularity 20, VOLCANO, seed 99 — F1: keys"' ] ||
   fail "title: $title"
 
 xdotool key Escape

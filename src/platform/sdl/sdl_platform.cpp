@@ -26,8 +26,12 @@
 #include "platform/lifecycle.h"
 #include "platform/png_writer.h"
 #include "platform/script_player.h"
+#include "platform/text_console.h"
+#include "platform/text_screen.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/speaker.h"
+#include "platform/sdl/text_view.h"
+#include "platform/terminal.h"
 #include "platform/sdl/x11_window.h"
 #include "platform/tone_log.h"
 
@@ -148,6 +152,36 @@ std::string TitleText(std::string_view bytes) {
   return out;
 }
 
+class SdlPlatform;
+
+// The dialogue on the window's text screen.  Keys come from the window when
+// standard input is a terminal, otherwise lines come from standard input as
+// before and show as if typed; standard output, unless it is a terminal,
+// still receives the whole transcript.
+class WindowConsole final : public ConsoleDevice {
+ public:
+  explicit WindowConsole(SdlPlatform& window) : window_(window) {}
+  void Write(std::string_view bytes) override;
+  void ClearScreen() override;
+  void Notice(std::string_view line) override;
+  void ReportFatal(std::string_view report) override;
+  bool Interactive() const override { return keysFromWindow_; }
+  // A typed Latin-1 letter reaches the line as UTF-8, as from a terminal,
+  // so names and the transcript read the same either way.
+  bool Utf8() const override { return true; }
+  int ReadCode() override;
+
+  void Start();
+
+ private:
+  SdlPlatform& window_;
+  bool keysFromWindow_ = false;
+  bool transcriptToStdout_ = false;
+  TypedKeyState typed_;
+  uint8_t pending_[2] = {};
+  size_t pendingCount_ = 0, pendingNext_ = 0;
+};
+
 class SdlPlatform final : public Platform {
  public:
   explicit SdlPlatform(PlatformConfig config)
@@ -170,6 +204,7 @@ class SdlPlatform final : public Platform {
     // without an X error, which Xlib would answer with exit code 1 once SDL
     // has put its own handler back; the process is about to end anyway.
     if (X11WindowLost()) return;
+    DestroyTextView(textView_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -193,6 +228,16 @@ class SdlPlatform final : public Platform {
 
   double NowMs() override { return static_cast<double>(MonotonicNs() - startNs_) / 1e6; }
   void SetViewInfo(const ViewInfo& info) override;
+  ConsoleDevice* TextConsole() override { return TextScreenInWindow() ? &console_ : nullptr; }
+
+  // For the window's console.
+  TextScreen& Text() { return text_; }
+  void ShowText() { Present(); }
+  // The next code typed into the window, or -1 when none waits.
+  int TakeTypedCode();
+  // Keeps the window alive (events, blink) for at most `limitMs`.
+  void WaitAtPrompt(int limitMs, bool forWindowEvent);
+  int MsToNextBlink() const;
 
  private:
   static void AudioCallback(void* self, Uint8* stream, int len);
@@ -210,10 +255,15 @@ class SdlPlatform final : public Platform {
   bool FitTexture(int w, int h);
   void UploadPicture();
   void PumpEvents();
+  void HandleEvent(const SDL_Event& e);
   void OnKeyDown(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8);
   void SaveScreenshot();
   void UpdateTitle();
+  void ShowWindow();
+  // The window shows the console's text screen whenever it is not in the
+  // graphics mode, unless the dialogue is on the terminal.
+  bool TextScreenInWindow() const { return !config_.terminal; }
 
   const int64_t startNs_;
   PlatformConfig config_;
@@ -244,6 +294,11 @@ class SdlPlatform final : public Platform {
 
   ViewInfo view_;
   bool haveView_ = false;
+
+  TextScreen text_;
+  TextView textView_;
+  bool helpShown_ = false;
+  WindowConsole console_{*this};
 };
 
 bool SdlPlatform::Open(std::string& error) {
@@ -323,7 +378,23 @@ bool SdlPlatform::Open(std::string& error) {
   SDL_EnableScreenSaver();
 
   if (!config_.mute) OpenAudio();
+  UpdateTitle();
+  TextScreenClear(text_);
+  if (TextScreenInWindow()) {
+    console_.Start();
+    ShowWindow();
+  }
   return true;
+}
+
+void SdlPlatform::ShowWindow() {
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  redraw_ = true;
+  Present();
+  PumpEvents();
 }
 
 void SdlPlatform::OpenAudio() {
@@ -371,26 +442,36 @@ void SdlPlatform::SetVideoMode(uint16_t mode) {
   // Setting a mode clears display memory, so a new view never flashes the
   // last one's picture.
   std::memset(DisplayMemory, 0, sizeof DisplayMemory);
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
-  SDL_ShowWindow(window_);
-  SDL_RaiseWindow(window_);
   SDL_DisableScreenSaver();
-  redraw_ = true;
-  Present();
-  PumpEvents();
+  if (TextScreenInWindow()) {
+    redraw_ = true;
+    Present();
+    PumpEvents();
+    return;
+  }
+  ShowWindow();
 }
 
 void SdlPlatform::RestoreTextMode() {
   graphics_ = false;
-  if (!X11WindowLost()) SDL_HideWindow(window_);
+  if (!TextScreenInWindow() && !X11WindowLost()) SDL_HideWindow(window_);
+  redraw_ = true;
+  // The title names the landscape only while it is on the screen.
+  haveView_ = false;
+  if (!X11WindowLost()) UpdateTitle();
   SDL_EnableScreenSaver();
   PumpEvents();
   // Keys typed ahead in the window went to the console on the PC, which
   // only edited its line with them; here they are simply gone.
   keys_.Clear();
   if (extendedFrom_ == &keys_) extendedFrom_ = nullptr;
-  ConsoleClearScreen();
+  if (TextScreenInWindow()) {
+    // The mode set cleared the screen and homed the cursor.
+    TextScreenClear(text_);
+    Present();
+  } else {
+    ConsoleClearScreen();
+  }
 }
 
 void SdlPlatform::WaitRetrace() {
@@ -479,6 +560,7 @@ void SdlPlatform::UpdateTitle() {
     title += " \xE2\x80\x94 granularity " + std::to_string(view_.granularity) + ", " + TitleText(view_.palette) +
              ", seed " + std::to_string(view_.seed);
   }
+  title += " \xE2\x80\x94 F1: keys";
   // Xlib converts the title by the C library's character type, and in the
   // "C" locale it drops a UTF-8 title's _NET_WM_NAME, the one desktops show.
   const char* current = std::setlocale(LC_CTYPE, nullptr);
@@ -536,39 +618,59 @@ void SdlPlatform::UploadPicture() {
 }
 
 void SdlPlatform::Present() {
-  if (!graphics_ || X11WindowLost()) return;
-  const bool changed = std::memcmp(shownPixels_, DisplayMemory, sizeof shownPixels_) != 0 ||
-                       std::memcmp(shownColours_, ColourRegisters, sizeof shownColours_) != 0;
-  if (!changed && !redraw_ && !uploadNeeded_) return;
-  if (changed) {
-    std::memcpy(shownPixels_, DisplayMemory, sizeof shownPixels_);
-    std::memcpy(shownColours_, ColourRegisters, sizeof shownColours_);
-    uploadNeeded_ = true;
+  if (X11WindowLost()) return;
+  if (!graphics_ && !TextScreenInWindow()) return;
+  bool changed = false;
+  uint32_t frame = 0;
+  if (graphics_) {
+    changed = std::memcmp(shownPixels_, DisplayMemory, sizeof shownPixels_) != 0 ||
+              std::memcmp(shownColours_, ColourRegisters, sizeof shownColours_) != 0;
+    if (changed) {
+      std::memcpy(shownPixels_, DisplayMemory, sizeof shownPixels_);
+      std::memcpy(shownColours_, ColourRegisters, sizeof shownColours_);
+      uploadNeeded_ = true;
+    }
+    changed = changed || uploadNeeded_;
+  } else {
+    frame = static_cast<uint32_t>(FrameAt(MonotonicNs()));
+    changed = TextViewChanged(textView_, text_, frame);
   }
+  if (!changed && !redraw_) return;
 
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
   const PictureArea area = PictureRect(w, h);
   const SDL_Rect dst{area.x, area.y, area.w, area.h};
-  // A renderer without a GPU stretches slowly, so it gets the picture at its
-  // final size; a GPU gets 320 x 200 and stretches it itself.
-  if (!FitTexture(scaleOnCpu_ ? dst.w : kScreenWidth, scaleOnCpu_ ? dst.h : kScreenHeight)) return;
-  if (uploadNeeded_) {
-    UploadPicture();
-    uploadNeeded_ = false;
+  if (graphics_) {
+    // A renderer without a GPU stretches slowly, so it gets the picture at
+    // its final size; a GPU gets 320 x 200 and stretches it itself.
+    if (!FitTexture(scaleOnCpu_ ? dst.w : kScreenWidth, scaleOnCpu_ ? dst.h : kScreenHeight)) return;
+    if (uploadNeeded_) {
+      UploadPicture();
+      uploadNeeded_ = false;
+    }
   }
   redraw_ = false;
-  if (dst.w != w || dst.h != h) {
+  if (dst.w != w || dst.h != h || helpShown_) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  if (graphics_) {
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  } else if (!DrawTextView(textView_, renderer_, text_, frame, dst)) {
+    return;
+  }
+  if (helpShown_) DrawHelpView(textView_, renderer_, w, h);
   SDL_RenderPresent(renderer_);
 }
 
 void SdlPlatform::PumpEvents() {
   SDL_Event e;
-  while (SDL_PollEvent(&e) != 0) {
+  while (SDL_PollEvent(&e) != 0) HandleEvent(e);
+}
+
+void SdlPlatform::HandleEvent(const SDL_Event& e) {
+  {
     switch (e.type) {
       case SDL_QUIT:
         RequestQuit();
@@ -592,6 +694,8 @@ void SdlPlatform::PumpEvents() {
       case SDL_RENDER_DEVICE_RESET:
         // The texture's contents may be gone.
         uploadNeeded_ = true;
+        ForgetTextView(textView_);
+        redraw_ = true;
         break;
       case SDL_SYSWMEVENT:
         OnSystemWindowEvent(e.syswm.msg);
@@ -609,6 +713,20 @@ void SdlPlatform::PumpEvents() {
 }
 
 void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
+  // F1 shows the key help over the window, any other key hides it; the keys
+  // go on to the program all the same (the key table does nothing on F1).
+  const bool modifierOnly = key.keysym.sym == SDLK_LSHIFT || key.keysym.sym == SDLK_RSHIFT ||
+                            key.keysym.sym == SDLK_LCTRL || key.keysym.sym == SDLK_RCTRL ||
+                            key.keysym.sym == SDLK_LALT || key.keysym.sym == SDLK_RALT ||
+                            key.keysym.sym == SDLK_LGUI || key.keysym.sym == SDLK_RGUI ||
+                            key.keysym.sym == SDLK_MODE || key.keysym.sym == SDLK_CAPSLOCK;
+  if (!modifierOnly && key.repeat == 0) {
+    const bool showHelp = key.keysym.sym == SDLK_F1 && !helpShown_;
+    if (showHelp != helpShown_) {
+      helpShown_ = showHelp;
+      redraw_ = true;
+    }
+  }
   const KeyAction action = TranslateKeyDown(key);
   dropText_ = action.dropText;
   switch (action.kind) {
@@ -662,6 +780,94 @@ void SdlPlatform::SaveScreenshot() {
     return;
   }
   std::fprintf(stderr, "%s: cannot save screenshot: no free name left\n", kProgramName);
+}
+
+
+int SdlPlatform::TakeTypedCode() {
+  if (!keys_.Available()) return -1;
+  return keys_.Read();
+}
+
+int SdlPlatform::MsToNextBlink() const {
+  const int64_t now = MonotonicNs();
+  const int64_t half = kCursorBlinkFrames / 2;
+  const int64_t next = (FrameAt(now) / half + 1) * half;
+  return static_cast<int>((FrameStartNs(next) - now) / 1000000) + 1;
+}
+
+// Sleeps until an event arrives (or, for a prompt fed from a pipe, until the
+// caller's own wait is over), then handles what came and redraws what
+// changed: the cursor blinks, nothing else costs anything while nobody types.
+void SdlPlatform::WaitAtPrompt(int limitMs, bool forWindowEvent) {
+  if (forWindowEvent) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, std::clamp(limitMs, 1, MsToNextBlink())) != 0) HandleEvent(e);
+  }
+  PumpEvents();
+  Present();
+}
+
+void WindowConsole::Start() {
+  keysFromWindow_ = isatty(STDIN_FILENO) != 0;
+  transcriptToStdout_ = isatty(STDOUT_FILENO) == 0;
+  typed_ = TypedKeyState{};
+  pendingCount_ = pendingNext_ = 0;
+}
+
+void WindowConsole::Write(std::string_view bytes) {
+  if (transcriptToStdout_) Terminal().Write(bytes);
+  TextConsoleWrite(window_.Text(), bytes);
+  window_.ShowText();
+}
+
+void WindowConsole::Notice(std::string_view line) {
+  TextConsoleNotice(window_.Text(), line);
+  window_.ShowText();
+}
+
+// The window closes as the program ends, so a report that no transcript
+// carries goes to standard error as well.
+void WindowConsole::ReportFatal(std::string_view report) {
+  Write(report);
+  if (!transcriptToStdout_) {
+    std::fprintf(stderr, "%s: %.*s", kProgramName, static_cast<int>(report.size()), report.data());
+    std::fflush(stderr);
+  }
+}
+
+void WindowConsole::ClearScreen() {
+  TextScreenClear(window_.Text());
+  window_.ShowText();
+}
+
+// Interactive: PC key codes from the window.  Otherwise: the bytes of
+// standard input.  Either way the window is served while nothing comes, and
+// a break or quit (Ctrl+C, the window closed) ends the wait.
+int WindowConsole::ReadCode() {
+  if (pendingNext_ < pendingCount_) return pending_[pendingNext_++];
+  constexpr int kMaxWaitMs = 50;  // stops requested by a signal are seen within this
+  constexpr int kPipeSliceMs = 20;
+  for (;;) {
+    HonourPendingStops();
+    if (keysFromWindow_) {
+      const int c = window_.TakeTypedCode();
+      if (c >= 0) {
+        pendingCount_ = TypedKeyBytes(typed_, static_cast<uint8_t>(c), pending_);
+        pendingNext_ = 1;
+        return pending_[0];
+      }
+      window_.WaitAtPrompt(kMaxWaitMs, true);
+    } else {
+      // Keys typed into the window have no line to go to.
+      while (window_.TakeTypedCode() >= 0) {
+      }
+      const int c = Terminal().ReadPipedByte(0);
+      if (c != kNothingYet) return c;
+      window_.WaitAtPrompt(0, false);
+      const int later = Terminal().ReadPipedByte(std::min(kPipeSliceMs, window_.MsToNextBlink()));
+      if (later != kNothingYet) return later;
+    }
+  }
 }
 
 }  // namespace
