@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/console_device.h"
 #include "platform/display.h"
 #include "platform/frame_clock.h"
 #include "platform/key_buffer.h"
 #include "platform/lifecycle.h"
 #include "platform/speaker_timer.h"
+#include "platform/text_console.h"
 #include "platform/text_screen.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_keys.h"
@@ -29,7 +31,25 @@ uint32_t PackRgba(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 class WebPlatform;
-WebPlatform* gWebPlatform = nullptr;
+
+// The dialogue on the page's text screen, with the keys typed on the page.
+class WebConsole final : public ConsoleDevice {
+ public:
+  explicit WebConsole(WebPlatform& page) : page_(page) {}
+  void Write(std::string_view bytes) override;
+  void ClearScreen() override;
+  void Notice(std::string_view line) override;
+  bool Interactive() const override { return true; }
+  // A typed Latin-1 letter reaches the line as UTF-8, as from a terminal.
+  bool Utf8() const override { return true; }
+  int ReadCode() override;
+
+ private:
+  WebPlatform& page_;
+  TypedKeyState typed_;
+  uint8_t pending_[2] = {};
+  size_t pendingCount_ = 0, pendingNext_ = 0;
+};
 
 class WebPlatform final : public Platform {
  public:
@@ -40,7 +60,6 @@ class WebPlatform final : public Platform {
                                                                  TextScreenPixelHeight(BuiltInFont())))) {
     TextScreenClear(screen_);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebPlatform::OnKeyDown);
-    gWebPlatform = this;
     fl_page_mode(0);
     Present(true);
   }
@@ -50,7 +69,6 @@ class WebPlatform final : public Platform {
     Present(false);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     fl_page_silence();
-    gWebPlatform = nullptr;
   }
 
   void SetVideoMode(uint16_t mode) override {
@@ -71,7 +89,6 @@ class WebPlatform final : public Platform {
     // Keys typed ahead in the view went to the console on the PC, which
     // only edited its line with them; here they are gone.
     keys_.Clear();
-    afterExtendedPrefix_ = false;
     ConsoleClearScreen();
     fl_page_mode(0);
     Present(true);
@@ -127,40 +144,15 @@ class WebPlatform final : public Platform {
                       static_cast<int>(info.palette.size()), static_cast<double>(info.seed));
   }
 
-  // A console line end starts the next line: the teletype's CR and LF.
-  void ConsoleWrite(std::string_view utf8) {
-    for (size_t start = 0; start < utf8.size();) {
-      const size_t end = utf8.find('\n', start);
-      TextScreenWriteUtf8(screen_, utf8.substr(start, end == std::string_view::npos ? end : end - start));
-      if (end == std::string_view::npos) break;
-      TextScreenWrite(screen_, "\r\n");
-      start = end + 1;
-    }
-  }
+  ConsoleDevice* TextConsole() override { return &console_; }
 
-  void ConsoleClear() { TextScreenClear(screen_); }
-
-  // The console edits UTF-8, as on a terminal: a Latin-1 character typed on
-  // the page goes to it as its two bytes.  Scan codes pass as they are.
-  int ConsoleReadCode() {
-    for (;;) {
-      HonourPendingStops();
-      if (pendingByte_ >= 0) {
-        const int byte = pendingByte_;
-        pendingByte_ = -1;
-        return byte;
-      }
-      if (keys_.Available()) {
-        const uint8_t code = keys_.Read();
-        const bool scan = afterExtendedPrefix_;
-        afterExtendedPrefix_ = !scan && code == 0;
-        if (scan || code < 0x80) return code;
-        pendingByte_ = 0x80 | (code & 0x3F);
-        return 0xC0 | (code >> 6);
-      }
-      SleepUntilTicks(NextFrameTicks(NowTicks()));
-      AtFrame();
-    }
+  TextScreen& Text() { return screen_; }
+  // The next code typed on the page, or -1 when none has come.
+  int TakeTypedCode() { return keys_.Available() ? keys_.Read() : -1; }
+  // Waits for the next frame, showing the text screen (its cursor blinks).
+  void WaitAtPrompt() {
+    SleepUntilTicks(NextFrameTicks(NowTicks()));
+    AtFrame();
   }
 
  private:
@@ -265,29 +257,37 @@ class WebPlatform final : public Platform {
   bool shownBlink_ = false;
 
   KeyBuffer keys_{15};
-  bool afterExtendedPrefix_ = false;  // the console's next code is a scan code
-  int pendingByte_ = -1;              // the second byte of a typed character
+  WebConsole console_{*this};
 
   uint32_t divisor_ = 0;  // what the page was last told; 0 silent
 };
+
+void WebConsole::Write(std::string_view bytes) { TextConsoleWrite(page_.Text(), bytes); }
+
+void WebConsole::ClearScreen() { TextScreenClear(page_.Text()); }
+
+void WebConsole::Notice(std::string_view line) { TextConsoleNotice(page_.Text(), line); }
+
+// The page is served (drawn, its keys taken) frame by frame while nothing
+// is typed; a break (Ctrl+C) ends the wait.
+int WebConsole::ReadCode() {
+  if (pendingNext_ < pendingCount_) return pending_[pendingNext_++];
+  for (;;) {
+    HonourPendingStops();
+    const int c = page_.TakeTypedCode();
+    if (c >= 0) {
+      pendingCount_ = TypedKeyBytes(typed_, static_cast<uint8_t>(c), pending_);
+      pendingNext_ = 1;
+      return pending_[0];
+    }
+    page_.WaitAtPrompt();
+  }
+}
 
 }  // namespace
 
 std::unique_ptr<Platform> CreateWebPlatform(const PlatformConfig& config) {
   return std::make_unique<WebPlatform>(config);
-}
-
-void WebConsoleWrite(std::string_view utf8) {
-  if (gWebPlatform != nullptr) gWebPlatform->ConsoleWrite(utf8);
-}
-
-void WebConsoleClear() {
-  if (gWebPlatform != nullptr) gWebPlatform->ConsoleClear();
-}
-
-int WebConsoleReadCode() {
-  if (gWebPlatform == nullptr) return kInputEnded;
-  return gWebPlatform->ConsoleReadCode();
 }
 
 }  // namespace fl

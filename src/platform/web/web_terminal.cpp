@@ -1,9 +1,9 @@
-// In the page the program has no terminal: its console is the page's text
-// screen and keyboard, as the PC's was.  So the web build defines the
-// process's one console device, the terminal, as those.
+// In the page the process's standard input and output are no terminal:
+// output goes to the browser's developer console, and there is no input.
+// The dialogue itself is on the page's text screen (web_platform.cpp).
 #include "platform/terminal.h"
 
-#include "platform/web/web_platform.h"
+#include <cstdio>
 
 namespace fl {
 
@@ -14,17 +14,21 @@ TerminalConsole& Terminal() {
 
 void TerminalConsole::Start() {}
 
-void TerminalConsole::Write(std::string_view bytes) { WebConsoleWrite(bytes); }
+void TerminalConsole::Write(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
 
-void TerminalConsole::ClearScreen() { WebConsoleClear(); }
+void TerminalConsole::ClearScreen() {}
 
-// Keys come one at a time: the console edits the line itself.
-bool TerminalConsole::Interactive() const { return true; }
+bool TerminalConsole::Interactive() const { return false; }
 
 void TerminalConsole::BeginLine() {}
 void TerminalConsole::EndLine() {}
 
-int TerminalConsole::ReadCode() { return WebConsoleReadCode(); }
+int TerminalConsole::ReadCode() { return kInputEnded; }
+
+int TerminalConsole::ReadPipedByte(int) { return kInputEnded; }
 
 void TerminalConsole::Finish() {}
 
