@@ -121,6 +121,8 @@ muteButton.addEventListener('click', () => {
 });
 ShowMute();
 document.getElementById('again').addEventListener('click', () => location.reload());
+// A click is a gesture too: the sound may start with it.
+document.addEventListener('pointerdown', () => speaker.unlock());
 
 // ?bench loads the program without running it, for tests/web/bench.mjs to
 // time its calls.
