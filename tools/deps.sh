@@ -16,7 +16,7 @@ if [ "${1:-}" = "--web" ]; then
   # emscripten's JavaScript tools (and the tests) need node and npm; a node
   # installed some other way serves as well, so they are only added when
   # there is none.
-  packages=(emscripten chromium python3 console-setup-linux libcli11-dev)
+  packages=(emscripten chromium cmake make python3 console-setup-linux libcli11-dev)
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
 fi
