@@ -1,6 +1,7 @@
 // The page's speed in headless chromium, timed inside the page with
 // performance.now(): a new landscape with its first picture, and a redraw
-// ("r" after a turn), medians over several runs; and the size of the site's
+// ("r" after a turn), medians over several runs; the pace of the view loop
+// and how busy the page is while it waits; and the size of the site's
 // files, raw and gzip'd.
 //   node tests/web/bench.mjs [build-web/site] [runs]
 import { readdir, readFile } from 'node:fs/promises';
@@ -51,6 +52,52 @@ try {
       .toFixed(2)
       .padStart(6)} ms`);
   }
+  // The running program: at the prompt, and in a view with no frame pause
+  // and the colours cycling, so that every pass changes the picture.
+  const run = await OpenPage(browser, `${site.url}?seed=4242`);
+  await run.page.evaluateOnNewDocument(() => {
+    window.flPresents = [];
+    const watch = setInterval(() => {
+      if (!window.Module?.flPage) return;
+      clearInterval(watch);
+      const present = Module.flPage.present;
+      Module.flPage.present = (...args) => {
+        window.flPresents.push(performance.now());
+        return present(...args);
+      };
+    }, 0);
+  });
+  await run.open();
+  await run.page.waitForFunction(() => document.body.dataset.mode === 'text');
+  const cdp = await run.page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const busy = async (ms) => {
+    const taskSeconds = async () =>
+      (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const before = await taskSeconds();
+    await new Promise((resolve) => setTimeout(resolve, ms));
+    return ((await taskSeconds()) - before) / (ms / 1000);
+  };
+  const promptBusy = await busy(3000);
+  await run.page.keyboard.type('30');
+  await run.page.keyboard.press('Enter');
+  await run.page.keyboard.press('Enter');
+  await run.page.waitForFunction(() => document.body.dataset.mode === 'graphics');
+  for (let i = 0; i < 10; ++i) await run.page.keyboard.press(',');
+  await run.page.keyboard.press('+');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const from = await run.page.evaluate(() => window.flPresents.length);
+  const viewBusy = await busy(3000);
+  const pace = await run.page.evaluate((from) => {
+    const t = window.flPresents.slice(from);
+    return (t.length - 1) / ((t[t.length - 1] - t[0]) / 1000);
+  }, from);
+  if (run.errors.length) throw new Error(`console errors: ${run.errors.join('; ')}`);
+  console.log(`\nView loop with no frame pause, colours cycling: ${pace.toFixed(2)} pictures a second ` +
+    '(the retrace runs at 70.086 Hz)');
+  console.log(`Main thread busy: ${(100 * promptBusy).toFixed(1)}% at the prompt, ` +
+    `${(100 * viewBusy).toFixed(1)}% in that view`);
+
   console.log('\nSite files (raw / gzip -9):');
   let raw = 0;
   let zipped = 0;

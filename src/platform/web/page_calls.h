@@ -12,6 +12,11 @@ void fl_page_audio_unlock();
 // The speaker sounds `hz` from now on; a change of pitch is phase-continuous.
 void fl_page_tone(double hz);
 void fl_page_silence();
+// Sleeps at most `ms`, or until fl_page_key_taken is called (an ASYNCIFY
+// import: the page runs meanwhile).
+void fl_page_wait(unsigned ms);
+// A key was taken into the keyboard buffer: a wait in fl_page_wait ends.
+void fl_page_key_taken();
 // "text" or "graphics", for the page's own styling and its tests.
 void fl_page_mode(int graphics);
 // The landscape now shown: its granularity, the palette's name as typed

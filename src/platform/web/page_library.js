@@ -13,6 +13,28 @@ mergeInto(LibraryManager.library, {
   fl_page_silence: function () {
     Module.flPage.speaker.silence();
   },
+  // Sleeps (ASYNCIFY) for at most `ms`, or until the page takes a key.
+  fl_page_wait__deps: ['$safeSetTimeout'],
+  fl_page_wait: function (ms) {
+    Asyncify.handleSleep((wakeUp) => {
+      let woken = false;
+      const wake = () => {
+        if (woken) return;
+        woken = true;
+        Module.flPage.wakeOnKey = null;
+        wakeUp();
+      };
+      Module.flPage.wakeOnKey = wake;
+      safeSetTimeout(wake, ms);
+    });
+  },
+  // Called from inside the key's event: the wait ends once the event is over.
+  fl_page_key_taken__deps: ['$safeSetTimeout'],
+  fl_page_key_taken: function () {
+    safeSetTimeout(() => {
+      if (Module.flPage.wakeOnKey) Module.flPage.wakeOnKey();
+    }, 0);
+  },
   fl_page_mode: function (graphics) {
     Module.flPage.mode(graphics ? 'graphics' : 'text');
   },

@@ -12,6 +12,7 @@ target_link_options(fractal-landscape PRIVATE
   # into a return to the browser and a resumption afterwards.
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_IMPORTS=[fl_page_wait]
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1

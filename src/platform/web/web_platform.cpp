@@ -149,9 +149,19 @@ class WebPlatform final : public Platform {
   TextScreen& Text() { return screen_; }
   // The next code typed on the page, or -1 when none has come.
   int TakeTypedCode() { return keys_.Available() ? keys_.Read() : -1; }
-  // Waits for the next frame, showing the text screen (its cursor blinks).
+  // Waits for a key, but no longer than until the cursor's or the text's
+  // blink next changes, so the page sleeps through the frames in between.
   void WaitAtPrompt() {
-    SleepUntilTicks(NextFrameTicks(NowTicks()));
+    const int64_t now = NowTicks();
+    const int64_t frame = now / kTicksPerFrame;
+    int64_t next = frame + 1;
+    const auto same = [&](int64_t f) {
+      const auto a = static_cast<uint32_t>(frame), b = static_cast<uint32_t>(f);
+      return TextCursorShown(a) == TextCursorShown(b) && TextBlinkShown(a) == TextBlinkShown(b);
+    };
+    while (next - frame < kTextBlinkFrames && same(next)) ++next;
+    const int64_t remaining = next * kTicksPerFrame - now;
+    fl_page_wait(static_cast<unsigned>((remaining + kTicksPerMs - 1) / kTicksPerMs));
     AtFrame();
   }
 
@@ -177,6 +187,7 @@ class WebPlatform final : public Platform {
     } else {
       keys_.Push(action.key);  // a full buffer drops the key, as the PC's did
     }
+    fl_page_key_taken();
     return true;
   }
 
