@@ -73,11 +73,18 @@ export async function CanvasPixels(page) {
   });
 }
 
-// Waits until the canvas shows `mode` ("text" or "graphics") and then the
-// next frame or two, so that what the program drew is on it.
+// Waits until the canvas shows `mode` ("text" or "graphics"); for the text
+// screen also until the first character cell shows something (a prompt).
 export async function WaitForMode(page, mode, timeout = 20000) {
   await page.waitForFunction((m) => document.body.dataset.mode === m, { timeout }, mode);
-  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+  if (mode !== 'text') return;
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('screen');
+    const w = canvas.width / 80, h = canvas.height / 25;
+    const data = canvas.getContext('2d').getImageData(0, 0, w, h).data;
+    for (let i = 0; i < data.length; i += 4) if (data[i] || data[i + 1] || data[i + 2]) return true;
+    return false;
+  }, { timeout, polling: 50 });
 }
 
 // Runs the native program headless with `args` and standard input `input`;

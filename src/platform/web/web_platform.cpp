@@ -152,6 +152,7 @@ class WebPlatform final : public Platform {
   // Waits for a key, but no longer than until the cursor's or the text's
   // blink next changes, so the page sleeps through the frames in between.
   void WaitAtPrompt() {
+    Present(false);  // what was written before the wait
     const int64_t now = NowTicks();
     const int64_t frame = now / kTicksPerFrame;
     int64_t next = frame + 1;
