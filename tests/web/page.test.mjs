@@ -129,6 +129,7 @@ test('Escape brings the questions back, a negative granularity ends the run, and
     await page.keyboard.press('Escape');
     await WaitForMode(page, 'text');
     assert.deepEqual(PromptCells(await CanvasPixels(page), 32), firstPrompt, 'the prompt stands at the top again');
+    assert.equal(await page.title(), 'fractal-landscape', 'the title names no landscape at the prompt');
 
     await page.keyboard.type('-1');
     await page.keyboard.press('Enter');

@@ -151,7 +151,14 @@ var Module = {
   flPage: {
     present: Present,
     speaker: speaker,
-    mode: (mode) => { document.body.dataset.mode = mode; },
+    mode: (mode) => {
+      document.body.dataset.mode = mode;
+      // The line and the title name the landscape only while it is shown.
+      if (mode === 'text') {
+        document.getElementById('view').textContent = '';
+        document.title = 'fractal-landscape';
+      }
+    },
     viewInfo: (info) => {
       const text = liveTurning ? `${info}, live` : info;
       document.getElementById('view').textContent = text;
