@@ -94,26 +94,44 @@ test('the page loads without a console error and asks the first question at the 
   }
 });
 
-test('typed answers, turning keys, an arrow, a catalogue palette and r draw what the native run draws', async () => {
-  // The palette typed in lower case is found by the same lookup as on disk.
-  const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys', '{snap}uu{left}]r{snap}'],
-    '30\nlandscap\n');
-  assert.equal(native.screens.length, 2);
-  const { page, errors, close } = await FreshPage(`?seed=${kSeed}`);
-  try {
-    await WaitForMode(page, 'text');
-    await page.keyboard.type('30');
-    await page.keyboard.press('Enter');
-    await page.keyboard.type('landscap');
-    await page.keyboard.press('Enter');
-    await WaitForMode(page, 'graphics');
-    await ExpectCanvas(page, native.screens[0], 'the first picture');
-    assert.match(await page.title(), new RegExp(`granularity 30, landscap, seed ${kSeed}`));
-    for (const key of ['u', 'u', 'ArrowLeft', ']', 'r']) await page.keyboard.press(key);
-    await ExpectCanvas(page, native.screens[1], 'after uu, the left arrow, ] and r');
-    assert.deepEqual(errors, []);
-  } finally {
-    await close();
+test('typed answers and then keys draw what the native run draws, picture by picture', async () => {
+  // Each step: the keys pressed on the page, and the same in a key script.
+  const cases = [
+    {
+      // The palette typed in lower case is found by the same lookup as on disk.
+      granularity: '30', palette: 'landscap',
+      steps: [[[], ''], [['u', 'u', 'ArrowLeft', ']', 'r'], 'uu{left}]r']],
+    },
+    {
+      // Rough, rolled and tilted: cells cut by the screen's edges, and a
+      // drawing over the picture.
+      granularity: '300', palette: '',
+      steps: [[[], ''], [['9', 'n', 'n', 'n', 'r'], '9nnnr'], [['0', 'k', '3'], '0k3']],
+    },
+  ];
+  for (const c of cases) {
+    const script = c.steps.map(([, keys]) => `${keys}{snap}`).join('');
+    const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys', script],
+      `${c.granularity}\n${c.palette}\n`);
+    assert.equal(native.screens.length, c.steps.length);
+    const { page, errors, close } = await FreshPage(`?seed=${kSeed}`);
+    try {
+      await WaitForMode(page, 'text');
+      await page.keyboard.type(c.granularity);
+      await page.keyboard.press('Enter');
+      await page.keyboard.type(c.palette);
+      await page.keyboard.press('Enter');
+      await WaitForMode(page, 'graphics');
+      const name = c.palette === '' ? 'VOLCANO' : c.palette;
+      assert.match(await page.title(), new RegExp(`granularity ${c.granularity}, ${name}, seed ${kSeed}`));
+      for (let i = 0; i < c.steps.length; ++i) {
+        for (const key of c.steps[i][0]) await page.keyboard.press(key);
+        await ExpectCanvas(page, native.screens[i], `granularity ${c.granularity}, after "${c.steps[i][1]}"`);
+      }
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
   }
 });
 
