@@ -321,38 +321,40 @@ int TextScreenPixelWidth(const Font& font) { return kTextColumns * TextCellWidth
 int TextScreenPixelHeight(const Font& font) { return kTextRows * font.height; }
 
 
-void RenderTextScreen(const TextScreen& screen, const Font& font, uint32_t frame, const uint32_t colours[16],
-                      uint32_t* pixels, size_t pitch) {
+void RenderTextCell(const TextScreen& screen, const Font& font, uint32_t frame, const uint32_t colours[16],
+                    uint32_t* pixels, size_t pitch, int row, int column) {
+  if (row < 0 || row >= kTextRows || column < 0 || column >= kTextColumns) return;
   const int cellWidth = TextCellWidth(font);
-  const bool blinkShown = TextBlinkShown(frame);
-  const bool cursorShown = TextCursorShown(frame);
-  const bool cursorOnScreen = screen.cursorRow >= 0 && screen.cursorRow < kTextRows &&
-                              screen.cursorColumn >= 0 && screen.cursorColumn < kTextColumns;
+  const TextCell cell = screen.cells[row][column];
+  const uint32_t foreground = colours[cell.attribute & 0x0F];
+  const uint32_t background = colours[(cell.attribute >> 4) & 0x07];
+  const bool glyphShown = (cell.attribute & 0x80) == 0 || TextBlinkShown(frame);
+  const int glyph = font.glyphOfCode[cell.code];
+  const bool cursorHere = TextCursorShown(frame) && row == screen.cursorRow && column == screen.cursorColumn;
   // The VGA's default cursor for a 16-line font covers lines 13 and 14.
   const int cursorTop = std::max(0, font.height - 3);
   const int cursorBottom = std::max(0, font.height - 2);
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
-      const TextCell cell = screen.cells[row][column];
-      const uint32_t foreground = colours[cell.attribute & 0x0F];
-      const uint32_t background = colours[(cell.attribute >> 4) & 0x07];
-      const bool glyphShown = (cell.attribute & 0x80) == 0 || blinkShown;
-      const int glyph = font.glyphOfCode[cell.code];
-      const bool cursorHere =
-          cursorShown && cursorOnScreen && row == screen.cursorRow && column == screen.cursorColumn;
-      uint32_t* origin = pixels + static_cast<size_t>(row * font.height) * pitch +
-                         static_cast<size_t>(column * cellWidth);
-      for (int y = 0; y < font.height; ++y) {
-        uint32_t* out = origin + static_cast<size_t>(y) * pitch;
-        if (cursorHere && y >= cursorTop && y <= cursorBottom) {
-          std::fill(out, out + cellWidth, foreground);
-          continue;
-        }
-        for (int x = 0; x < cellWidth; ++x)
-          out[x] = glyphShown && x < font.width && FontPixel(font, glyph, x, y) ? foreground : background;
-      }
+  uint32_t* origin =
+      pixels + static_cast<size_t>(row * font.height) * pitch + static_cast<size_t>(column * cellWidth);
+  for (int y = 0; y < font.height; ++y) {
+    uint32_t* out = origin + static_cast<size_t>(y) * pitch;
+    if (cursorHere && y >= cursorTop && y <= cursorBottom) {
+      std::fill(out, out + cellWidth, foreground);
+      continue;
+    }
+    const uint8_t* bits = FontGlyphRow(font, glyph, y);
+    for (int x = 0; x < cellWidth; ++x) {
+      const bool set = glyphShown && x < font.width && (bits[x / 8] & (0x80 >> (x % 8))) != 0;
+      out[x] = set ? foreground : background;
     }
   }
+}
+
+void RenderTextScreen(const TextScreen& screen, const Font& font, uint32_t frame, const uint32_t colours[16],
+                      uint32_t* pixels, size_t pitch) {
+  for (int row = 0; row < kTextRows; ++row)
+    for (int column = 0; column < kTextColumns; ++column)
+      RenderTextCell(screen, font, frame, colours, pixels, pitch, row, column);
 }
 
 }  // namespace fl

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,15 +12,12 @@
 #include "platform/lifecycle.h"
 #include "platform/line_editor.h"
 
+#include "support/text_rows.h"
+
 namespace fl {
 namespace {
 
-std::string RowText(const TextScreen& screen, int row) {
-  std::string text;
-  for (const TextCell& cell : screen.cells[row]) text.push_back(static_cast<char>(cell.code));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+using test::RowText;
 
 TEST(TextConsoleWrite, ConsoleBytesLandAsOnThePcsScreen) {
   struct Case {

@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/text_rows.h"
+
 namespace fl {
 namespace {
 
-std::string RowText(const TextScreen& screen, int row) {
-  std::string text;
-  for (const TextCell& cell : screen.cells[row]) text.push_back(static_cast<char>(cell.code));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+using test::RowText;
 
 TextScreen Cleared() {
   TextScreen screen;

@@ -4,7 +4,8 @@
 # into the window (standard input a terminal) give the headless picture;
 # Escape brings back the prompt on a cleared screen; the cursor blinks; "-1"
 # ends the program with 0 and the window goes; Ctrl+C at a prompt ends it
-# with 255.  A piped run writes what the headless run writes.
+# with 255, closing the window with 0.  A piped run writes what the headless
+# run writes.
 #   text_screen.sh PROGRAM FONT
 source "$(dirname "$0")/lib.sh"
 FONT=$2
@@ -44,6 +45,8 @@ cells() {
 
 start_on_tty "$TTY" --seed $SEED
 WID=$(wait_window)
+title=$(xprop -id "$WID" _NET_WM_NAME)
+[[ "$title" == *'F1: keys"' ]] || fail "the title does not end with F1: keys: $title"
 settled_shot "$WID" "$WORK/prompt.png"
 cells rows "$WORK/prompt.png" "$FONT" "0=$PROMPT" --cursor "0,${#PROMPT}"
 
@@ -77,6 +80,24 @@ python3 "$HERE/picture.py" sample "$WORK/view.png" "$WORK/view.ppm"
 diff=$(differing_pixels "$WORK/view.ppm" "$WORK/screen-001.png")
 [ "$diff" = "0" ] || fail "the window differs from the headless picture in $diff pixels"
 
+# F1: the keys over the picture, drawn by the window, not into the screen:
+# the window differs, an F12 screenshot is the picture as it was, and that
+# key also hid the help.
+xdotool key F1
+sleep 0.3
+settled_shot "$WID" "$WORK/help.png"
+[ "$(differing_pixels "$WORK/help.png" "$WORK/view.png")" != "0" ] || fail "F1 showed nothing"
+xdotool key F12
+for _ in $(seq 50); do
+  grep -q "saved screenshot" "$WORK/err" && break
+  sleep 0.1
+done
+diff=$(differing_pixels "$WORK/screenshot-001.png" "$WORK/screen-001.png")
+[ "$diff" = "0" ] || fail "with the help shown, the F12 screenshot differs from the screen in $diff pixels"
+settled_shot "$WID" "$WORK/hidden.png"
+diff=$(differing_pixels "$WORK/hidden.png" "$WORK/view.png")
+[ "$diff" = "0" ] || fail "a key did not hide the help: $diff pixels differ"
+
 # Escape: the text screen again, cleared, the prompt at the top.
 xdotool key Escape
 sleep 0.3
@@ -101,6 +122,26 @@ xdotool key ctrl+c
 wait_exit 10
 [ "$EXIT_CODE" = "255" ] || fail "Ctrl+C at the prompt ended the program with $EXIT_CODE, not 255"
 cmp -s "$WORK/out" <(printf '%s12^C\n' "$PROMPT") || fail "transcript after Ctrl+C: $(od -c "$WORK/out" | head -5)"
+
+# Not a number: the runtime error, on standard error too, since standard
+# output is the terminal here and the window goes with the program.
+start_on_tty "$TTY" --seed $SEED
+WID=$(wait_window)
+sleep 0.3
+xdotool type --delay 40 'x'
+xdotool key Return
+wait_exit 10
+[ "$EXIT_CODE" = "106" ] || fail "a word for the granularity ended the program with $EXIT_CODE, not 106"
+grep -q "Runtime error 106 at " "$WORK/err" || fail "the runtime error is not on standard error"
+[ ! -s "$WORK/tty-out" ] || fail "the program wrote to the terminal: $(head -c 200 "$WORK/tty-out" | od -c | head -5)"
+
+# Closing the window at a prompt ends the program with 0.
+start_on_tty "$WORK/out" --seed $SEED
+WID=$(wait_window)
+sleep 0.3
+python3 "$HERE/xclose.py" "$WID"
+wait_exit 5
+[ "$EXIT_CODE" = "0" ] || fail "closing the window at the prompt gave exit code $EXIT_CODE, not 0"
 
 # Piped: the same standard output as the headless back end, byte for byte.
 printf '20\n\n-1\n' >"$WORK/answers"

@@ -846,7 +846,7 @@ void WindowConsole::ClearScreen() {
 int WindowConsole::ReadCode() {
   if (pendingNext_ < pendingCount_) return pending_[pendingNext_++];
   constexpr int kMaxWaitMs = 50;  // stops requested by a signal are seen within this
-  constexpr int kPipeSliceMs = 20;
+  constexpr int kPipeSliceMs = 50;
   for (;;) {
     HonourPendingStops();
     if (keysFromWindow_) {

@@ -4,6 +4,18 @@
 
 namespace fl {
 
+namespace {
+
+// Only blinking characters make the blink phase matter.
+bool HasBlinkingCells(const TextScreen& screen) {
+  for (const auto& row : screen.cells)
+    for (const TextCell& cell : row)
+      if (cell.attribute & 0x80) return true;
+  return false;
+}
+
+}  // namespace
+
 bool TextViewChanged(const TextView& view, const TextScreen& screen, uint32_t frame) {
   return !view.valid || view.shownRevision != screen.revision || view.shownCursor != TextCursorShown(frame) ||
          view.shownBlink != TextBlinkShown(frame);
@@ -25,10 +37,27 @@ bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& scre
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i)
       colours[i] = uint32_t{kTextColours[i].r} << 16 | uint32_t{kTextColours[i].g} << 8 | kTextColours[i].b;
-    RenderTextScreen(screen, font, frame, colours, view.pixels.data(), static_cast<size_t>(w));
-    if (SDL_UpdateTexture(view.screen, nullptr, view.pixels.data(), w * static_cast<int>(sizeof(uint32_t))) != 0)
-      return false;
+    const int pitchBytes = w * static_cast<int>(sizeof(uint32_t));
+    const bool onlyCursor = view.valid && view.shownRevision == screen.revision &&
+                            (view.shownBlink == TextBlinkShown(frame) || !HasBlinkingCells(screen)) &&
+                            view.shownCursorRow == screen.cursorRow &&
+                            view.shownCursorColumn == screen.cursorColumn;
+    if (onlyCursor) {
+      // A blink: the cursor's cell is all that changed.
+      RenderTextCell(screen, font, frame, colours, view.pixels.data(), static_cast<size_t>(w), screen.cursorRow,
+                     screen.cursorColumn);
+      const int cellWidth = TextCellWidth(font);
+      const SDL_Rect cell{screen.cursorColumn * cellWidth, screen.cursorRow * font.height, cellWidth, font.height};
+      const uint32_t* first = view.pixels.data() + static_cast<size_t>(cell.y) * static_cast<size_t>(w) +
+                              static_cast<size_t>(cell.x);
+      if (SDL_UpdateTexture(view.screen, &cell, first, pitchBytes) != 0) return false;
+    } else {
+      RenderTextScreen(screen, font, frame, colours, view.pixels.data(), static_cast<size_t>(w));
+      if (SDL_UpdateTexture(view.screen, nullptr, view.pixels.data(), pitchBytes) != 0) return false;
+    }
     view.shownRevision = screen.revision;
+    view.shownCursorRow = screen.cursorRow;
+    view.shownCursorColumn = screen.cursorColumn;
     view.shownCursor = TextCursorShown(frame);
     view.shownBlink = TextBlinkShown(frame);
     view.valid = true;

@@ -17,6 +17,7 @@ struct TextView {
   std::vector<uint32_t> pixels;
   // What the texture holds, so it is drawn again only when that changed.
   uint32_t shownRevision = 0;
+  int shownCursorRow = 0, shownCursorColumn = 0;
   bool shownCursor = false;
   bool shownBlink = false;
   bool valid = false;
