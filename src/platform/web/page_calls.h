@@ -7,6 +7,8 @@
 extern "C" {
 // Shows `width` x `height` RGBA pixels on the canvas.
 void fl_page_present(const uint8_t* rgba, int width, int height);
+// The same where only the rectangle at (x, y), w x h, changed since.
+void fl_page_present_rect(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 // The first key press: browsers let sound start only after a gesture.
 void fl_page_audio_unlock();
 // The speaker sounds `hz` from now on; a change of pitch is phase-continuous.

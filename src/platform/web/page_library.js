@@ -4,6 +4,9 @@ mergeInto(LibraryManager.library, {
   fl_page_present: function (rgba, width, height) {
     Module.flPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
   },
+  fl_page_present_rect: function (rgba, width, height, x, y, w, h) {
+    Module.flPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, { x, y, w, h });
+  },
   fl_page_audio_unlock: function () {
     Module.flPage.speaker.unlock();
   },

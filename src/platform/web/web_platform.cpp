@@ -238,16 +238,25 @@ class WebPlatform final : public Platform {
     const auto frame = static_cast<uint32_t>(NowTicks() / kTicksPerFrame);
     const bool cursor = TextCursorShown(frame);
     const bool blink = TextBlinkShown(frame);
-    if (!force && textShown_ && shownRevision_ == screen_.revision && shownCursor_ == cursor &&
-        shownBlink_ == blink)
-      return;
+    const bool same = textShown_ && shownRevision_ == screen_.revision && shownBlink_ == blink;
+    if (!force && same && shownCursor_ == cursor) return;
     const Font& font = BuiltInFont();
     const int w = TextScreenPixelWidth(font);
     const int h = TextScreenPixelHeight(font);
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i) colours[i] = PackRgba(kTextColours[i].r, kTextColours[i].g, kTextColours[i].b);
-    RenderTextScreen(screen_, font, frame, colours, rgba_.data(), static_cast<size_t>(w));
-    fl_page_present(reinterpret_cast<const uint8_t*>(rgba_.data()), w, h);
+    const auto* pixels = reinterpret_cast<const uint8_t*>(rgba_.data());
+    if (!force && same && screen_.cursorRow < kTextRows && screen_.cursorColumn < kTextColumns) {
+      // Only the cursor blinked: its cell alone.
+      RenderTextCell(screen_, font, frame, colours, rgba_.data(), static_cast<size_t>(w), screen_.cursorRow,
+                     screen_.cursorColumn);
+      const int cellW = TextCellWidth(font);
+      fl_page_present_rect(pixels, w, h, screen_.cursorColumn * cellW, screen_.cursorRow * font.height, cellW,
+                           font.height);
+    } else {
+      RenderTextScreen(screen_, font, frame, colours, rgba_.data(), static_cast<size_t>(w));
+      fl_page_present(pixels, w, h);
+    }
     textShown_ = true;
     shownRevision_ = screen_.revision;
     shownCursor_ = cursor;

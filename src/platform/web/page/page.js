@@ -85,15 +85,24 @@ const canvasContext = canvas.getContext('2d', { alpha: false });
 let imageData = null;
 const speaker = new Speaker();
 
-function Present(rgba, width, height) {
+// The whole screen, or only `rect` of it (a cursor's blink).
+function Present(rgba, width, height, rect) {
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
     imageData = null;
   }
-  if (imageData === null) imageData = canvasContext.createImageData(width, height);
-  imageData.data.set(rgba);
-  canvasContext.putImageData(imageData, 0, 0);
+  if (imageData === null || rect === undefined) {
+    if (imageData === null) imageData = canvasContext.createImageData(width, height);
+    imageData.data.set(rgba);
+    canvasContext.putImageData(imageData, 0, 0);
+    return;
+  }
+  for (let y = rect.y; y < rect.y + rect.h; ++y) {
+    const start = (y * width + rect.x) * 4;
+    imageData.data.set(rgba.subarray(start, start + rect.w * 4), start);
+  }
+  canvasContext.putImageData(imageData, 0, 0, rect.x, rect.y, rect.w, rect.h);
 }
 
 // What the program wrote to its standard error (a bad ?seed=, say): shown
