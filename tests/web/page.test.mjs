@@ -162,17 +162,18 @@ test('Escape brings the questions back, a negative granularity ends the run, and
   }
 });
 
-test('the other ends of a run reach the page with their exit codes', async () => {
+test('the other ends of a run, a bad address among them, reach the page with their exit codes and reasons', async () => {
   const cases = [
     { what: 'a granularity that is not a number', keys: ['1', '2', 'x', 'Enter'], code: /exit code 106/ },
     { what: 'Ctrl+C at the prompt', keys: ['Control+c'], code: /break key \(exit code 255\)/ },
     { what: 'Ctrl+C in the view', keys: ['3', 'Enter', 'Enter', 'wait', 'Control+c'], code: /exit code 255/ },
+    { what: 'a seed that is no number', query: '?seed=4x', code: /exit code 2\./, why: /--seed: "4x" is not/ },
   ];
   for (const c of cases) {
-    const { page, errors, close } = await FreshPage(`?seed=${kSeed}`);
+    const { page, errors, close } = await FreshPage(c.query ?? `?seed=${kSeed}`);
     try {
-      await WaitForMode(page, 'text');
-      for (const key of c.keys) {
+      if (c.keys) await WaitForMode(page, 'text');
+      for (const key of c.keys ?? []) {
         if (key === 'wait') {
           await WaitForMode(page, 'graphics');
         } else if (key.startsWith('Control+')) {
@@ -185,6 +186,7 @@ test('the other ends of a run reach the page with their exit codes', async () =>
       }
       await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
       assert.match(await page.$eval('#end-text', (e) => e.textContent), c.code, c.what);
+      assert.match(await page.$eval('#end-why', (e) => e.textContent), c.why ?? /^$/, c.what);
       assert.deepEqual(errors, [], c.what);
     } finally {
       await close();

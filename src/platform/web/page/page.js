@@ -106,13 +106,13 @@ function Present(rgba, width, height, rect) {
 }
 
 // What the program wrote to its standard error (a bad ?seed=, say): shown
-// with the end of the run, which it explains.
+// with an end of the run that is not the ordinary one, which it explains.
 const errorLines = [];
 
-function ShowEnd(text) {
+function ShowEnd(text, ordinary) {
   document.body.dataset.state = 'ended';
   document.getElementById('end-text').textContent = text;
-  document.getElementById('end-why').textContent = errorLines.slice(-3).join('\n');
+  document.getElementById('end-why').textContent = ordinary ? '' : errorLines.slice(-3).join('\n');
   document.getElementById('end').hidden = false;
   document.getElementById('again').focus();
 }
@@ -138,7 +138,6 @@ document.addEventListener('pointerdown', () => speaker.unlock());
 const benchOnly = new URLSearchParams(location.search).has('bench');
 
 var Module = {
-  canvas: canvas,
   arguments: ArgumentsFromQuery(location.search),
   noInitialRun: benchOnly,
   onRuntimeInitialized: () => { document.body.dataset.runtime = 'ready'; },
@@ -151,11 +150,11 @@ var Module = {
     speaker.silence();
     ShowEnd(code === 0 ? 'The program has ended.'
       : code === 255 ? 'The program was stopped by the break key (exit code 255).'
-      : `The program has ended with exit code ${code}.`);
+      : `The program has ended with exit code ${code}.`, code === 0);
   },
   onAbort: (what) => {
     speaker.silence();
-    ShowEnd(`The program stopped: ${what}`);
+    ShowEnd(`The program stopped: ${what}`, false);
   },
   flPage: {
     present: Present,
