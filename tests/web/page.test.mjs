@@ -230,21 +230,37 @@ function InstrumentAudio() {
   };
 }
 
-test('the first key starts the audio; a playback sounds the timer frequency of its first note; a key and the mute control silence it', async () => {
+test('the first key starts the audio; a playback sounds its notes at the timer\'s pitch, joined or paused as natively; a key and the mute control silence it', async () => {
   // The native run's first tone: the frequency the program asks for.
+  // What the native run's speaker calls ask of the page: a new pitch each
+  // time the timer's divisor changes (at 1193182 / divisor Hz), the level up
+  // with a tone after silence and down with each silence.
   const dir = await mkdtemp(path.join(tmpdir(), 'fl-tones-'));
-  let firstHz;
+  const notesHz = [];
+  const levels = [];
   try {
     const logPath = path.join(dir, 'tones.log');
     const run = spawnSync(kNative, ['--headless', '--seed', String(kSeed), '--keys', '2', '--tone-log', logPath],
       { input: '30\n\n', timeout: 60000 });
     assert.equal(run.status, 0);
-    const first = (await readFile(logPath, 'utf8')).split('\n').find((line) => line.includes(' tone '));
-    firstHz = Number(first.split(' ')[2]);
+    let divisor = 0;
+    for (const line of (await readFile(logPath, 'utf8')).split('\n').slice(0, 200)) {
+      const [, what, hz] = line.split(' ');
+      if (what === 'tone') {
+        const d = Math.floor(1193182 / Number(hz));
+        if (d === divisor) continue;
+        notesHz.push(1193182 / d);
+        if (levels[levels.length - 1] !== 1) levels.push(1);
+        divisor = d;
+      } else if (what === 'silence' && divisor !== 0) {
+        levels.push(0);
+        divisor = 0;
+      }
+    }
   } finally {
     await rm(dir, { recursive: true, force: true });
   }
-  const soundingHz = 1193182 / Math.floor(1193182 / firstHz);
+  assert.ok(notesHz.length >= 3 && levels.includes(0), 'the landscape plays changing notes and a pause');
 
   const { page, errors, close } = await FreshPage(`?seed=${kSeed}`, InstrumentAudio);
   try {
@@ -265,8 +281,15 @@ test('the first key starts the audio; a playback sounds the timer frequency of i
     // One square wave whose pitch changes in place: no new wave, no click.
     assert.equal(oscillators.length, 1);
     assert.equal(oscillators[0].type, 'square');
-    assert.ok(Math.abs(oscillators[0].frequencies[0] - soundingHz) < 1e-9,
-      `first note ${oscillators[0].frequencies[0]} Hz, want ${soundingHz} Hz`);
+    const played = oscillators[0].frequencies;
+    assert.deepEqual(played, notesHz.slice(0, played.length), 'the notes at the timer\'s pitch, in order');
+    // The gate's ramps so far: up with the first note, down only where the
+    // native speaker fell silent (a note held too long), so notes join
+    // without a gap.
+    const gate = (await page.evaluate(() => window.flAudioLog.ramps))
+      .find((r) => r.length > 0 && r[0] === 1)
+      .filter((v, i, all) => i === 0 || v !== all[i - 1]);
+    assert.deepEqual(gate, levels.slice(0, gate.length));
 
     // Any key silences the rest of the playback: the gate ramps to 0.
     await page.keyboard.press('x');
