@@ -1,8 +1,7 @@
 // What the page's speed measurement times (tests/web/bench.mjs): the calls
 // that a new landscape and a redraw make in the view, exported for the
 // page's JavaScript, which holds the clock (performance.now) around them.
-#include <emscripten/emscripten.h>
-
+// The linker exports every function marked used (emscripten's KEEPALIVE).
 #include <cstdint>
 
 #include "gfx/screen.h"
@@ -14,14 +13,14 @@
 extern "C" {
 
 // Once, before the first measurement: what the driver's start-up does.
-EMSCRIPTEN_KEEPALIVE void fl_bench_start() {
+[[gnu::used]] void fl_bench_start() {
   fl::InitGraphics();
   fl::gProjectionDistance = 100;
   fl::BuildSineTable();
 }
 
 // A new landscape and its first picture, as a view's start makes them.
-EMSCRIPTEN_KEEPALIVE void fl_bench_new_landscape(int granularity, uint32_t seed) {
+[[gnu::used]] void fl_bench_new_landscape(int granularity, uint32_t seed) {
   fl::gEyePosition = fl::Point3{0.0, 0.0, -100.0};
   fl::gViewAngles = fl::ViewAngles{0, 0, 0};
   fl::gGranularity = static_cast<int16_t>(granularity);
@@ -33,7 +32,7 @@ EMSCRIPTEN_KEEPALIVE void fl_bench_new_landscape(int granularity, uint32_t seed)
 
 // The "r" key: clear and draw the current landscape, turned by `turns` steps
 // of 11 degrees about the vertical axis.
-EMSCRIPTEN_KEEPALIVE void fl_bench_redraw(int turns) {
+[[gnu::used]] void fl_bench_redraw(int turns) {
   fl::gViewAngles.aboutY = static_cast<int16_t>((turns * 11) % 360);
   fl::ClearScreen(fl::gFramebuffer);
   fl::RenderLandscape();
@@ -41,7 +40,7 @@ EMSCRIPTEN_KEEPALIVE void fl_bench_redraw(int turns) {
 
 // A checksum of the screen, so that the work cannot be skipped and a run can
 // be told from another.
-EMSCRIPTEN_KEEPALIVE uint32_t fl_bench_screen_sum() {
+[[gnu::used]] uint32_t fl_bench_screen_sum() {
   uint32_t sum = 0;
   for (int i = 0; i < fl::kFramebufferSize; ++i) sum = sum * 31u + fl::DisplayMemory[i];
   return sum;
