@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmark need,
-# only when one of them is missing.
+# only when one of them is missing.  With --web: those of the web page and its
+# tests in a real browser instead (tools/web.sh).
 set -euo pipefail
 
 packages=(
@@ -11,8 +12,12 @@ packages=(
   console-setup-linux
   xvfb xauth xdotool imagemagick x11-utils sox openbox desktop-file-utils
 )
-# The glTF validator of the tests runs on node; a node installed some other
-# way serves as well, so node and npm are only added when there is none.
+if [ "${1:-}" = "--web" ]; then
+  packages=(emscripten chromium cmake make python3 console-setup-linux libcli11-dev)
+fi
+# The glTF validator, emscripten's JavaScript tools and the browser tests run
+# on node; a node installed some other way serves as well, so node and npm
+# are only added when there is none.
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 

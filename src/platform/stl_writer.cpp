@@ -1,6 +1,5 @@
 #include "platform/stl_writer.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -18,7 +17,11 @@ void PutU32(uint8_t* p, uint32_t v) {
 }
 
 void PutFloat(uint8_t*& p, double v) {
-  PutU32(p, std::bit_cast<uint32_t>(static_cast<float>(v)));
+  // memcpy rather than std::bit_cast: the browser build's library lacks it.
+  const float f = static_cast<float>(v);
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  PutU32(p, bits);
   p += 4;
 }
 
