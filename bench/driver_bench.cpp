@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/driver.h"
+#include "app/key_table.h"
 #include "gfx/screen.h"
 #include "platform/headless.h"
 #include "platform/random.h"
@@ -19,7 +20,7 @@ std::unique_ptr<fl::Platform> StartView() {
   fl::KeyScript script;
   std::string error;
   fl::ParseKeyScript("{wait 86400000}x", script, error);
-  auto platform = fl::CreateHeadlessPlatform(fl::HeadlessConfig{std::move(script), ""});
+  auto platform = fl::CreateHeadlessPlatform(fl::PlatformConfig{true, std::move(script), ""});
   fl::gPlatform = platform.get();
   fl::StartUp();
   fl::gGranularity = 40;

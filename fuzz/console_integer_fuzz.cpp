@@ -12,6 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/lifecycle.h"
+#include "support/memory_console.h"
 
 namespace {
 
@@ -86,17 +87,12 @@ Outcome Model(std::string_view input) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The echo of every line and the fatal report; libFuzzer reports on stderr.
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   fl::ResetStopRequests();
   fl::ConsoleInit();
-  fl::ConsoleReadFrom(input);
+  fl::test::MemoryConsole device(input);
+  fl::SetConsoleDevice(&device);
   Outcome got;
   try {
     for (;;) got.values.push_back(fl::ConsoleReadInteger());
@@ -104,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     got.exitCode = e.code;
     if (e.restoreTextMode) std::abort();
   }
+  fl::SetConsoleDevice(nullptr);
   const Outcome expected = Model(input);
   if (got.exitCode != expected.exitCode || got.values != expected.values) {
     std::fprintf(stderr, "console_integer_fuzz: exit %d after %zu values, expected exit %d after %zu\n",

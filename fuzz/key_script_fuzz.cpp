@@ -40,7 +40,7 @@ std::string NameOfScan(uint8_t scan) {
   Fail("an extended key with no name", 0);
 }
 
-// Every item as {xNN}, a name, {brk}, {snap} or {hmap}, with a {wait N}
+// Every item as {xNN}, a name, {brk}, {snap}, {hmap} or {mesh}, with a {wait N}
 // wherever the time moves on.
 std::string Rewrite(const KeyScript& script) {
   std::string text;
@@ -64,6 +64,7 @@ std::string Rewrite(const KeyScript& script) {
       case ScriptItem::Kind::Break: text += "{brk}"; break;
       case ScriptItem::Kind::ScreenSnap: text += "{snap}"; break;
       case ScriptItem::Kind::HeightmapSnap: text += "{hmap}"; break;
+      case ScriptItem::Kind::MeshExport: text += "{mesh}"; break;
     }
   }
   waitUntil(script.endMs);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then runs the unit
-# and headless end-to-end tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzzer for a few seconds.
+# Installs what is missing, builds, and runs every test, the web page's in a
+# real browser too; then runs the unit and headless end-to-end tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzzer for a
+# few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -30,6 +31,13 @@ stage_done "build"
 run_ctest "$logs/tests" --test-dir build --output-on-failure -j"$jobs" --timeout 600
 stage_done "tests"
 
+# The program as a web page, in Debian's chromium: the same pictures as the
+# native headless run above, the dialogue, the keys and the speaker.
+tools/web.sh --build
+stage_done "web build"
+tests/web/run.sh build-web/site build/fractal-landscape 2>&1 | tee "$logs/web"
+stage_done "browser tests"
+
 # The unit and headless end-to-end tests.  The window tests (label sdl) stay
 # out: under the sanitizers the point is our code, not the X and audio
 # libraries.  So does the soak: the sanitizer's quarantine of freed memory
@@ -45,7 +53,9 @@ tools/fuzz.sh 10
 stage_done "fuzzers (build and run)"
 
 printf '%s\n' "Stage times:" "${times[@]}"
-# One closing line over both test runs (the fuzzers failed the script already
+# One closing line over the test runs (the fuzzers failed the script already
 # if they found anything).
 awk '/tests passed, .* tests failed out of/ { failed += $4; total += $NF }
-     END { printf "tests: %d passed, %d failed\n", total - failed, failed }' "$logs/tests" "$logs/asan"
+     /^# pass / { total += $3 }
+     /^# fail / { failed += $3; total += $3 }
+     END { printf "tests: %d passed, %d failed\n", total - failed, failed }' "$logs/tests" "$logs/web" "$logs/asan"

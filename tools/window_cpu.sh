@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Measures what the view loop in the window costs: CPU of one core with the
+# Measures what the window costs: CPU of one core at the first prompt (the
+# text screen with its blinking cursor), and in the view loop with the
 # colours standing still and with them cycling, under a private Xvfb.
 #   tools/window_cpu.sh [PROGRAM] [SECONDS]
 set -euo pipefail
@@ -27,9 +28,6 @@ mkfifo "$WORK/in"
 (cd "$WORK" && exec "$BIN" --seed 1 <"$WORK/in" >/dev/null 2>"$WORK/err") &
 APP=$!
 exec 8>"$WORK/in"
-printf '20\n\n' >&8
-WID=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP" | head -1)
-sleep 2
 
 ticks() { awk '{print $14 + $15}' "/proc/$APP/stat"; }
 measure() {
@@ -37,8 +35,13 @@ measure() {
   hz=$(getconf CLK_TCK)
   t0=$(ticks); sleep "$SECONDS_EACH"; t1=$(ticks)
   awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$SECONDS_EACH" \
-    'BEGIN { printf "%.1f%% of a core\n", 100 * (b - a) / hz / s }'
+    'BEGIN { printf "%.2f%% of a core\n", 100 * (b - a) / hz / s }'
 }
+WID=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP" | head -1)
+sleep 1
+printf 'at the prompt:          '; measure
+printf '20\n\n' >&8
+sleep 2
 printf 'colours standing still: '; measure
 xdotool key --window "$WID" plus
 printf 'colours cycling:        '; measure

@@ -16,18 +16,23 @@ constexpr bool NamesFit() {
 static_assert(NamesFit(), "catalogue names have at most 8 characters");
 }  // namespace
 
-void SelectCataloguePalette(int16_t index) {
+std::string_view CataloguePath(int16_t index, CataloguePathBuffer& buffer) {
   constexpr std::string_view kFolder = "MAPS\\";
   constexpr std::string_view kExtension = ".MAP";
-  // Composed on the stack: this runs inside a view-loop pass.
-  char path[kFolder.size() + kMaxNameLength + kExtension.size()];
-  const std::string_view name = kPaletteCatalogue[index];
+  static_assert(kFolder.size() + kMaxNameLength + kExtension.size() == kCataloguePathCapacity);
+  const std::string_view name = kPaletteCatalogue[static_cast<size_t>(index)];
   size_t length = 0;
   for (std::string_view part : {kFolder, name, kExtension}) {
-    std::memcpy(path + length, part.data(), part.size());
+    std::memcpy(buffer.data() + length, part.data(), part.size());
     length += part.size();
   }
-  (void)LoadPalette(std::string_view(path, length), 256);
+  return std::string_view(buffer.data(), length);
+}
+
+void SelectCataloguePalette(int16_t index) {
+  // Composed on the stack: this runs inside a view-loop pass.
+  CataloguePathBuffer path;
+  (void)LoadPalette(CataloguePath(index, path), 256);
 }
 
 }  // namespace fl

@@ -6,24 +6,28 @@
 #include <iostream>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "app/catalogue.h"
+#include "app/key_table.h"
 #include "app/options.h"
+#include "app/output_files.h"
+#include "app/palette_report.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "platform/create_platform.h"
+#include "platform/gif_recorder.h"
+#include "platform/glb_writer.h"
 #include "platform/lifecycle.h"
 #include "platform/platform.h"
 #include "platform/png_writer.h"
 #include "platform/random.h"
+#include "platform/stl_writer.h"
 #include "render/renderer.h"
 #include "render/transform.h"
-#include "sound/playback.h"
 #include "terrain/heightmap.h"
-#if defined(FL_HAVE_SDL)
-#include "platform/sdl/sdl_platform.h"
-#endif
+#include "terrain/solid.h"
 
 namespace fl {
 
@@ -45,40 +49,65 @@ constexpr std::string_view kDefaultPaletteName = "VOLCANO";
 constexpr size_t kMaxPathLength = 255;
 constexpr uint16_t kGraphicsMode = 0x13;
 constexpr int kPaletteEntries = 256;
-constexpr int16_t kTurnStep = 11;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kNoKey = 0x20;
 
-// Pictures written so far, numbered from 1 over the run, one count per kind.
-unsigned gScreenSnapsWritten = 0;
-unsigned gHeightmapSnapsWritten = 0;
+void Report(const std::string& error) { std::cerr << "fractal-landscape: " << error << std::endl; }
 
-int16_t TurnedBy(int16_t angle, int16_t step) {
-  return static_cast<int16_t>((angle + step + 360) % 360);
-}
-
-std::string SnapshotPath(const char* kind, unsigned number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%s-%03u.png", kind, number);
-  if (gSnapDir.empty()) return name;
-  std::string path = gSnapDir;
-  if (path.back() != '/') path += '/';
-  return path + name;
-}
+// The landscape on the screen, as the window title tells it.
+ViewInfo gShownView;
 
 // A picture that cannot be written is reported and the run goes on: the
 // script may still have keys and pictures to come.
-void WriteSnapshots(const KeyPollEvents& events) {
-  std::string error;
-  for (uint16_t i = 0; i < events.screenSnaps; ++i) {
-    const std::string path = SnapshotPath("screen", ++gScreenSnapsWritten);
-    if (!WriteScreenPng(path, false, error)) std::cerr << "fractal-landscape: " << error << std::endl;
+void WritePictures(const PicturesDue& due) {
+  std::string path, error;
+  for (uint16_t i = 0; i < due.screenSnaps; ++i) {
+    if (!NextOutputPath(OutputKind::Screen, path, error) ||
+        !WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters, false, error))
+      Report(error);
   }
-  for (uint16_t i = 0; i < events.heightmapSnaps; ++i) {
-    const std::string path = SnapshotPath("heightmap", ++gHeightmapSnapsWritten);
+  for (uint16_t i = 0; i < due.heightmapSnaps; ++i) {
     // Row-major storage already puts row y + 1, column x + 1 at pixel (x, y).
-    if (!WriteGreyPng(path, kGridSize, kGridSize, gHeightmap.cells.data(), error))
-      std::cerr << "fractal-landscape: " << error << std::endl;
+    if (!NextOutputPath(OutputKind::Heightmap, path, error) ||
+        !WriteGreyPng(path, kGridSize, kGridSize, gHeightmap.cells.data(), error))
+      Report(error);
+  }
+  for (uint16_t i = 0; i < due.screenshots; ++i) {
+    if (!NextOutputPath(OutputKind::Screenshot, path, error)) {
+      Report(error);
+    } else if (WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters,
+                               /*aspectChunk=*/true, error)) {
+      std::cerr << "saved screenshot " << path << std::endl;
+    } else {
+      std::remove(path.c_str());  // the name claimed for it
+      Report(error);
+    }
+  }
+}
+
+// The landscape on the screen as a solid (.stl) and a coloured model (.glb).
+bool WriteModelFiles(const OutputPaths& paths, std::string& error) {
+  const LandscapeModel model = BuildLandscapeModel(gHeightmap, ColourRegisters);
+  return WriteStl(paths.solid, BuildLandscapeSolid(gHeightmap), error) &&
+         WriteGlb(paths.model, model.top, model.sides, error);
+}
+
+void WriteModels(const PicturesDue& due) {
+  OutputPaths paths;
+  std::string error;
+  for (uint16_t i = 0; i < due.meshes; ++i) {
+    if (!NextOutputPaths(OutputKind::Landscape, paths, error) || !WriteModelFiles(paths, error)) Report(error);
+  }
+  for (uint16_t i = 0; i < due.windowMeshes; ++i) {
+    if (!NextOutputPaths(OutputKind::WindowLandscape, paths, error)) {
+      Report(error);
+    } else if (WriteModelFiles(paths, error)) {
+      std::cerr << "saved landscape " << paths.solid << " and " << paths.model << std::endl;
+    } else {
+      std::remove(paths.solid.c_str());  // the names claimed for them
+      std::remove(paths.model.c_str());
+      Report(error);
+    }
   }
 }
 
@@ -103,21 +132,6 @@ int16_t ClampToInt16(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
 }
 
-std::unique_ptr<Platform> CreateBackEnd(Options& options) {
-  if (options.headless)
-    return CreateHeadlessPlatform(HeadlessConfig{std::move(options.script), options.toneLogPath});
-#if defined(FL_HAVE_SDL)
-  std::string error;
-  std::unique_ptr<Platform> platform = CreateSdlPlatform(
-      SdlConfig{std::move(options.script), options.toneLogPath, options.scale, options.mute}, error);
-  if (!platform) std::cerr << "fractal-landscape: " << error << std::endl;
-  return platform;
-#else
-  std::cerr << "fractal-landscape: this build has no window; run it with --headless" << std::endl;
-  return nullptr;
-#endif
-}
-
 // Puts the machine back after any end of the run.  A stop request arriving
 // meanwhile must not cut the tear-down short.  The speaker needs no call here:
 // a back end falls silent when it is destroyed, and the tone log keeps only
@@ -135,12 +149,20 @@ void TearDown(bool restoreTextMode) {
 
 }  // namespace
 
+void ShowCataloguePalette() {
+  CataloguePathBuffer path;
+  std::string name = FoundPaletteName(CataloguePath(gCatalogueIndex, path));
+  if (name.empty()) return;
+  gShownView.palette = std::move(name);
+  gPlatform->SetViewInfo(gShownView);
+}
+
 void StartUp() {
   InitGraphics();
   gProjectionDistance = 100;
   BuildSineTable();
   gFramePauseMs = 10;
-  gCatalogueIndex = 18;
+  gCatalogueIndex = kFirstCatalogueIndex;
 }
 
 void RunCycle() {
@@ -156,23 +178,26 @@ void RunCycle() {
 
   ConsoleWrite(kPalettePrompt);
   const std::string typed = ConsoleReadText(kMaxPathLength);
-  if (typed.empty()) {
-    gPalettePath = "MAPS\\VOLCANO.MAP";
-  } else {
-    gPalettePath = "MAPS\\" + typed + ".MAP";
-    if (gPalettePath.size() > kMaxPathLength) gPalettePath.resize(kMaxPathLength);
-  }
+  const std::string name = typed.empty() ? std::string(kDefaultPaletteName) : typed;
+  gPalettePath = "MAPS\\" + name + ".MAP";
+  if (gPalettePath.size() > kMaxPathLength) gPalettePath.resize(kMaxPathLength);
 
   SetVideoMode(kGraphicsMode);
   if (!LoadPalette(gPalettePath, kPaletteEntries)) {
+    // Standard output stays the dialogue's own.  After the mode set, which
+    // clears a text screen, so the line stays above the prompt that follows.
+    const std::string why = "fractal-landscape: " + PaletteFailureMessage(gPalettePath);
     RestoreTextMode();
+    ConsoleNotice(why);
     return;
   }
   const uint32_t seed = gSeedOverride ? *gSeedOverride : gPlatform->ClockSeed();
   SeedRandom(seed);
   GenerateLandscape();
-  gPlatform->SetViewInfo(
-      ViewInfo{gGranularity, typed.empty() ? std::string(kDefaultPaletteName) : typed, seed, gLiveTurning});
+  std::string shownName = FoundPaletteName(gPalettePath);
+  if (shownName.empty()) shownName = name;
+  gShownView = ViewInfo{gGranularity, std::move(shownName), seed, gLiveTurning};
+  gPlatform->SetViewInfo(gShownView);
   ClearScreen(gFramebuffer);
   RenderLandscape();
   gPaletteOffset = 0;
@@ -192,88 +217,12 @@ bool ViewLoopPass() {
 }
 
 uint8_t PollKey() {
-  const KeyPollEvents events = gPlatform->BeginKeyPoll();
-  if (events.screenSnaps != 0 || events.heightmapSnaps != 0) WriteSnapshots(events);
+  const PicturesDue due = gPlatform->BeginKeyPoll();
+  if (due.Any()) {
+    WritePictures(due);
+    WriteModels(due);
+  }
   return gPlatform->KeyAvailable() ? gPlatform->ReadKey() : kNoKey;
-}
-
-void ActOnKey(uint8_t key) {
-  switch (key) {
-    case 'u':
-    case 'U':
-      gViewAngles.aboutX = TurnedBy(gViewAngles.aboutX, kTurnStep);
-      break;
-    case 'N':
-    case 'n':
-      gViewAngles.aboutX = TurnedBy(gViewAngles.aboutX, -kTurnStep);
-      break;
-    case 'h':
-    case 'H':
-      gViewAngles.aboutY = TurnedBy(gViewAngles.aboutY, -kTurnStep);
-      break;
-    case 'k':
-    case 'K':
-      gViewAngles.aboutY = TurnedBy(gViewAngles.aboutY, kTurnStep);
-      break;
-    case '9':
-    case '(':
-      gViewAngles.aboutZ = TurnedBy(gViewAngles.aboutZ, -kTurnStep);
-      break;
-    case '0':
-    case ')':
-      gViewAngles.aboutZ = TurnedBy(gViewAngles.aboutZ, kTurnStep);
-      break;
-    case '+':
-    case '=':
-      // An 8-bit register: 127 + 1 wraps to -128.
-      gPaletteOffset = static_cast<int8_t>(static_cast<uint8_t>(gPaletteOffset) + 1);
-      break;
-    case '-':
-      gPaletteOffset = static_cast<int8_t>(static_cast<uint8_t>(gPaletteOffset) - 1);
-      break;
-    case ']':
-      gCatalogueIndex = static_cast<int16_t>((gCatalogueIndex + 1) % kCatalogueSize);
-      SelectCataloguePalette(gCatalogueIndex);
-      break;
-    case '[':
-      gCatalogueIndex = static_cast<int16_t>((gCatalogueIndex + kCatalogueSize - 1) % kCatalogueSize);
-      SelectCataloguePalette(gCatalogueIndex);
-      break;
-    case '3':
-      RenderLandscape();
-      break;
-    case 'r':
-    case 'R':
-      ClearScreen(gFramebuffer);
-      RenderLandscape();
-      break;
-    case '2':
-      PlayLandscape();
-      break;
-    case 'C':
-    case 'c':
-      ClearScreen(gFramebuffer);
-      break;
-    case ',':
-      if (gFramePauseMs > 0) --gFramePauseMs;
-      break;
-    case '.':
-      // Stays at the top of its 16 bits rather than wrap to a negative pause.
-      if (gFramePauseMs < INT16_MAX) ++gFramePauseMs;
-      break;
-    default:
-      break;
-  }
-}
-
-bool IsTurningKey(uint8_t key) {
-  switch (key) {
-    case 'u': case 'U': case 'N': case 'n': case 'h': case 'H':
-    case 'k': case 'K': case '9': case '(': case '0': case ')':
-      return true;
-    default:
-      return false;
-  }
 }
 
 int Main(int argc, char** argv) {
@@ -283,14 +232,40 @@ int Main(int argc, char** argv) {
     const OptionsOutcome parsed = ParseOptions(argc, argv, options, std::cout, std::cerr);
     if (!parsed.run) return parsed.exitCode;
 
-    std::unique_ptr<Platform> platform = CreateBackEnd(options);
-    if (!platform) return 1;
+    // Refused before anything runs, as a bad option is.
+    std::unique_ptr<GifRecorder> recorder;
+    std::string recordError;
+    if (!options.recordPath.empty()) {
+      recorder = GifRecorder::Create(options.recordPath, recordError);
+      if (!recorder) {
+        std::cerr << "fractal-landscape: " << recordError << std::endl;
+        return 2;
+      }
+    }
+    // The recording is finished last, after the back end has shown its
+    // final screen, however the run ended.
+    const auto finishRecording = [&recorder, &recordError](int code) {
+      if (recorder && !recorder->Finish(recordError)) {
+        std::cerr << "fractal-landscape: " << recordError << std::endl;
+        if (code == 0) code = 1;
+      }
+      return code;
+    };
+
+    std::string error;
+    options.platform.recorder = recorder.get();
+    std::unique_ptr<Platform> platform = CreatePlatform(std::move(options.platform), error);
+    if (!platform) {
+      std::cerr << "fractal-landscape: " << error << std::endl;
+      return finishRecording(1);
+    }
     gSeedOverride = options.seed;
     gSnapDir = options.snapDir;
     gLiveTurning = options.live;
     gPlatform = platform.get();
     InstallSignalHandlers();
     ConsoleInit();
+    SetConsoleDevice(gPlatform->TextConsole());
 
     int code = 0;
     bool restoreTextMode = false;
@@ -306,9 +281,10 @@ int Main(int argc, char** argv) {
       restoreTextMode = true;
     }
     TearDown(restoreTextMode);
+    SetConsoleDevice(nullptr);
     gPlatform = nullptr;
     platform.reset();
-    return code;
+    return finishRecording(code);
   } catch (const std::exception& e) {
     std::cerr << "fractal-landscape: " << e.what() << std::endl;
     return 1;

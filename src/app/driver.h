@@ -1,5 +1,5 @@
 // The program driver: start-up, the dialogue, the cycle of prompt, landscape
-// and view, and the view loop with its key table.
+// and view, and the view loop (its key table is key_table.h).
 #pragma once
 
 #include <cstdint>
@@ -32,11 +32,8 @@ void RunCycle();
 bool ViewLoopPass();
 // The next key code, or a space when none waits.  Never waits itself.
 uint8_t PollKey();
-// The key table.  Extended keys arrive as 0 and then their scan code, which
-// acts as the character of the same code.
-void ActOnKey(uint8_t key);
-// The keys that turn the landscape (and the extended keys that act as them).
-bool IsTurningKey(uint8_t key);
+// After a catalogue step: the title follows when a file was there to load.
+void ShowCataloguePalette();
 
 // The whole program: options, back end, the run, the exit code.
 int Main(int argc, char** argv);

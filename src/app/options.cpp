@@ -1,6 +1,12 @@
 #include "app/options.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ostream>
 
 namespace fl {
@@ -36,19 +42,53 @@ CLI::Validator DecimalRange(uint64_t min, uint64_t max) {
 
 }  // namespace
 
+std::string SnapDirProblem(const std::string& dir) {
+  if (dir.empty()) return "no folder named";
+  struct stat st{};
+  if (stat(dir.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return "not a folder";
+  // Permission bits do not tell (root, read-only mounts, ACLs): try it.
+  std::string probe = dir;
+  if (probe.back() != '/') probe += '/';
+  probe += ".fractal-landscape-XXXXXX";
+  const int fd = mkstemp(probe.data());
+  if (fd < 0) return std::string("cannot be written: ") + std::strerror(errno);
+  close(fd);
+  unlink(probe.c_str());
+  return {};
+}
+
 OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
                             std::ostream& err) {
   CLI::App app{
       "Grows a fractal landscape and shows it on an emulated 320 x 200 VGA screen, with colour "
-      "cycling and a PC-speaker tune.  The dialogue runs on the console.",
+      "cycling and a PC-speaker tune.  The dialogue runs on the window's text screen (or the terminal).",
       "fractal-landscape"};
+  app.footer(
+      "Keys in the view:\n"
+      "  u U / n N     tilt the landscape 11 degrees / tilt it back\n"
+      "  h H / k K     turn it about the vertical axis one way / the other\n"
+      "  9 ( / 0 )     roll it about the line of sight one way / the other\n"
+      "  r R           clear the screen and draw the landscape\n"
+      "  3             draw it again over the picture\n"
+      "  c C           clear the screen\n"
+      "  + = / -       colour cycling one step faster / slower (either way)\n"
+      "  ] / [         next / previous palette of the catalogue\n"
+      "  2             play the landscape as a tune (any key silences it)\n"
+      "  , / .         shorter / longer pause between frames\n"
+      "  Escape        back to the dialogue\n"
+      "  F12           in the window: save a screenshot in the current folder\n"
+      "  F11           in the window: save the landscape as .stl and .glb models there\n"
+      "  Alt+Enter     in the window: full screen on and off\n"
+      "Cursor and function keys act as the character of their scan code (Up as H,\n"
+      "Left as K, Insert as R).  More in man 6 fractal-landscape.");
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
     return std::string("fractal-landscape: ") + e.what() + "\nRun with --help for more information.\n";
   });
 
   std::string seedText, keysText, scaleText;
   bool version = false;
-  app.add_flag("--headless", options.headless,
+  app.add_flag("--headless", options.platform.headless,
                "No window and no sound device: the screen lives in memory, the clock is virtual");
   app.add_option("--seed", seedText, "Seed every landscape with N instead of the clock")
       ->type_name("N")
@@ -57,15 +97,20 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
                  "Key presses for the view loop, e.g. \"uu3{wait 500}{snap}{esc}\"; the run ends "
                  "when they are used up")
       ->type_name("SCRIPT");
-  app.add_option("--snap-dir", options.snapDir,
-                 "Folder for the pictures of {snap} and {hmap} (default: the current folder)")
+  CLI::Option* snapDir = app.add_option("--snap-dir", options.snapDir,
+                 "Folder for the files of {snap}, {hmap} and {mesh} (default: the current folder)")
       ->type_name("DIR");
-  app.add_option("--tone-log", options.toneLogPath, "Write one line per speaker call to FILE")
+  app.add_option("--tone-log", options.platform.toneLogPath, "Write one line per speaker call to FILE")
       ->type_name("FILE");
+  app.add_option("--record", options.recordPath,
+                 "Record what the graphics screen shows as an animated GIF, 50 frames a second")
+      ->type_name("FILE.gif");
   app.add_option("--scale", scaleText, "Starting window size 320*N x 240*N (default 3)")
       ->type_name("N")
       ->check(DecimalRange(1, kMaxWindowScale));
-  app.add_flag("--mute", options.mute, "No sound");
+  app.add_flag("--mute", options.platform.mute, "No sound");
+  app.add_flag("--terminal", options.platform.terminal,
+               "The dialogue on the terminal; the window shows only the picture");
   app.add_flag("--live", options.live, "Redraw at once after every turning key, so a held key turns the landscape");
   app.add_flag("--version", version, "Print the version and exit");
 
@@ -81,10 +126,16 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
     return {false, 0};
   }
   if (!seedText.empty()) options.seed = static_cast<uint32_t>(*ParseDecimal(seedText, 4294967295u));
-  if (!scaleText.empty()) options.scale = static_cast<int>(*ParseDecimal(scaleText, kMaxWindowScale));
+  if (!scaleText.empty()) options.platform.scale = static_cast<int>(*ParseDecimal(scaleText, kMaxWindowScale));
+  if (snapDir->count() != 0) {
+    if (const std::string problem = SnapDirProblem(options.snapDir); !problem.empty()) {
+      err << "fractal-landscape: --snap-dir " << options.snapDir << ": " << problem << "\n";
+      return {false, kOptionErrorExit};
+    }
+  }
   if (!keysText.empty()) {
     std::string error;
-    if (!ParseKeyScript(keysText, options.script, error)) {
+    if (!ParseKeyScript(keysText, options.platform.script, error)) {
       err << "fractal-landscape: " << error << "\n";
       return {false, kOptionErrorExit};
     }

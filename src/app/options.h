@@ -6,21 +6,15 @@
 #include <optional>
 #include <string>
 
-#include "platform/key_script.h"
+#include "platform/platform_config.h"
 
 namespace fl {
 
-constexpr int kDefaultWindowScale = 3;
-constexpr int kMaxWindowScale = 16;
-
 struct Options {
-  bool headless = false;
   std::optional<uint32_t> seed;  // none: seed every landscape from the clock
-  KeyScript script;
   std::string snapDir;           // empty: the current directory
-  std::string toneLogPath;       // empty: no log
-  int scale = kDefaultWindowScale;
-  bool mute = false;
+  std::string recordPath;        // empty: no recording
+  PlatformConfig platform;       // what reaches the back end
   bool live = false;             // turning keys redraw at once
 };
 
@@ -31,6 +25,10 @@ struct OptionsOutcome {
   bool run;
   int exitCode;
 };
+
+// Why pictures cannot be written in `dir` (none named, missing, not a
+// folder, not writable), or empty when they can.
+std::string SnapDirProblem(const std::string& dir);
 
 OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
                             std::ostream& err);

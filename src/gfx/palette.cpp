@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "platform/number.h"
 #include "platform/platform.h"
 
 namespace fl {
@@ -15,7 +16,7 @@ namespace {
 constexpr int kEndOfData = 26;  // Ctrl+Z: nothing after it is data
 constexpr int kCarriageReturn = 13;
 constexpr int kLineFeed = 10;
-constexpr size_t kMaxRun = 32;
+constexpr size_t kMaxRun = kMaxNumberWord;
 
 // One character of lookahead: the character that ends a run or a skip stays
 // unread for the next number.
@@ -32,48 +33,6 @@ struct PaletteReader {
   }
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// Optional sign, then decimal digits or "$" and hex digits, all of `run`.
-bool ParseNumber(std::string_view run, int32_t& value) {
-  size_t pos = 0;
-  bool negative = false;
-  if (run[0] == '+' || run[0] == '-') {
-    negative = run[0] == '-';
-    pos = 1;
-  }
-  if (pos < run.size() && run[pos] == '$') {
-    if (++pos == run.size()) return false;
-    uint64_t bits = 0;
-    for (; pos < run.size(); ++pos) {
-      const int digit = HexDigit(run[pos]);
-      if (digit < 0) return false;
-      bits = bits * 16 + static_cast<uint64_t>(digit);
-      if (bits > 0xFFFFFFFFu) return false;
-    }
-    // Hex gives the 32 bits themselves: $FFFFFFFF is -1.
-    uint32_t word = static_cast<uint32_t>(bits);
-    if (negative) word = 0u - word;
-    value = static_cast<int32_t>(word);
-    return true;
-  }
-  if (pos == run.size()) return false;
-  const int64_t limit = negative ? 2147483648LL : 2147483647LL;
-  int64_t magnitude = 0;
-  for (; pos < run.size(); ++pos) {
-    if (run[pos] < '0' || run[pos] > '9') return false;
-    magnitude = magnitude * 10 + (run[pos] - '0');
-    if (magnitude > limit) return false;
-  }
-  value = static_cast<int32_t>(negative ? -magnitude : magnitude);
-  return true;
-}
-
 bool ReadNumber(PaletteReader& in, int32_t& value) {
   while (in.next != EOF && in.next <= 32 && in.next != kEndOfData) in.Advance();
   char run[kMaxRun];
@@ -87,7 +46,7 @@ bool ReadNumber(PaletteReader& in, int32_t& value) {
     value = 0;
     return true;
   }
-  return ParseNumber(std::string_view(run, length), value);
+  return ParseNumberWord(std::string_view(run, length), value);
 }
 
 // Up to and including the next CR and an LF right after it.

@@ -24,11 +24,38 @@ std::string ResolveDosPath(std::string_view dosPath);
 // turn.
 std::FILE* OpenDosFile(std::string_view dosPath);
 
-// The data folders, in search order: the installed data folder, then the
-// folder of the running program.
+// Setting this environment variable (to anything but "" or "0") turns the
+// data folders off: only MAPS in the current directory is searched.
+constexpr const char* kNoDataDirsVariable = "FRACTAL_LANDSCAPE_NO_DATA_DIRS";
+
+// The data folders of a program at `executable` (an absolute path; empty
+// when unknown), in search order: share/fractal-landscape beside its bin
+// folder, then `installedDataDir` (the configured prefix's), then the
+// program's own folder (in the build tree, MAPS there leads to the source
+// palettes).  No folder twice; none when `disabled`.
+std::vector<std::string> DataSearchDirs(std::string_view executable, std::string_view installedDataDir,
+                                        bool disabled);
+
+// The same for this process: /proc/self/exe, the configured data folder and
+// the environment variable above.
 std::vector<std::string> DefaultDataSearchDirs();
 
 // Replaces the data folders (tests; an empty list turns the search off).
 void SetDataSearchDirs(std::vector<std::string> dirs);
+
+// Where a DOS path led: every host path tried, in order, and what stood
+// there.  `opened` is the first candidate that is a readable regular file.
+struct DosFileLookup {
+  enum class State { Missing, Folder, NotAFile, Unreadable, Readable };
+  struct Candidate {
+    std::string path;
+    State state = State::Missing;
+    int error = 0;  // errno of a failed open
+  };
+  std::vector<Candidate> candidates;
+  std::vector<std::string> folders;  // the folders searched, as host paths
+  int opened = -1;
+};
+DosFileLookup LookUpDosFile(std::string_view dosPath);
 
 }  // namespace fl

@@ -6,18 +6,13 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/gif_recorder.h"
+#include "platform/display.h"
 
 namespace fl {
 
-namespace {
-// BIOS modes 0..3 and 7 are the text modes; every other mode shows graphics.
-bool IsTextMode(uint16_t mode) {
-  const unsigned m = mode & 0xFFu;
-  return m <= 3 || m == 7;
-}
-}  // namespace
-
-HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : player_(std::move(config.script)) {
+HeadlessPlatform::HeadlessPlatform(PlatformConfig config)
+    : player_(std::move(config.script)), recorder_(config.recorder) {
   if (!config.toneLogPath.empty() && !toneLog_.Open(config.toneLogPath)) {
     throw std::runtime_error("cannot create the tone log " + config.toneLogPath + ": " +
                              std::strerror(errno));
@@ -28,20 +23,36 @@ HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : player_(std::move(co
   player_.Advance(0, keys_);
 }
 
-HeadlessPlatform::~HeadlessPlatform() { toneLog_.Close(); }
+HeadlessPlatform::~HeadlessPlatform() {
+  StopRecording();
+  toneLog_.Close();
+}
 
-void HeadlessPlatform::SetVideoMode(uint16_t mode) { graphics_ = !IsTextMode(mode); }
+void HeadlessPlatform::StopRecording() {
+  if (graphics_ && recorder_ != nullptr) recorder_->Pause(NowMs(), DisplayMemory, ColourRegisters);
+}
+
+void HeadlessPlatform::SetVideoMode(uint16_t mode) {
+  StopRecording();
+  graphics_ = !IsTextMode(mode);
+  if (graphics_ && recorder_ != nullptr) recorder_->Resume(NowMs());
+}
 
 void HeadlessPlatform::RestoreTextMode() {
+  StopRecording();
   ConsoleClearScreen();
   graphics_ = false;
 }
 
-void HeadlessPlatform::ClockMoved() { player_.Advance(NowWholeMs(), keys_); }
+// Nothing draws while the clock moves: the screen as it is now has stood
+// since the clock last moved.
+void HeadlessPlatform::ClockMoved() {
+  if (graphics_ && recorder_ != nullptr) recorder_->ShownUntil(NowMs(), DisplayMemory, ColourRegisters);
+  player_.Advance(NowWholeMs(), keys_);
+}
 
 void HeadlessPlatform::WaitRetrace() {
-  // A retrace starting exactly now is already under way: wait for the next.
-  ticks_ = (ticks_ / kTicksPerFrame + 1) * kTicksPerFrame;
+  ticks_ = NextFrameTicks(ticks_);
   ClockMoved();
 }
 
@@ -58,7 +69,7 @@ bool HeadlessPlatform::KeyAvailable() {
 
 uint8_t HeadlessPlatform::ReadKey() { return keys_.Read(); }
 
-KeyPollEvents HeadlessPlatform::BeginKeyPoll() { return player_.BeginKeyPoll(NowWholeMs(), keys_); }
+PicturesDue HeadlessPlatform::BeginKeyPoll() { return player_.BeginKeyPoll(NowWholeMs(), keys_); }
 
 void HeadlessPlatform::ToneOn(uint16_t frequency_hz) {
   if (toneLog_.IsOpen()) toneLog_.ToneAtMs(NowWholeMs(), frequency_hz);
@@ -68,7 +79,7 @@ void HeadlessPlatform::Silence() {
   if (toneLog_.IsOpen()) toneLog_.SilenceAtMs(NowWholeMs());
 }
 
-std::unique_ptr<Platform> CreateHeadlessPlatform(HeadlessConfig config) {
+std::unique_ptr<Platform> CreateHeadlessPlatform(PlatformConfig config) {
   return std::make_unique<HeadlessPlatform>(std::move(config));
 }
 

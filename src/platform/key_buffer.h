@@ -37,7 +37,6 @@ class KeyBuffer {
   void Clear();
   // Codes handed out by Read() since construction.
   uint64_t CodesTaken() const { return codesTaken_; }
-  size_t KeystrokesWaiting() const { return count_; }
   // Room for `keystrokes` waiting at once without allocating later (an
   // unbounded buffer that a whole script may fill).
   void Reserve(size_t keystrokes);

@@ -1,7 +1,10 @@
 #include "platform/key_script.h"
 
-#include <array>
+#include "platform/number.h"
+#include "platform/pc_keyboard.h"
+
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -9,29 +12,7 @@ namespace fl {
 
 namespace {
 
-struct NamedKey {
-  std::string_view name;
-  Keystroke key;
-};
-
-constexpr std::array<NamedKey, 27> kNamedKeys{{
-    {"esc", {27, 0}},     {"enter", {13, 0}},  {"bs", {8, 0}},      {"tab", {9, 0}},
-    {"space", {32, 0}},   {"up", {0, 0x48}},   {"down", {0, 0x50}}, {"left", {0, 0x4B}},
-    {"right", {0, 0x4D}}, {"home", {0, 0x47}}, {"end", {0, 0x4F}},  {"pgup", {0, 0x49}},
-    {"pgdn", {0, 0x51}},  {"ins", {0, 0x52}},  {"del", {0, 0x53}},  {"f1", {0, 0x3B}},
-    {"f2", {0, 0x3C}},    {"f3", {0, 0x3D}},   {"f4", {0, 0x3E}},   {"f5", {0, 0x3F}},
-    {"f6", {0, 0x40}},    {"f7", {0, 0x41}},   {"f8", {0, 0x42}},   {"f9", {0, 0x43}},
-    {"f10", {0, 0x44}},   {"f11", {0, 0x85}},  {"f12", {0, 0x86}},
-}};
-
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // The name as the user typed it, safe to print: control and non-ASCII bytes
 // escaped, long names cut.
@@ -99,9 +80,13 @@ bool ParseKeyScript(std::string_view text, KeyScript& out, std::string& error) {
       add(ScriptItem::Kind::HeightmapSnap);
       continue;
     }
+    if (name == "mesh") {
+      add(ScriptItem::Kind::MeshExport);
+      continue;
+    }
     if (!name.empty() && name[0] == 'x') {
-      const int hi = name.size() == 3 ? HexValue(name[1]) : -1;
-      const int lo = name.size() == 3 ? HexValue(name[2]) : -1;
+      const int hi = name.size() == 3 ? HexDigitValue(name[1]) : -1;
+      const int lo = name.size() == 3 ? HexDigitValue(name[2]) : -1;
       if (hi < 0 || lo < 0) {
         error = Error(position, Shown(raw) + " needs two hex digits after x");
         return false;
@@ -138,15 +123,10 @@ bool ParseKeyScript(std::string_view text, KeyScript& out, std::string& error) {
       nowMs += ms;
       continue;
     }
-    bool found = false;
-    for (const NamedKey& k : kNamedKeys) {
-      if (k.name == name) {
-        add(ScriptItem::Kind::Key, k.key);
-        found = true;
-        break;
-      }
-    }
-    if (!found) {
+    const std::optional<Keystroke> named = NamedPcKey(name);
+    if (named) {
+      add(ScriptItem::Kind::Key, *named);
+    } else {
       error = Error(position, "unknown name " + Shown(raw));
       return false;
     }

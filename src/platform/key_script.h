@@ -15,6 +15,7 @@
 //   {wait N}  the items after it come N ms later (0..kMaxWaitMs).
 //   {brk}     the break key.
 //   {snap}    a picture of the screen; {hmap} a picture of the heightmap.
+//   {mesh}    the landscape as model files (a solid and a coloured model).
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,7 @@ constexpr uint64_t kMaxWaitMs = 2147483647;          // one {wait N}
 constexpr uint64_t kMaxScriptMs = uint64_t{1} << 40;  // all waits together (~35 years)
 
 struct ScriptItem {
-  enum class Kind : uint8_t { Key, Break, ScreenSnap, HeightmapSnap };
+  enum class Kind : uint8_t { Key, Break, ScreenSnap, HeightmapSnap, MeshExport };
   Kind kind;
   Keystroke key;        // for Key
   uint64_t atMs;        // program time at which the item arrives (sum of earlier waits)

@@ -1,5 +1,7 @@
 #include "platform/lifecycle.h"
 
+#include "platform/console.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,8 +35,7 @@ void ResetStopRequests() {
 void HonourPendingStops() {
   if (gBreakRequested) {
     gBreakRequested = 0;
-    std::fputs("^C\n", stdout);
-    std::fflush(stdout);
+    ConsoleReportBreak();
     ExitProgram(255, false);
   }
   if (gQuitRequested) {

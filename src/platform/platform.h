@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/console_device.h"
 #include "platform/key_buffer.h"
 
 namespace fl {
@@ -25,11 +26,20 @@ struct DacRegister {
 extern uint8_t DisplayMemory[kFramebufferSize];
 extern DacRegister ColourRegisters[256];
 
-// What the view loop's key poll has to do besides reading a key: pictures
-// that a key script asked for at this point of the run.
-struct KeyPollEvents {
+// The pictures and model files due at a view-loop key poll, besides the key:
+// those a key script asked for at this point of the run ({snap}, {hmap},
+// {mesh}) and those the user asked for (F12, F11 in a window).  The driver
+// writes them.
+struct PicturesDue {
   uint16_t screenSnaps = 0;
   uint16_t heightmapSnaps = 0;
+  uint16_t screenshots = 0;
+  uint16_t meshes = 0;        // {mesh}: model files into the script's folder
+  uint16_t windowMeshes = 0;  // F11 in a window: model files into the current folder
+
+  bool Any() const {
+    return screenSnaps != 0 || heightmapSnaps != 0 || screenshots != 0 || meshes != 0 || windowMeshes != 0;
+  }
 };
 
 // What the window title shows about the landscape on the screen.
@@ -64,10 +74,11 @@ class Platform {
     (void)next;
     return false;
   }
-  // Called once at the top of every view-loop key poll, before KeyAvailable.
-  // May end the program (ProgramExit) when the run is over: a closed window,
-  // a used-up key script, a pending break or quit request.
-  virtual KeyPollEvents BeginKeyPoll() = 0;
+  // Called once at the top of every view-loop key poll, before KeyAvailable:
+  // the pictures due since the last poll.  May end the program (ProgramExit)
+  // when the run is over: a closed window, a used-up key script, a pending
+  // break or quit request.
+  virtual PicturesDue BeginKeyPoll() = 0;
 
   // Speaker and timing.
   virtual void ToneOn(uint16_t frequency_hz) = 0;
@@ -82,6 +93,11 @@ class Platform {
 
   // The landscape now shown, for a window title.  No effect when headless.
   virtual void SetViewInfo(const ViewInfo& info) { (void)info; }
+
+  // The console of a back end that shows the dialogue on a screen of its own
+  // (a window's text screen); nullptr: the terminal.  It lives as long as
+  // the back end.
+  virtual ConsoleDevice* TextConsole() { return nullptr; }
 };
 
 // The back end of this run.  Set once by main before anything else runs.

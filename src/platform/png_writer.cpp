@@ -6,10 +6,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include "platform/platform.h"
+#include "platform/atomic_file.h"
+#include "platform/display.h"
 
 namespace fl {
 
@@ -93,62 +92,30 @@ bool Encode(const Image& image, WriteState& state) {
   return true;
 }
 
-// Writes beside `path` under a fresh name, then renames it into place.
 bool WriteFile(const std::string& path, const Image& image, std::string& error) {
-  static unsigned serial = 0;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    const int e = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    error = "cannot create " + path + ": " + std::strerror(e);
-    return false;
-  }
-
-  WriteState state{file, 0, {}};
-  bool ok = Encode(image, state);
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    state.errnoValue = errno ? errno : EIO;
-  }
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    state.errnoValue = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    const char* reason = state.errnoValue != 0 ? std::strerror(state.errnoValue) : state.libpngMessage;
-    error = "cannot write " + path + ": " + reason;
-  }
-  return ok;
+  return WriteFileAtomically(
+      path,
+      [&image](std::FILE* file, std::string& reason) {
+        WriteState state{file, 0, {}};
+        if (Encode(image, state)) return true;
+        reason = state.errnoValue != 0 ? std::strerror(state.errnoValue) : state.libpngMessage;
+        return false;
+      },
+      error);
 }
 
 }  // namespace
 
-bool WriteScreenPng(const std::string& path, bool aspectChunk, std::string& error) {
-  png_color palette[256];
-  for (int i = 0; i < 256; ++i) {
-    // The DAC keeps 6 bits; widen them to 8 so that 63 becomes 255.
-    const auto widen = [](uint8_t v) {
-      v &= 0x3F;
-      return static_cast<png_byte>((v << 2) | (v >> 4));
-    };
-    palette[i].red = widen(ColourRegisters[i].r);
-    palette[i].green = widen(ColourRegisters[i].g);
-    palette[i].blue = widen(ColourRegisters[i].b);
+bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
+                     const DacRegister* colours, bool aspectChunk, std::string& error) {
+  if (width <= 0 || height <= 0 || pixels == nullptr || colours == nullptr) {
+    error = "cannot write " + path + ": no picture to write";
+    return false;
   }
-  const Image image{kScreenWidth, kScreenHeight, PNG_COLOR_TYPE_PALETTE, DisplayMemory, palette, aspectChunk};
+  png_color palette[256];
+  for (int i = 0; i < 256; ++i)
+    palette[i] = png_color{WidenIntensity(colours[i].r), WidenIntensity(colours[i].g), WidenIntensity(colours[i].b)};
+  const Image image{width, height, PNG_COLOR_TYPE_PALETTE, pixels, palette, aspectChunk};
   return WriteFile(path, image, error);
 }
 

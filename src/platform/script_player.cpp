@@ -52,29 +52,32 @@ void ScriptPlayer::Advance(uint64_t nowMs, KeyBuffer& keys) {
   FireDueBreaks(nowMs, keys);
 }
 
-KeyPollEvents ScriptPlayer::BeginKeyPoll(uint64_t nowMs, KeyBuffer& keys) {
+PicturesDue ScriptPlayer::BeginKeyPoll(uint64_t nowMs, KeyBuffer& keys) {
   HonourPendingStops();
   if (endAtNextPoll_) ExitProgram(0, true);
   DeliverKeys(nowMs, keys);
 
-  KeyPollEvents events;
+  PicturesDue events;
   while (EventDue(nowMs, keys)) {
     const ScriptItem& item = script_.items[nextEvent_];
     if (item.kind == ScriptItem::Kind::Break) {
       RequestBreak();
-      if (events.screenSnaps != 0 || events.heightmapSnaps != 0) breakHeld_ = true;
+      if (events.Any()) breakHeld_ = true;
     } else if (item.kind == ScriptItem::Kind::ScreenSnap) {
       if (events.screenSnaps == UINT16_MAX) break;  // the rest at the next poll
       ++events.screenSnaps;
-    } else {
+    } else if (item.kind == ScriptItem::Kind::HeightmapSnap) {
       if (events.heightmapSnaps == UINT16_MAX) break;
       ++events.heightmapSnaps;
+    } else {
+      if (events.meshes == UINT16_MAX) break;
+      ++events.meshes;
     }
     ++nextEvent_;
     SkipToEvent();
     if (breakHeld_) break;
   }
-  const bool pictures = events.screenSnaps != 0 || events.heightmapSnaps != 0;
+  const bool pictures = events.Any();
   if (!pictures) HonourPendingStops();
 
   if (endWhenUsedUp_ && Finished(nowMs) && !keys.Available()) {

@@ -18,7 +18,7 @@
 // - A key item goes into `keys` once nowMs >= its atMs.  When the buffer is
 //   full (a bounded one) the key stays in the script and is offered again at
 //   the next call: script keys are never dropped.
-// - {snap} and {hmap} fall due at a BeginKeyPoll once nowMs >= atMs and
+// - {snap}, {hmap} and {mesh} fall due at a BeginKeyPoll once nowMs >= atMs and
 //   keys.CodesTaken() >= codesBefore, i.e. after every key before them in the
 //   script has been read; BeginKeyPoll returns how many of each are due and
 //   the caller writes the pictures.
@@ -58,7 +58,7 @@ class ScriptPlayer {
 
   void Advance(uint64_t nowMs, KeyBuffer& keys);
   // May end the run (ProgramExit).
-  KeyPollEvents BeginKeyPoll(uint64_t nowMs, KeyBuffer& keys);
+  PicturesDue BeginKeyPoll(uint64_t nowMs, KeyBuffer& keys);
   // May end the run (ProgramExit) with a break held back for pictures.
   void BeforeKeyCheck();
 
@@ -66,7 +66,6 @@ class ScriptPlayer {
   bool Finished(uint64_t nowMs) const;
   // Key presses in the script, for sizing an unbounded buffer.
   size_t KeyCount() const { return keyCount_; }
-  const KeyScript& Script() const { return script_; }
 
  private:
   void DeliverKeys(uint64_t nowMs, KeyBuffer& keys);

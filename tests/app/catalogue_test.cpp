@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/catalogue.h"
 #include "app/driver.h"
+#include "app/key_table.h"
 #include "gfx/palette.h"
 #include "platform/files.h"
+#include "platform/headless.h"
 #include "support/run_binary.h"
 
 namespace fl {
@@ -31,14 +34,19 @@ class Catalogue : public ::testing::Test {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
     SetDataSearchDirs({});
+    gPlatform = platform_.get();
   }
-  void TearDown() override { std::filesystem::current_path(previous_); }
+  void TearDown() override {
+    gPlatform = nullptr;
+    std::filesystem::current_path(previous_);
+  }
 
   static void MarkUnloaded() { gPalette[0] = PaletteEntry{kUnloaded, kUnloaded, kUnloaded}; }
   static int Loaded() { return gPalette[0].r; }
 
   test::TempDir dir_;
   std::filesystem::path previous_;
+  std::unique_ptr<Platform> platform_ = CreateHeadlessPlatform(PlatformConfig{});
 };
 
 TEST_F(Catalogue, KeysStepAndLoadTheEntry) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "app/key_table.h"
 #include "gfx/screen.h"
 #include "platform/random.h"
 #include "render/renderer.h"

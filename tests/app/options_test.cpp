@@ -31,28 +31,30 @@ Parsed Parse(std::vector<std::string> args) {
 TEST(Options, NoArgumentsMeansAWindowedRunSeededFromTheClock) {
   const Parsed p = Parse({});
   ASSERT_TRUE(p.outcome.run);
-  EXPECT_FALSE(p.options.headless);
+  EXPECT_FALSE(p.options.platform.headless);
   EXPECT_FALSE(p.options.seed.has_value());
-  EXPECT_TRUE(p.options.script.items.empty());
+  EXPECT_TRUE(p.options.platform.script.items.empty());
   EXPECT_EQ(p.options.snapDir, "");
-  EXPECT_EQ(p.options.toneLogPath, "");
-  EXPECT_EQ(p.options.scale, 3);
-  EXPECT_FALSE(p.options.mute);
+  EXPECT_EQ(p.options.platform.toneLogPath, "");
+  EXPECT_EQ(p.options.platform.scale, 3);
+  EXPECT_FALSE(p.options.platform.mute);
+  EXPECT_FALSE(p.options.platform.terminal);
   EXPECT_FALSE(p.options.live);
 }
 
 TEST(Options, EveryOptionReachesTheRun) {
   const Parsed p = Parse({"--headless", "--seed", "4294967295", "--keys", "u{up}{snap}", "--snap-dir",
-                          "pictures", "--tone-log", "tones.log", "--scale=2", "--mute", "--live"});
+                          "/tmp", "--tone-log", "tones.log", "--scale=2", "--mute", "--terminal", "--live"});
   ASSERT_TRUE(p.outcome.run) << p.err;
-  EXPECT_TRUE(p.options.headless);
+  EXPECT_TRUE(p.options.platform.headless);
   EXPECT_EQ(p.options.seed, 4294967295u);
-  ASSERT_EQ(p.options.script.items.size(), 3u);
-  EXPECT_EQ(p.options.script.items[1].key.scan, 0x48);
-  EXPECT_EQ(p.options.snapDir, "pictures");
-  EXPECT_EQ(p.options.toneLogPath, "tones.log");
-  EXPECT_EQ(p.options.scale, 2);
-  EXPECT_TRUE(p.options.mute);
+  ASSERT_EQ(p.options.platform.script.items.size(), 3u);
+  EXPECT_EQ(p.options.platform.script.items[1].key.scan, 0x48);
+  EXPECT_EQ(p.options.snapDir, "/tmp");
+  EXPECT_EQ(p.options.platform.toneLogPath, "tones.log");
+  EXPECT_EQ(p.options.platform.scale, 2);
+  EXPECT_TRUE(p.options.platform.mute);
+  EXPECT_TRUE(p.options.platform.terminal);
   EXPECT_TRUE(p.options.live);
   EXPECT_EQ(Parse({"--seed=0"}).options.seed, 0u);
   EXPECT_EQ(Parse({"--seed", "007"}).options.seed, 7u) << "decimal, not octal";
@@ -75,6 +77,10 @@ TEST(Options, ErrorsExitWithCodeTwoAndSayWhy) {
       {"--keys", "u{nope}"},
       {"--keys", "{wait}"},
       {"--headless", "--keys", "{"},
+      {"--snap-dir", "no/such/folder"},
+      {"--snap-dir", "/dev/null"},
+      {"--snap-dir", "/proc"},  // not even root creates files there
+      {"--snap-dir", ""},
   };
   for (const auto& args : cases) {
     const Parsed p = Parse(args);
@@ -92,6 +98,23 @@ TEST(Options, AMalformedKeyScriptNamesThePosition) {
   EXPECT_NE(p.err.find("position 3"), std::string::npos) << p.err;
 }
 
+TEST(Options, ASnapFolderThatCannotTakePicturesIsNamedWithTheReason) {
+  const struct {
+    const char* dir;
+    const char* reason;
+  } cases[] = {
+      {"no/such/folder", "No such file or directory"},
+      {"/dev/null", "not a folder"},
+      {"/proc", "cannot be written"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = Parse({"--headless", "--snap-dir", c.dir});
+    EXPECT_NE(p.err.find(std::string("--snap-dir ") + c.dir + ": "), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find(c.reason), std::string::npos) << p.err;
+  }
+  EXPECT_TRUE(Parse({"--snap-dir", "."}).outcome.run);
+}
+
 TEST(Options, VersionAndHelpExitWithZero) {
   const Parsed version = Parse({"--version"});
   EXPECT_FALSE(version.outcome.run);
@@ -102,8 +125,14 @@ TEST(Options, VersionAndHelpExitWithZero) {
   EXPECT_FALSE(help.outcome.run);
   EXPECT_EQ(help.outcome.exitCode, 0);
   for (const char* option :
-       {"--headless", "--seed", "--keys", "--snap-dir", "--tone-log", "--scale", "--mute", "--live", "--version"})
+       {"--headless", "--seed", "--keys", "--snap-dir", "--tone-log", "--scale", "--mute", "--terminal", "--live",
+        "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  // Every key of the view, each at the start of its line.
+  for (const char* keys : {"\n  u U / n N ", "\n  h H / k K ", "\n  9 ( / 0 ) ", "\n  r R ", "\n  3 ",
+                           "\n  c C ", "\n  + = / - ", "\n  ] / [ ", "\n  2 ", "\n  , / . ", "\n  Escape ",
+                           "\n  F12 ", "\n  Alt+Enter "})
+    EXPECT_NE(help.out.find(keys), std::string::npos) << keys;
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ double RunPasses(const std::string& script, int idlePasses, const std::string& t
   std::string error;
   EXPECT_TRUE(ParseKeyScript(script, keys, error)) << error;
   const size_t keyCodes = keys.items.size();
-  std::unique_ptr<Platform> platform = CreateHeadlessPlatform(HeadlessConfig{std::move(keys), toneLog});
+  std::unique_ptr<Platform> platform = CreateHeadlessPlatform(PlatformConfig{true, std::move(keys), toneLog});
   gPlatform = platform.get();
   StartUp();
   gGranularity = 30;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
+#include <initializer_list>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,57 +15,13 @@
 #include "platform/random.h"
 #include "render/renderer.h"
 #include "render/transform.h"
+#include "support/fake_platform.h"
 #include "support/png_reader.h"
 #include "support/run_binary.h"
 #include "terrain/heightmap.h"
 
 namespace fl {
 namespace {
-
-// Hands out queued key codes and records every call in order.
-class RecordingPlatform : public Platform {
- public:
-  std::deque<uint8_t> keys;
-  std::deque<KeyPollEvents> events;
-  std::vector<std::string> calls;
-  // Whether the screen had been drawn on when each key was read.
-  std::vector<bool> drawnBeforeRead;
-  static constexpr uint8_t kUntouched = 0x77;
-
-  void SetVideoMode(uint16_t) override { calls.push_back("mode"); }
-  void RestoreTextMode() override { calls.push_back("text"); }
-  bool InGraphicsMode() const override { return true; }
-  void WaitRetrace() override { calls.push_back("retrace"); }
-  bool KeyAvailable() override {
-    calls.push_back("available");
-    return !keys.empty();
-  }
-  uint8_t ReadKey() override {
-    calls.push_back("read");
-    drawnBeforeRead.push_back(DisplayMemory[0] != kUntouched);
-    const uint8_t k = keys.front();
-    keys.pop_front();
-    return k;
-  }
-  // The queue holds codes: a 0 is followed by its scan code.
-  bool PeekKey(Keystroke& next) override {
-    calls.push_back("peek");
-    if (keys.empty()) return false;
-    next = Keystroke{keys[0], static_cast<uint8_t>(keys[0] == 0 && keys.size() > 1 ? keys[1] : 0)};
-    return true;
-  }
-  KeyPollEvents BeginKeyPoll() override {
-    calls.push_back("poll");
-    if (events.empty()) return {};
-    const KeyPollEvents e = events.front();
-    events.pop_front();
-    return e;
-  }
-  void ToneOn(uint16_t) override { calls.push_back("tone"); }
-  void Silence() override { calls.push_back("silence"); }
-  void Delay(uint16_t ms) override { calls.push_back("delay " + std::to_string(ms)); }
-  double NowMs() override { return 0; }
-};
 
 class ViewLoop : public ::testing::Test {
  protected:
@@ -80,20 +36,23 @@ class ViewLoop : public ::testing::Test {
   void TearDown() override { gPlatform = nullptr; }
 
   using Calls = std::vector<std::string>;
-  RecordingPlatform platform_;
+  test::FakePlatform platform_;
+  void Type(std::initializer_list<Keystroke> keys) {
+    for (const Keystroke k : keys) platform_.keys.Push(k);
+  }
 };
 
 TEST_F(ViewLoop, APassWithoutAKeyPollsRotatesWaitsAndPauses) {
   EXPECT_TRUE(ViewLoopPass());
   EXPECT_EQ(gLastKey, 0x20) << "no key reads as a space";
-  EXPECT_EQ(platform_.calls, (Calls{"poll", "available", "retrace", "delay 10"}));
+  EXPECT_EQ(platform_.Described(), (Calls{"poll", "available", "retrace", "delay 10"}));
 }
 
 TEST_F(ViewLoop, TheKeyActsBeforeTheRotationOfTheSamePass) {
   const Palette before = gPalette;
-  platform_.keys = {'+'};
+  Type({{'+', 0}});
   EXPECT_TRUE(ViewLoopPass());
-  EXPECT_EQ(platform_.calls, (Calls{"poll", "available", "read", "retrace", "delay 10"}));
+  EXPECT_EQ(platform_.Described(), (Calls{"poll", "available", "read", "retrace", "delay 10"}));
   EXPECT_EQ(gPaletteOffset, 1);
   EXPECT_EQ(gPalette[1].r, before[2].r) << "rotated by the new offset in this pass";
   EXPECT_EQ(ColourRegisters[1].r, before[2].r);
@@ -103,22 +62,22 @@ TEST_F(ViewLoop, TheKeyActsBeforeTheRotationOfTheSamePass) {
 }
 
 TEST_F(ViewLoop, EscapeEndsTheLoopAfterAFullPass) {
-  platform_.keys = {27};
+  Type({{27, 0}});
   EXPECT_FALSE(ViewLoopPass());
-  EXPECT_EQ(platform_.calls, (Calls{"poll", "available", "read", "retrace", "delay 10"}));
+  EXPECT_EQ(platform_.Described(), (Calls{"poll", "available", "read", "retrace", "delay 10"}));
 }
 
 TEST_F(ViewLoop, NoPauseAtZero) {
-  platform_.keys = {','};
+  Type({{',', 0}});
   gFramePauseMs = 1;
   ViewLoopPass();
   ViewLoopPass();
-  EXPECT_EQ(platform_.calls,
+  EXPECT_EQ(platform_.Described(),
             (Calls{"poll", "available", "read", "retrace", "poll", "available", "retrace"}));
 }
 
 TEST_F(ViewLoop, AnExtendedKeyTakesTwoPasses) {
-  platform_.keys = {0, 0x48};
+  Type({{0, 0x48}});
   ViewLoopPass();
   EXPECT_EQ(gLastKey, 0);
   EXPECT_EQ(gViewAngles.aboutY, 0);
@@ -132,7 +91,7 @@ TEST_F(ViewLoop, PicturesAreWrittenWhenTheyFallDue) {
   gSnapDir = dir.path().string();
   for (int i = 0; i < kGridSize * kGridSize; ++i) gHeightmap.cells[i] = static_cast<uint8_t>(1 + i % 251);
   gHeightmap.at(3, 7) = 200;
-  platform_.events = {KeyPollEvents{1, 2}, KeyPollEvents{1, 0}};
+  platform_.due = {PicturesDue{1, 2}, PicturesDue{1, 0}};
 
   PollKey();
   EXPECT_TRUE(std::filesystem::exists(dir / "screen-001.png"));
@@ -150,8 +109,8 @@ TEST_F(ViewLoop, PicturesAreWrittenWhenTheyFallDue) {
 
   // A picture that cannot be written is reported and the run goes on.
   gSnapDir = (dir / "missing").string();
-  platform_.events = {KeyPollEvents{1, 0}};
-  platform_.keys = {'u'};
+  platform_.due = {PicturesDue{1, 0}};
+  Type({{'u', 0}});
   testing::internal::CaptureStderr();
   EXPECT_TRUE(ViewLoopPass());
   const std::string err = testing::internal::GetCapturedStderr();
@@ -161,8 +120,71 @@ TEST_F(ViewLoop, PicturesAreWrittenWhenTheyFallDue) {
   gSnapDir.clear();
 }
 
+// F12 in a window: a screenshot in the current folder under the first free
+// number, with the 4:3 aspect chunk, and a line saying so.
+TEST_F(ViewLoop, ScreenshotsTakeTheFirstFreeNameAndKeepWhatIsThere) {
+  test::TempDir dir;
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  test::WriteFile(dir / "screenshot-001.png", "kept");
+  for (int i = 0; i < kFramebufferSize; ++i) DisplayMemory[i] = static_cast<uint8_t>(i % 253);
+  platform_.due = {PicturesDue{0, 0, 2}};
+  testing::internal::CaptureStderr();
+  PollKey();
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(home);
+
+  EXPECT_EQ(err, "saved screenshot screenshot-002.png\nsaved screenshot screenshot-003.png\n");
+  EXPECT_EQ(test::ReadFile(dir / "screenshot-001.png"), "kept");
+  for (const char* name : {"screenshot-002.png", "screenshot-003.png"}) {
+    SCOPED_TRACE(name);
+    const test::PngImage shot = test::LoadPng(dir / name);
+    ASSERT_EQ(shot.width, kScreenWidth);
+    ASSERT_EQ(shot.height, kScreenHeight);
+    EXPECT_TRUE(std::equal(shot.pixels.begin(), shot.pixels.end(), DisplayMemory));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "screen-001.png")) << "a screenshot is not a {snap}";
+}
+
+// F11 in a window: the two model files under the first number whose two
+// names are both free in the current folder; {mesh} counts over the run in
+// the snap folder, whatever is there.
+TEST_F(ViewLoop, ModelFilesShareOneNumberAndKeepWhatIsThere) {
+  test::TempDir dir;
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  test::WriteFile(dir / "landscape-001.stl", "kept");
+  test::WriteFile(dir / "landscape-002.glb", "kept too");
+  for (int i = 0; i < kGridSize * kGridSize; ++i) gHeightmap.cells[i] = static_cast<uint8_t>(1 + i % 251);
+  std::filesystem::create_directory(dir / "snaps");
+  gSnapDir = "snaps";
+  PicturesDue window;
+  window.windowMeshes = 1;
+  PicturesDue script;
+  script.meshes = 2;
+  platform_.due = {window, script};
+  testing::internal::CaptureStderr();
+  PollKey();
+  PollKey();
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(home);
+  gSnapDir.clear();
+
+  EXPECT_EQ(err, "saved landscape landscape-003.stl and landscape-003.glb\n");
+  EXPECT_EQ(test::ReadFile(dir / "landscape-001.stl"), "kept");
+  EXPECT_EQ(test::ReadFile(dir / "landscape-002.glb"), "kept too");
+  EXPECT_FALSE(std::filesystem::exists(dir / "landscape-001.glb")) << "a name claimed and given up again";
+  EXPECT_FALSE(std::filesystem::exists(dir / "landscape-002.stl"));
+  for (const char* name : {"landscape-003.stl", "landscape-003.glb", "snaps/landscape-001.stl",
+                           "snaps/landscape-001.glb", "snaps/landscape-002.stl", "snaps/landscape-002.glb"}) {
+    EXPECT_GT(std::filesystem::file_size(dir / name), 1000u) << name;
+  }
+}
+
 class LiveTurning : public ViewLoop {
  protected:
+  static constexpr uint8_t kUntouched = 0x77;
+
   void SetUp() override {
     ViewLoop::SetUp();
     InitGraphics();
@@ -172,11 +194,12 @@ class LiveTurning : public ViewLoop {
     gGranularity = 30;
     SeedRandom(7);
     GenerateLandscape();
-    std::fill(std::begin(DisplayMemory), std::end(DisplayMemory), RecordingPlatform::kUntouched);
+    std::fill(std::begin(DisplayMemory), std::end(DisplayMemory), kUntouched);
     gLiveTurning = true;
   }
   void TearDown() override {
     gLiveTurning = false;
+    platform_.beforeKeyCheck = nullptr;
     ViewLoop::TearDown();
   }
 
@@ -194,12 +217,15 @@ class LiveTurning : public ViewLoop {
 
 TEST_F(LiveTurning, WaitingTurningKeysAreTakenInOnePassAndDrawnOnceAfterTheLast) {
   // h, h, the up arrow (as H), u; then a key that does not turn.
-  platform_.keys = {'h', 'h', 0, 0x48, 'u', '+'};
+  Type({{'h', 0}, {'h', 0}, {0, 0x48}, {'u', 0}, {'+', 0}});
+  std::vector<bool> drawnAtKeyCheck;
+  platform_.beforeKeyCheck = [&drawnAtKeyCheck] { drawnAtKeyCheck.push_back(DisplayMemory[0] != kUntouched); };
   EXPECT_TRUE(ViewLoopPass());
-  EXPECT_EQ(platform_.calls,
+  EXPECT_EQ(platform_.Described(),
             (Calls{"poll", "available", "read", "available", "peek", "read", "available", "peek", "read", "read",
                    "available", "peek", "read", "available", "peek", "retrace", "delay 10"}));
-  EXPECT_EQ(platform_.drawnBeforeRead, std::vector<bool>(5, false)) << "nothing drawn before the last turn";
+  EXPECT_EQ(drawnAtKeyCheck, std::vector<bool>(6, false)) << "nothing drawn before the last turn";
+  platform_.beforeKeyCheck = nullptr;
   EXPECT_EQ(gViewAngles.aboutY, 327);
   EXPECT_EQ(gViewAngles.aboutX, 11);
   EXPECT_EQ(gLastKey, 'u');
@@ -208,7 +234,7 @@ TEST_F(LiveTurning, WaitingTurningKeysAreTakenInOnePassAndDrawnOnceAfterTheLast)
 
   ViewLoopPass();
   EXPECT_EQ(gPaletteOffset, 1);
-  EXPECT_TRUE(platform_.keys.empty());
+  EXPECT_FALSE(platform_.keys.Available());
 }
 
 TEST_F(LiveTurning, OnlyTurningKeysRedraw) {
@@ -220,12 +246,14 @@ TEST_F(LiveTurning, OnlyTurningKeysRedraw) {
     bool changesScreen;
   } cases[] = {{'k', true, true}, {')', true, true}, {'+', true, false}, {'c', true, true},
                {'k', false, false}, {'9', false, false}, {0, true, false}};
+  // 0: an extended key's first code, which waits for its scan code's pass.
   for (const auto& c : cases) {
-    std::fill(std::begin(DisplayMemory), std::end(DisplayMemory), RecordingPlatform::kUntouched);
+    std::fill(std::begin(DisplayMemory), std::end(DisplayMemory), kUntouched);
     gLiveTurning = c.live;
-    platform_.keys = {c.key};
+    platform_.keys.Clear();
+    Type({{c.key, static_cast<uint8_t>(c.key == 0 ? 0x4D : 0)}});
     ViewLoopPass();
-    const bool drawn = DisplayMemory[0] != RecordingPlatform::kUntouched;
+    const bool drawn = DisplayMemory[0] != kUntouched;
     EXPECT_EQ(drawn, c.changesScreen) << "key " << int{c.key} << (c.live ? " live" : "");
     if (c.changesScreen && c.key != 'c') {
       EXPECT_TRUE(Shown() == Redrawn()) << "key " << int{c.key};

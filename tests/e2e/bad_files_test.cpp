@@ -54,6 +54,7 @@ struct BadFile {
   std::function<void(const fs::path& file)> make;
   bool loads;           // true: a view starts; false: back to the prompts
   AfterStep afterStep;  // the colours once "]" has tried the file
+  const char* refusal = "";  // what the line on standard error says when refused
 };
 
 Colours Unchanged(const Colours& before) { return before; }
@@ -101,13 +102,14 @@ void ExpectBothWays(const BadFile& c) {
                                    "5\n" + std::string(kName) + "\n-1\n", viewer.dir().path(), kHangGuard);
     ASSERT_FALSE(r.timedOut) << "the prompt's load hangs";
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
     const std::string typed = G + "5\n" + P + kName + "\n";
     if (c.loads) {
+      EXPECT_EQ(r.err, "");
       EXPECT_EQ(r.out, typed) << "the view starts";
       // A file that loads sets every entry, whatever stood before.
       EXPECT_EQ(viewer.Screen(1).palette, c.afterStep(kBlack)) << "the file's colours are shown";
     } else {
+      EXPECT_EQ(r.err, std::string("fractal-landscape: cannot read the palette MAPS\\TOPO.MAP: ") + c.refusal + "\n");
       EXPECT_EQ(r.out, typed + G + "-1\n") << "refused: back to the prompts";
       EXPECT_FALSE(fs::exists(viewer.dir() / "screen-001.png")) << "no view was shown";
     }
@@ -137,20 +139,27 @@ TEST(BadFiles, EachLoadsOrIsRefusedAtOnce) {
          Colours after = kBlack;
          after[0] = before[0];
          return after;
-       }},
-      {"a directory", [](const fs::path& f) { fs::create_directory(f); }, false, Unchanged},
+       },
+       "./MAPS/TOPO.MAP is not a palette (a number in it could not be read)"},
+      {"a directory", [](const fs::path& f) { fs::create_directory(f); }, false, Unchanged,
+       "./MAPS/TOPO.MAP is a folder"},
       {"a FIFO with nobody writing", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); },
-       false, Unchanged},
-      {"a device of endless zeros", [](const fs::path& f) { Symlink("/dev/zero", f); }, false, Unchanged},
+       false, Unchanged, "./MAPS/TOPO.MAP is not a regular file"},
+      {"a device of endless zeros", [](const fs::path& f) { Symlink("/dev/zero", f); }, false, Unchanged,
+       "./MAPS/TOPO.MAP is not a regular file"},
       {"a symbolic link loop",
        [](const fs::path& f) {
          Symlink("LOOP.MAP", f);
          Symlink(f.filename(), f.parent_path() / "LOOP.MAP");
        },
-       false, Unchanged},
-      {"a dangling symbolic link", [](const fs::path& f) { Symlink("GONE.MAP", f); }, false, Unchanged},
+       false, Unchanged, "./MAPS/TOPO.MAP is unreadable (Too many levels of symbolic links)"},
+      {"a dangling symbolic link", [](const fs::path& f) { Symlink("GONE.MAP", f); }, false, Unchanged,
+       "not found in ./MAPS; the catalogue has ALTERN ATOMIC BLUES CHROMA DEFAULT FIRESTRM GAMMA1 GAMMA2 "
+       "GLASSES1 GLASSES2 GOODEGA GREEN GREY GRID HEADACHE LANDSCAP NEON PLASMA ROYAL TOPO VOLCANO KOR-GOR "
+       "KRASIVO"},
       // Opens, but every read fails (EIO at offset 0 of the program's own memory).
-      {"a file whose reads fail", [](const fs::path& f) { Symlink("/proc/self/mem", f); }, false, Unchanged},
+      {"a file whose reads fail", [](const fs::path& f) { Symlink("/proc/self/mem", f); }, false, Unchanged,
+       "./MAPS/TOPO.MAP is not a palette (a number in it could not be read)"},
   };
   for (const BadFile& c : cases) ExpectBothWays(c);
 }
@@ -183,7 +192,7 @@ TEST(BadFiles, AnUnreadableFileIsRefused) {
   const std::optional<fs::path> target = UnopenableFile(scratch.path());
   if (!target) GTEST_SKIP() << "no file here that this user cannot open (root ignores mode 000)";
   ExpectBothWays({"a file that may not be opened", [&](const fs::path& f) { Symlink(*target, f); }, false,
-                  Unchanged});
+                  Unchanged, "./MAPS/TOPO.MAP is unreadable (Permission denied)"});
 }
 
 // Names are taken byte for byte: blanks stay, bytes beyond ASCII must match

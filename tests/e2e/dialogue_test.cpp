@@ -14,11 +14,17 @@ namespace {
 const std::string G(kGranularityPrompt);
 const std::string P(kPalettePrompt);
 
+const std::string kRefused = "fractal-landscape: cannot read the palette ";
+const std::string kCatalogue =
+    "; the catalogue has ALTERN ATOMIC BLUES CHROMA DEFAULT FIRESTRM GAMMA1 GAMMA2 GLASSES1 GLASSES2 GOODEGA "
+    "GREEN GREY GRID HEADACHE LANDSCAP NEON PLASMA ROYAL TOPO VOLCANO KOR-GOR KRASIVO\n";
+
 struct DialogueCase {
   const char* what;
   std::string input;
   std::string transcript;
   int exitCode;
+  std::string err = "";  // the line on standard error, when a palette is refused
 };
 
 // Without --keys a view ends at its first key poll, exit code 0, so a single
@@ -41,12 +47,14 @@ TEST(Dialogue, Transcripts) {
       {"end of input at the first prompt", "", G, 0},
       {"end of input at the palette prompt", "5\n", G + "5\n" + P, 0},
       {"a missing palette returns to the prompts", "5\nNOPE\n-1\n",
-       G + "5\n" + P + "NOPE\n" + G + "-1\n", 0},
+       G + "5\n" + P + "NOPE\n" + G + "-1\n", 0, kRefused + "MAPS\\NOPE.MAP: not found in ./MAPS" + kCatalogue},
       {"a palette that fails to read returns to the prompts", "5\nBROKEN\n-1\n",
-       G + "5\n" + P + "BROKEN\n" + G + "-1\n", 0},
+       G + "5\n" + P + "BROKEN\n" + G + "-1\n", 0,
+       kRefused + "MAPS\\BROKEN.MAP: ./MAPS/BROKEN.MAP is not a palette (a number in it could not be read)\n"},
       {"names match regardless of case", "5\nvolcano\n", G + "5\n" + P + "volcano\n", 0},
       {"a typed extension gets a second one", "5\nVOLCANO.MAP\n-1\n",
-       G + "5\n" + P + "VOLCANO.MAP\n" + G + "-1\n", 0},
+       G + "5\n" + P + "VOLCANO.MAP\n" + G + "-1\n", 0,
+       kRefused + "MAPS\\VOLCANO.MAP.MAP: not found in ./MAPS" + kCatalogue},
       {"blanks are a name", "5\n  \n", G + "5\n" + P + "  \n", 0},
       {"the path is cut to 255 characters", "5\n" + std::string(300, 'A') + "\n",
        G + "5\n" + P + std::string(300, 'A') + "\n", 0},
@@ -55,7 +63,7 @@ TEST(Dialogue, Transcripts) {
     const RunResult r = viewer.Run(c.input);
     EXPECT_EQ(r.out, c.transcript) << c.what;
     EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
-    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
   }
 }
 
@@ -95,7 +103,8 @@ TEST(Dialogue, AUsedUpScriptEndsTheRunWithZero) {
 TEST(CommandLine, ErrorsExitWithCodeTwoBeforeAnyPrompt) {
   Viewer viewer;
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"}, {"--seed", "4294967296"}, {"--seed", "x"}, {"--keys", "ab{nope}"}, {"stray"}};
+      {"--bogus"}, {"--seed", "4294967296"}, {"--seed", "x"}, {"--keys", "ab{nope}"}, {"stray"},
+      {"--snap-dir", "missing"}};
   for (const auto& args : cases) {
     const RunResult r = viewer.Run("5\n\n", args);
     const std::string shown = ::testing::PrintToString(args);

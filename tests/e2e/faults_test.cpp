@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/pseudo_terminal.h"
 #include "support/terminal.h"
 #include "support/viewer.h"
 
@@ -278,15 +279,9 @@ class TerminalRun {
  public:
   TerminalRun(const std::vector<std::string>& args, const fs::path& dir) {
     KeepStandardNumbersTaken();
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname(master_) == nullptr) {
-      ADD_FAILURE() << "no pseudo-terminal";
-      return;
-    }
-    const std::string name = ptsname(master_);
-    // Kept open by the test, so the settings can be read after the end too.
-    slave_ = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    tcgetattr(slave_, &before_);
+    if (!pty_.ok()) return;
+    const std::string name = pty_.slaveName();
+    before_ = pty_.Settings();
     int errPipe[2];
     if (pipe2(errPipe, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
     Exec exec(args);
@@ -309,27 +304,25 @@ class TerminalRun {
       kill(-pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {master_, slave_, err_})
-      if (fd >= 0) close(fd);
+    if (err_ >= 0) close(err_);
   }
 
   // True once the program shows `text` and reads a line in character mode.
   bool AwaitPrompt(const std::string& text) {
     while (Clock::now() < deadline_) {
-      termios now{};
-      if (output_.ends_with(text) && tcgetattr(slave_, &now) == 0 && !(now.c_lflag & ICANON)) return true;
-      Drain(5);
+      if (pty_.output().ends_with(text) && !(pty_.Settings().c_lflag & ICANON)) return true;
+      pty_.Drain(5);
     }
     return false;
   }
   bool AwaitOutput(const std::string& text) {
     while (Clock::now() < deadline_) {
-      if (output_.find(text) != std::string::npos) return true;
-      Drain(5);
+      if (pty_.output().find(text) != std::string::npos) return true;
+      pty_.Drain(5);
     }
     return false;
   }
-  void Type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+  void Type(const std::string& keys) { pty_.Type(keys); }
   bool Running() { return waitpid(pid_, nullptr, WNOHANG) == 0; }
   void Signal(int sig) { kill(pid_, sig); }
 
@@ -339,38 +332,24 @@ class TerminalRun {
     siginfo_t info{};
     while (Clock::now() < deadline_ && waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
            info.si_pid == 0)
-      Drain(5);
+      pty_.Drain(5);
     Reap(pid_, deadline_, o);
     reaped_ = true;
-    Drain(0);
-    o.out = output_;
+    pty_.Drain(0);
+    o.out = pty_.output();
     for (int fd = err_; fd >= 0;) ReadInto(fd, o.err);
     err_ = -1;
     return o;
   }
-  bool SettingsKept() const {
-    termios after{};
-    return tcgetattr(slave_, &after) == 0 && SameSettings(before_, after);
-  }
+  bool SettingsKept() const { return SameSettings(before_, pty_.Settings()); }
 
  private:
-  void Drain(int timeoutMs) {
-    pollfd fd{master_, POLLIN, 0};
-    while (poll(&fd, 1, timeoutMs) > 0 && (fd.revents & POLLIN)) {
-      char chunk[1024];
-      const ssize_t n = read(master_, chunk, sizeof chunk);
-      if (n <= 0) return;
-      output_.append(chunk, static_cast<size_t>(n));
-      timeoutMs = 0;
-    }
-  }
-
-  int master_ = -1, slave_ = -1, err_ = -1;
+  PseudoTerminal pty_;
+  int err_ = -1;
   pid_t pid_ = -1;
   bool reaped_ = false;
   termios before_{};
   Clock::time_point deadline_;
-  std::string output_;
 };
 
 enum class Where { kGranularityPrompt, kPalettePrompt, kViewLoop };
@@ -387,10 +366,10 @@ TEST(Faults, SignalsAtThePromptsAndInTheViewLoop) {
     std::string tail;  // what the terminal shows after the prompt or the view's start
     int exitCode;
   } cases[] = {
-      {Where::kGranularityPrompt, Stop::kSigterm, "", 0},
+      {Where::kGranularityPrompt, Stop::kSigterm, "\r\n", 0},  // the shell's prompt on a fresh line
       {Where::kGranularityPrompt, Stop::kSigint, "^C\r\n", 255},
       {Where::kGranularityPrompt, Stop::kCtrlC, "^C\r\n", 255},
-      {Where::kPalettePrompt, Stop::kSigterm, "", 0},
+      {Where::kPalettePrompt, Stop::kSigterm, "\r\n", 0},
       {Where::kPalettePrompt, Stop::kSigint, "^C\r\n", 255},
       {Where::kPalettePrompt, Stop::kCtrlC, "^C\r\n", 255},
       {Where::kViewLoop, Stop::kSigterm, "\x1b[H\x1b[2J", 0},

@@ -43,7 +43,7 @@ expect_code() {
 start_playback() {
   start_app --seed 7 "$@"
   answer 20 ""
-  WID=$(wait_window)
+  WID=$(wait_view)
   xdotool key 2
   sleep 1
   kill -0 "$APP" 2>/dev/null || fail "the program ended during the playback"
@@ -79,7 +79,7 @@ case "$CASE" in
     for driver in bogus alsa; do
       SDL_AUDIODRIVER=$driver start_app --seed 7 --tone-log tones.log
       answer 20 ""
-      wait_window >/dev/null
+      wait_view >/dev/null
       # The playback still runs, silent, until a key stops it.
       xdotool key 2
       sleep 0.5

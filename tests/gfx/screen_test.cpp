@@ -1,4 +1,5 @@
 #include "gfx/screen.h"
+#include "support/fake_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -100,32 +101,15 @@ TEST(ScreenTest, ClearScreenZeroesExactlyTheTargetArea) {
   for (int i = 0; i < kFramebufferSize; ++i) ASSERT_EQ(DisplayMemory[i], 0) << "byte " << i;
 }
 
-class RecordingPlatform : public Platform {
- public:
-  std::vector<std::string> calls;
-
-  void SetVideoMode(uint16_t mode) override { calls.push_back("mode " + std::to_string(mode)); }
-  void RestoreTextMode() override { calls.push_back("text"); }
-  bool InGraphicsMode() const override { return false; }
-  void WaitRetrace() override { calls.push_back("retrace"); }
-  bool KeyAvailable() override { return false; }
-  uint8_t ReadKey() override { return 0; }
-  KeyPollEvents BeginKeyPoll() override { return {}; }
-  void ToneOn(uint16_t) override {}
-  void Silence() override {}
-  void Delay(uint16_t) override {}
-  double NowMs() override { return 0; }
-};
-
 TEST(ScreenTest, ModeSwitchesAndRetraceGoToThePlatform) {
-  RecordingPlatform platform;
+  test::FakePlatform platform;
   Platform* const saved = gPlatform;
   gPlatform = &platform;
   SetVideoMode(0x13);
   WaitRetrace();
   RestoreTextMode();
   gPlatform = saved;
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{"mode 19", "retrace", "text"}));
+  EXPECT_EQ(platform.Described(), (std::vector<std::string>{"mode 19", "retrace", "text"}));
 }
 
 }  // namespace

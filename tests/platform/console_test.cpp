@@ -1,5 +1,7 @@
 // The console runs in a forked child: its reads end the program through
 // ProgramExit, and a terminal test needs the child to own a pseudo-terminal.
+#include "support/memory_console.h"
+#include "support/pseudo_terminal.h"
 #include "support/terminal.h"
 #include "platform/console.h"
 
@@ -254,16 +256,16 @@ TEST(ConsoleDialogueTest, TextReadFollowsTheIntegerLine) {
   }
 }
 
-// The fuzzer's way in must read exactly as standard input does, across the
-// chunks input arrives in.
-TEST(ConsoleReadFromTest, BytesReadAsStandardInputDoes) {
+// The fuzzer's way in (a device over bytes) must read exactly as standard
+// input does, across the chunks a pipe hands over.
+TEST(ConsoleDeviceTest, BytesOfADeviceReadAsStandardInputDoes) {
   const auto dialogue = [] {
     for (;;) {
       const int32_t value = ConsoleReadInteger();
       ConsoleSkipLine();
       const std::string text = ConsoleReadText(255);
       ConsoleSkipLine();
-      std::printf("[%d|%s]", value, text.c_str());
+      ConsoleWrite("[" + std::to_string(value) + "|" + text + "]");
     }
   };
   const std::string padding(4090, ' ');
@@ -274,12 +276,80 @@ TEST(ConsoleReadFromTest, BytesReadAsStandardInputDoes) {
   for (const std::string& input : inputs) {
     const ChildResult fromStdin = RunWithInput(input, dialogue);
     const ChildResult fromBytes = RunWithInput("", [&] {
-      ConsoleReadFrom(input);
-      dialogue();
+      test::MemoryConsole device(input);
+      SetConsoleDevice(&device);
+      try {
+        dialogue();
+      } catch (const ProgramExit&) {
+        SetConsoleDevice(nullptr);
+        std::fputs(device.written.c_str(), stdout);
+        throw;
+      }
     });
     EXPECT_NE(fromStdin.exitCode, kBodyReturned);
     EXPECT_EQ(fromBytes.exitCode, fromStdin.exitCode);
     EXPECT_EQ(fromBytes.output, fromStdin.output);
+  }
+}
+
+// A device of keys typed one at a time, as a window's text screen gives
+// them: PC codes, one code a character, and a request to show the line again.
+class KeyDevice final : public ConsoleDevice {
+ public:
+  explicit KeyDevice(std::vector<int> codes) : codes_(std::move(codes)) {}
+  void Write(std::string_view bytes) override { written += bytes; }
+  void ClearScreen() override { written += "<clear>"; }
+  bool Interactive() const override { return true; }
+  void BeginLine() override { written += "<"; }
+  void EndLine() override { written += ">"; }
+  int ReadCode() override {
+    if (next_ == codes_.size()) return kInputEnded;
+    return codes_[next_++];
+  }
+  std::string written;
+
+ private:
+  std::vector<int> codes_;
+  size_t next_ = 0;
+};
+
+TEST(ConsoleDeviceTest, AKeyDeviceGetsTheEditedLineItsEchoAndEveryReport) {
+  struct Case {
+    const char* name;
+    std::vector<int> codes;
+    bool breakFirst;
+    std::string written;
+    int exitCode;  // -1: the read returned
+    std::string value;
+  };
+  const Case cases[] = {
+      {"edited with extended keys ignored",
+       {'1', '2', 0, 0x48, '3', 8, '4', 13}, false, "G:<123\b \b4\n>", -1, "124"},
+      {"a redraw shows the prompt and the line again",
+       {'1', '2', kRedrawLine, '4', 13}, false, "G:<12G:124\n>", -1, "124"},
+      {"every code is one character", {'1', 0xE9, 8, 13}, false, "G:<1\xE9\b \b\n>", -1, "1"},
+      {"end of input", {'1'}, false, "G:<1>", 0, ""},
+      {"the fatal report", {'x', 13}, false, "G:<x\n>Runtime error 106 at ConsoleReadInteger.\n", 106, ""},
+      {"the break report", {}, true, "^C\n", 255, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetStopRequests();
+    KeyDevice device(c.codes);
+    SetConsoleDevice(&device);
+    int exitCode = -1;
+    std::string value;
+    try {
+      if (c.breakFirst) RequestBreak();
+      ConsoleWrite("G:");
+      value = std::to_string(ConsoleReadInteger());
+    } catch (const ProgramExit& e) {
+      exitCode = e.code;
+    }
+    SetConsoleDevice(nullptr);
+    EXPECT_EQ(device.written, c.written);
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_EQ(value, c.value);
   }
 }
 
@@ -390,22 +460,6 @@ TEST(ConsoleStopTest, PendingBreakOrQuitEndsTheProgramAtTheNextReadOrWrite) {
 
 // ---- On a terminal ----------------------------------------------------------
 
-struct Pty {
-  int master = -1;
-  int slave = -1;  // kept open by the test, so settings can be read before and after
-  std::string slaveName;
-};
-
-bool OpenPty(Pty& pty) {
-  pty.master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (pty.master < 0 || grantpt(pty.master) != 0 || unlockpt(pty.master) != 0) return false;
-  const char* name = ptsname(pty.master);
-  if (!name) return false;
-  pty.slaveName = name;
-  pty.slave = open(name, O_RDWR | O_NOCTTY);
-  return pty.slave >= 0;
-}
-
 bool SameSettings(const termios& a, const termios& b) { return fl::test::SameTerminalSettings(a, b); }
 
 using Clock = std::chrono::steady_clock;
@@ -413,36 +467,32 @@ using Clock = std::chrono::steady_clock;
 // The test's side of the terminal: what the child wrote, and typing.
 class Typist {
  public:
-  Typist(const Pty& pty, pid_t child)
+  Typist(test::PseudoTerminal& pty, pid_t child)
       : pty_(pty), child_(child), deadline_(Clock::now() + std::chrono::seconds(5)) {}
 
   // Waits until the child is reading a line (canonical mode off).
   bool AwaitLineInput() {
     while (Clock::now() < deadline_) {
-      termios now{};
-      if (tcgetattr(pty_.slave, &now) == 0 && !(now.c_lflag & ICANON)) return true;
-      Drain(1);
+      if (!(pty_.Settings().c_lflag & ICANON)) return true;
+      pty_.Drain(1);
     }
     return false;
   }
   bool AwaitOutput(const std::string& text) {
     while (Clock::now() < deadline_) {
-      if (output_.find(text) != std::string::npos) return true;
-      Drain(5);
+      if (pty_.output().find(text) != std::string::npos) return true;
+      pty_.Drain(5);
     }
     return false;
   }
-  void Type(const std::string& keys) {
-    if (write(pty_.master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-      ADD_FAILURE() << "typing failed";
-  }
+  void Type(const std::string& keys) { pty_.Type(keys); }
   // The child's exit code once it has ended; -1 if it did not end in time.
   int AwaitExit() {
     int status = 0;
     while (Clock::now() < deadline_) {
-      Drain(5);
+      pty_.Drain(5);
       if (waitpid(child_, &status, WNOHANG) == child_) {
-        Drain(0);
+        pty_.Drain(0);
         return ExitCodeOf(status);
       }
     }
@@ -450,24 +500,12 @@ class Typist {
     waitpid(child_, &status, 0);
     return -1;
   }
-  const std::string& output() const { return output_; }
+  const std::string& output() const { return pty_.output(); }
 
  private:
-  void Drain(int timeoutMs) {
-    pollfd fd{pty_.master, POLLIN, 0};
-    while (poll(&fd, 1, timeoutMs) > 0 && (fd.revents & POLLIN)) {
-      char chunk[1024];
-      const ssize_t n = read(pty_.master, chunk, sizeof chunk);
-      if (n <= 0) return;
-      output_.append(chunk, static_cast<size_t>(n));
-      timeoutMs = 0;
-    }
-  }
-
-  const Pty& pty_;
+  test::PseudoTerminal& pty_;
   pid_t child_;
   Clock::time_point deadline_;
-  std::string output_;
 };
 
 struct PtyRun {
@@ -486,23 +524,18 @@ struct Keys {
 PtyRun RunOnPty(const std::function<void()>& body, const std::vector<Keys>& steps,
                 const std::function<void(Typist&, pid_t)>& afterTyping = nullptr) {
   PtyRun run;
-  Pty pty;
-  if (!OpenPty(pty)) {
-    ADD_FAILURE() << "no pseudo-terminal";
-    return run;
-  }
-  termios before{};
-  tcgetattr(pty.slave, &before);
+  test::PseudoTerminal pty;
+  if (!pty.ok()) return run;
+  const termios before = pty.Settings();
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();
-    const int fd = open(pty.slaveName.c_str(), O_RDWR);  // becomes the controlling terminal
+    const int fd = open(pty.slaveName().c_str(), O_RDWR);  // becomes the controlling terminal
     dup2(fd, STDIN_FILENO);
     dup2(fd, STDOUT_FILENO);
     close(fd);
-    close(pty.master);
-    close(pty.slave);
+    pty.CloseInChild();
     RunBodyAndExit(body);
   }
   Typist typist(pty, pid);
@@ -515,11 +548,7 @@ PtyRun RunOnPty(const std::function<void()>& body, const std::vector<Keys>& step
   if (afterTyping) afterTyping(typist, pid);
   run.exitCode = typist.AwaitExit();
   run.output = typist.output();
-  termios after{};
-  tcgetattr(pty.slave, &after);
-  run.settingsKept = SameSettings(before, after);
-  close(pty.master);
-  close(pty.slave);
+  run.settingsKept = SameSettings(before, pty.Settings());
   return run;
 }
 
@@ -602,7 +631,7 @@ TEST(ConsoleTerminalTest, EveryWayOutRestoresTheTerminal) {
   const std::vector<EndCase> cases = {
       {"Ctrl+C is the break key", {{"12", "12"}, {"\x03", ""}}, false, 255, "?12^C\r\n"},
       {"Ctrl+D at an empty line ends the input", {{"\x04", ""}}, false, 0, "?\r\n"},
-      {"SIGTERM is a quit", {{"12", "12"}}, true, 0, "?12"},
+      {"SIGTERM is a quit, leaving the cursor on a fresh line", {{"12", "12"}}, true, 0, "?12\r\n"},
       {"invalid number", {{"12x\r", ""}}, false, 106, "?12x\r\nRuntime error 106 at ConsoleReadInteger.\r\n"},
   };
   for (const EndCase& c : cases) {
@@ -622,6 +651,21 @@ TEST(ConsoleTerminalTest, EveryWayOutRestoresTheTerminal) {
   }
 }
 
+TEST(ConsoleTerminalTest, EndOfInputAtAPromptLeavesTheCursorOnAFreshLine) {
+  const PtyRun r = RunOnPty(
+      [] {
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        close(null);
+        ConsoleInit();  // input from a file now, output still on the terminal
+        ConsoleWrite("?");
+        ConsoleReadInteger();
+      },
+      {});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "?\r\n");
+}
+
 TEST(ConsoleTerminalTest, SettingsAreTheUsersBetweenReadsSoACrashLeavesThemSane) {
   const PtyRun r = RunOnPty(
       [] {
@@ -632,6 +676,26 @@ TEST(ConsoleTerminalTest, SettingsAreTheUsersBetweenReadsSoACrashLeavesThemSane)
       },
       {{"x\r", "[read]"}}, [](Typist&, pid_t pid) { kill(pid, SIGKILL); });
   EXPECT_EQ(r.exitCode, -1);
+  EXPECT_TRUE(r.settingsKept);
+}
+
+// What the terminal sends for cursor and function keys, as the PC keys that
+// the console and a window's text screen both take.
+TEST(ConsoleTerminalTest, KeySequencesArriveAsPcKeyCodes) {
+  const PtyRun r = RunOnPty(
+      [] {
+        ConsoleDevice& device = ActiveConsoleDevice();
+        device.BeginLine();
+        for (int c; (c = device.ReadCode()) != '\n' && c != '\r' && c >= 0;) std::printf("%d ", c);
+        device.EndLine();
+      },
+      {{kEsc + "[A" + kEsc + "[1;5D" + kEsc + "[3~" + kEsc + "OP" + kEsc + "[15~" + kEsc + "[24;2~" + kEsc + "x" +
+            kEsc + "[Z" + std::string(1, '\0') + "a" + kEsc + "[99~" + kEsc + "[1;3A\r",
+        ""}});
+  EXPECT_EQ(r.exitCode, kBodyReturned);
+  // Up, Ctrl+Left, Delete, F1, F5, Shift+F12, Alt+X, (Shift+Tab, NUL and an
+  // unknown key give nothing), a, Alt+Up.
+  EXPECT_EQ(r.output, "0 72 0 115 0 83 0 59 0 63 0 136 0 45 97 0 152 ");
   EXPECT_TRUE(r.settingsKept);
 }
 

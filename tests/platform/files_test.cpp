@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -163,11 +165,50 @@ TEST_F(FilesTest, MapsFallBackToTheDataFolders) {
   EXPECT_EQ(Contents("MAPS\\ONE.MAP"), "<none>");
 }
 
-TEST(DataSearchDirsTest, InstalledFolderThenProgramFolder) {
-  const std::vector<std::string> dirs = DefaultDataSearchDirs();
-  ASSERT_EQ(dirs.size(), 2u);
-  EXPECT_EQ(dirs[0], FL_DATADIR);
-  EXPECT_EQ(fs::path(dirs[1]), fs::read_symlink("/proc/self/exe").parent_path());
+TEST(DataSearchDirsTest, BesideTheProgramThenTheConfiguredPrefixThenTheProgramFolder) {
+  const struct {
+    const char* what;
+    const char* executable;
+    const char* installed;
+    std::vector<std::string> dirs;
+  } cases[] = {
+      {"an install moved to another prefix", "/opt/fl/bin/fractal-landscape", "/usr/local/share/fractal-landscape",
+       {"/opt/fl/share/fractal-landscape", "/usr/local/share/fractal-landscape", "/opt/fl/bin"}},
+      {"installed where it was configured", "/usr/local/bin/fractal-landscape",
+       "/usr/local/share/fractal-landscape", {"/usr/local/share/fractal-landscape", "/usr/local/bin"}},
+      {"the build tree", "/src/build/fractal-landscape", "/usr/local/share/fractal-landscape",
+       {"/src/share/fractal-landscape", "/usr/local/share/fractal-landscape", "/src/build"}},
+      {"a program in the root folder", "/fractal-landscape", "/usr/share/fractal-landscape",
+       {"/share/fractal-landscape", "/usr/share/fractal-landscape", "/"}},
+      {"no program path known", "", "/usr/share/fractal-landscape", {"/usr/share/fractal-landscape"}},
+      {"no configured folder", "/opt/fl/bin/fractal-landscape", "", {"/opt/fl/share/fractal-landscape", "/opt/fl/bin"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DataSearchDirs(c.executable, c.installed, false), c.dirs) << c.what;
+    EXPECT_EQ(DataSearchDirs(c.executable, c.installed, true), std::vector<std::string>{}) << c.what;
+  }
+}
+
+TEST(DataSearchDirsTest, TheEnvironmentSwitchTurnsTheSearchOff) {
+  const char* saved = std::getenv(kNoDataDirsVariable);
+  const std::string keep = saved != nullptr ? saved : "";
+  const fs::path exe = fs::read_symlink("/proc/self/exe");
+  for (const char* value : {"1", "yes"}) {
+    setenv(kNoDataDirsVariable, value, 1);
+    EXPECT_EQ(DefaultDataSearchDirs(), std::vector<std::string>{}) << value;
+  }
+  for (const char* value : {"", "0"}) {
+    setenv(kNoDataDirsVariable, value, 1);
+    const std::vector<std::string> dirs = DefaultDataSearchDirs();
+    ASSERT_FALSE(dirs.empty()) << value;
+    EXPECT_EQ(dirs.front(), (exe.parent_path().parent_path() / "share" / "fractal-landscape").string()) << value;
+    EXPECT_NE(std::find(dirs.begin(), dirs.end(), FL_DATADIR), dirs.end()) << value;
+  }
+  if (saved != nullptr) {
+    setenv(kNoDataDirsVariable, keep.c_str(), 1);
+  } else {
+    unsetenv(kNoDataDirsVariable);
+  }
 }
 
 }  // namespace

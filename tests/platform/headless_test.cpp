@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,16 +44,20 @@ KeyScript Script(const std::string& text) {
   return script;
 }
 
-HeadlessConfig Config(const std::string& script) {
-  HeadlessConfig config;
+PlatformConfig Config(const std::string& script) {
+  PlatformConfig config;
+  config.headless = true;
   config.script = Script(script);
   return config;
 }
 
+// The clock in its own ticks: whole ticks are exact in a double.
+int64_t Ticks(HeadlessPlatform& p) { return std::llround(p.NowMs() * kTicksPerMs); }
+
 // The exit a key poll ends the run with, if any.
-std::optional<ProgramExit> PollEnds(HeadlessPlatform& p, KeyPollEvents* events = nullptr) {
+std::optional<ProgramExit> PollEnds(HeadlessPlatform& p, PicturesDue* events = nullptr) {
   try {
-    const KeyPollEvents e = p.BeginKeyPoll();
+    const PicturesDue e = p.BeginKeyPoll();
     if (events != nullptr) *events = e;
   } catch (const ProgramExit& exit) {
     return exit;
@@ -78,30 +84,30 @@ constexpr int64_t kFrame = kTicksPerFrame;
 
 TEST_F(HeadlessTest, RetraceBeginsEveryFrameFromZero) {
   HeadlessPlatform p(Config("{wait 1}"));
-  EXPECT_EQ(p.NowTicks(), 0);
+  EXPECT_EQ(Ticks(p), 0);
   EXPECT_EQ(p.NowMs(), 0.0);
   p.WaitRetrace();
-  EXPECT_EQ(p.NowTicks(), kFrame);
+  EXPECT_EQ(Ticks(p), kFrame);
   EXPECT_DOUBLE_EQ(p.NowMs(), 14.268123138033763);
   p.WaitRetrace();
-  EXPECT_EQ(p.NowTicks(), 2 * kFrame);
+  EXPECT_EQ(Ticks(p), 2 * kFrame);
   // From inside a frame the wait ends at the next frame's start.
   p.Delay(5);
-  EXPECT_EQ(p.NowTicks(), 2 * kFrame + 5 * kTicksPerMs);
+  EXPECT_EQ(Ticks(p), 2 * kFrame + 5 * kTicksPerMs);
   p.WaitRetrace();
-  EXPECT_EQ(p.NowTicks(), 3 * kFrame);
+  EXPECT_EQ(Ticks(p), 3 * kFrame);
   // Delays of a whole number of frames land on a retrace start, which is
   // already under way: the wait takes the next one.
   for (int i = 0; i < 449; ++i) p.Delay(800);  // 359200 ms = 25175 frames
-  EXPECT_EQ(p.NowTicks(), (3 + 25175) * kFrame);
+  EXPECT_EQ(Ticks(p), (3 + 25175) * kFrame);
   p.WaitRetrace();
-  EXPECT_EQ(p.NowTicks(), (4 + 25175) * kFrame);
+  EXPECT_EQ(Ticks(p), (4 + 25175) * kFrame);
 }
 
 TEST_F(HeadlessTest, DelayMovesTheClockAtOnceAndNothingElseTakesTime) {
   HeadlessPlatform p(Config("abc{wait 100000}"));
   p.Delay(0);
-  EXPECT_EQ(p.NowTicks(), 0);
+  EXPECT_EQ(Ticks(p), 0);
   p.Delay(10);
   EXPECT_EQ(p.NowMs(), 10.0);
   p.Delay(65535);
@@ -112,14 +118,14 @@ TEST_F(HeadlessTest, DelayMovesTheClockAtOnceAndNothingElseTakesTime) {
   while (p.KeyAvailable()) p.ReadKey();
   p.BeginKeyPoll();
   p.RestoreTextMode();
-  EXPECT_EQ(p.NowTicks(), 65545 * kTicksPerMs);
+  EXPECT_EQ(Ticks(p), 65545 * kTicksPerMs);
 }
 
 TEST_F(HeadlessTest, ClockDoesNotDriftOverAnHourOfFrames) {
   HeadlessPlatform p(Config(""));
   const int64_t frames = 70086 * 4;
   for (int64_t i = 0; i < frames; ++i) p.WaitRetrace();
-  EXPECT_EQ(p.NowTicks(), frames * 359200);
+  EXPECT_EQ(Ticks(p), frames * 359200);
   EXPECT_EQ(p.NowMs(), static_cast<double>(frames * 359200) / 25175.0);
   EXPECT_EQ(p.NowWholeMs(), static_cast<uint64_t>(frames * 359200 / 25175));
   EXPECT_EQ(p.NowWholeMs(), 3999982u);  // 70086 frames take 999995.68 ms
@@ -172,7 +178,7 @@ TEST_F(HeadlessTest, KeysTypedAheadWaitInOrder) {
 
 TEST_F(HeadlessTest, PicturesFallDueOnceTheKeysBeforeThemAreTaken) {
   HeadlessPlatform p(Config("a{snap}{hmap}{up}{snap}{snap}b"));
-  KeyPollEvents e;
+  PicturesDue e;
   ASSERT_FALSE(PollEnds(p, &e));
   EXPECT_EQ(e.screenSnaps, 0);
   EXPECT_EQ(e.heightmapSnaps, 0);
@@ -196,7 +202,7 @@ TEST_F(HeadlessTest, PicturesFallDueOnceTheKeysBeforeThemAreTaken) {
 
 TEST_F(HeadlessTest, PicturesWaitForTheirTime) {
   HeadlessPlatform p(Config("{wait 50}{hmap}"));
-  KeyPollEvents e;
+  PicturesDue e;
   ASSERT_FALSE(PollEnds(p, &e));
   EXPECT_EQ(e.heightmapSnaps, 0);
   p.Delay(49);
@@ -234,7 +240,7 @@ TEST_F(HeadlessTest, PicturesBeforeABreakAreStillTaken) {
   // The picture, not yet taken, holds the break back.
   p.WaitRetrace();
   EXPECT_FALSE(BreakRequested());
-  KeyPollEvents e;
+  PicturesDue e;
   ::testing::internal::CaptureStdout();
   ASSERT_FALSE(PollEnds(p, &e));
   EXPECT_EQ(e.screenSnaps, 1);
@@ -273,7 +279,7 @@ TEST_F(HeadlessTest, UsedUpScriptEndsTheRunAsAClosedWindow) {
       p.Delay(1);
     }
     for (int i = 0; i < c.pollsWithPicture; ++i) {
-      KeyPollEvents e;
+      PicturesDue e;
       ASSERT_FALSE(PollEnds(p, &e));
       EXPECT_EQ(e.screenSnaps + e.heightmapSnaps, 1);
     }
@@ -327,7 +333,7 @@ class HeadlessToneLogTest : public HeadlessTest {
 TEST_F(HeadlessToneLogTest, SpeakerCallsAreLoggedAtTheExactClock) {
   const fs::path path = dir_ / "tones.log";
   {
-    HeadlessConfig config = Config("");
+    PlatformConfig config = Config("");
     config.toneLogPath = path.string();
     HeadlessPlatform p(std::move(config));
     p.ToneOn(440);
@@ -347,7 +353,7 @@ TEST_F(HeadlessToneLogTest, SpeakerCallsAreLoggedAtTheExactClock) {
 }
 
 TEST_F(HeadlessToneLogTest, UncreatableToneLogIsAClearError) {
-  HeadlessConfig config = Config("");
+  PlatformConfig config = Config("");
   config.toneLogPath = (dir_ / "no-such-dir" / "tones.log").string();
   try {
     HeadlessPlatform p(std::move(config));
@@ -362,7 +368,7 @@ TEST_F(HeadlessToneLogTest, UncreatableToneLogIsAClearError) {
 TEST_F(HeadlessToneLogTest, ViewLoopCallsDoNotAllocate) {
   std::string text;
   for (int i = 0; i < 300; ++i) text += "r{snap}{wait 20}{up}";
-  HeadlessConfig config = Config(text + "{brk}");
+  PlatformConfig config = Config(text + "{brk}");
   config.toneLogPath = (dir_ / "tones.log").string();
   HeadlessPlatform p(std::move(config));
   p.SetVideoMode(0x13);

@@ -22,7 +22,6 @@ TEST(KeyBuffer, ExtendedKeyIsReadAsZeroThenItsScanCode) {
   EXPECT_EQ(keys.Read(), 0);
   // The scan code waits as a key of its own.
   EXPECT_TRUE(keys.Available());
-  EXPECT_EQ(keys.KeystrokesWaiting(), 1u);
   EXPECT_EQ(keys.Read(), 0x48);
   EXPECT_EQ(keys.Read(), 'b');
   EXPECT_FALSE(keys.Available());

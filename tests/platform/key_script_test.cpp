@@ -24,7 +24,7 @@ bool operator==(const Item& a, const ScriptItem& b) {
 }
 
 std::string Describe(const ScriptItem& it) {
-  static const char* const kNames[] = {"Key", "Break", "Snap", "Hmap"};
+  static const char* const kNames[] = {"Key", "Break", "Snap", "Hmap", "Mesh"};
   return std::string(kNames[static_cast<int>(it.kind)]) + "(" + std::to_string(it.key.code) + "," +
          std::to_string(it.key.scan) + ") at " + std::to_string(it.atMs) + " after " +
          std::to_string(it.codesBefore);
@@ -54,14 +54,14 @@ TEST(ParseKeyScript, ReadsItemsWithTheirTimeAndTheCodesBeforeThem) {
       {"a{wait 100}b{wait 0}{wait  20}c", {K('a', 0, 0), K('b', 100, 1), K('c', 120, 2)}, 120},
       {"{wait 007}", {}, 7},
       {"x{wait 2147483647}", {K('x', 0, 0)}, 2147483647},
-      {"a{brk}{snap}{hmap}{up}{wait 5}{snap}",
+      {"a{brk}{snap}{hmap}{up}{wait 5}{snap}{mesh}",
        {K('a', 0, 0), E(Kind::Break, 0, 1), E(Kind::ScreenSnap, 0, 1), E(Kind::HeightmapSnap, 0, 1),
-        X(0x48, 0, 1), E(Kind::ScreenSnap, 5, 3)},
+        X(0x48, 0, 1), E(Kind::ScreenSnap, 5, 3), E(Kind::MeshExport, 5, 3)},
        5},
       // Names in either case.
-      {"{ESC}{Up}{WAIT 3}{Snap}{BRK}{HMAP}",
+      {"{ESC}{Up}{WAIT 3}{Snap}{BRK}{HMAP}{Mesh}",
        {K(27, 0, 0), X(0x48, 0, 1), E(Kind::ScreenSnap, 3, 3), E(Kind::Break, 3, 3),
-        E(Kind::HeightmapSnap, 3, 3)},
+        E(Kind::HeightmapSnap, 3, 3), E(Kind::MeshExport, 3, 3)},
        3},
   };
   for (const GoodCase& c : cases) {

@@ -90,6 +90,10 @@ class PngWriterTest : public ::testing::Test {
 
 uint8_t Widen(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
+bool WriteScreenPng(const std::string& path, bool aspectChunk, std::string& error) {
+  return WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters, aspectChunk, error);
+}
+
 TEST_F(PngWriterTest, ScreenIsIndexedWithEveryColourRegister) {
   const fs::path path = dir_ / "screen-001.png";
   std::string error;
@@ -137,6 +141,27 @@ TEST_F(PngWriterTest, AspectChunkMakesPixelsTallerThanWide) {
   EXPECT_EQ(r.physY, 5u);
   EXPECT_EQ(r.physUnit, PNG_RESOLUTION_UNKNOWN);
   EXPECT_TRUE(std::equal(r.pixels.begin(), r.pixels.end(), DisplayMemory));
+}
+
+TEST_F(PngWriterTest, IndexedPictureOfAnySizeTakesTheColoursGiven) {
+  const int w = 5, h = 2;
+  const uint8_t pixels[w * h] = {0, 1, 2, 3, 4, 255, 254, 253, 252, 251};
+  DacRegister colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = {static_cast<uint8_t>(i % 64), static_cast<uint8_t>(63 - i % 64), 7};
+  const fs::path path = dir_ / "small.png";
+  std::string error;
+  ASSERT_TRUE(WriteIndexedPng(path.string(), w, h, pixels, colours, false, error)) << error;
+  const ReadBack r = ReadPng(path);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.width, 5u);
+  EXPECT_EQ(r.height, 2u);
+  EXPECT_EQ(r.pixels, std::vector<uint8_t>(pixels, pixels + w * h));
+  ASSERT_EQ(r.palette.size(), 256u);
+  EXPECT_EQ(r.palette[70].red, Widen(6));
+  EXPECT_EQ(r.palette[70].green, Widen(57));
+  EXPECT_EQ(r.palette[70].blue, Widen(7));
+  EXPECT_FALSE(WriteIndexedPng(path.string(), 0, h, pixels, colours, false, error));
+  EXPECT_FALSE(WriteIndexedPng(path.string(), w, h, pixels, nullptr, false, error));
 }
 
 TEST_F(PngWriterTest, GreyPictureKeepsRowsAndColumns) {

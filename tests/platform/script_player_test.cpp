@@ -30,13 +30,32 @@ TEST(ScriptPlayer, KeysThatFindTheBufferFullWaitInTheScript) {
   KeyBuffer keys(2);
   ScriptPlayer player(Script("abcd{wait 5}e"));
   player.Advance(0, keys);
-  EXPECT_EQ(keys.KeystrokesWaiting(), 2u);
+  EXPECT_FALSE(keys.Push({'z', 0})) << "the bounded buffer is full";
   std::string got;
   for (uint64_t ms = 0; ms < 10; ++ms) {
     player.Advance(ms, keys);
     if (keys.Available()) got += static_cast<char>(keys.Read());
   }
   EXPECT_EQ(got, "abcde");
+}
+
+TEST(ScriptPlayer, ModelFilesFallDueAsPicturesDoAndHoldBackABreakBehindThem) {
+  ResetStopRequests();
+  KeyBuffer keys(15);
+  ScriptPlayer player(Script("a{mesh}{mesh}{brk}b"));
+  player.Advance(0, keys);
+  EXPECT_EQ(player.BeginKeyPoll(0, keys).meshes, 0) << "not before the key in front of them is read";
+  keys.Read();
+  const PicturesDue events = player.BeginKeyPoll(0, keys);
+  EXPECT_EQ(events.meshes, 2);
+  EXPECT_TRUE(events.Any());
+  try {
+    player.BeforeKeyCheck();
+    ADD_FAILURE() << "the break after them ends the run before the next key";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 255);
+  }
+  ResetStopRequests();
 }
 
 TEST(ScriptPlayer, RunGoesOnAfterTheScriptWhenAskedTo) {

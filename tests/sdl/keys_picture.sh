@@ -17,7 +17,7 @@ SEED=4242
 
 start_app --seed $SEED
 answer 20 ""
-WID=$(wait_window)
+WID=$(wait_view)
 xdotool key --delay 60 u U parenleft Up Right Insert
 settled_shot "$WID" "$WORK/shot.png"
 python3 "$HERE/picture.py" sample "$WORK/shot.png" "$WORK/shown.ppm"

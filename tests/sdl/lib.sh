@@ -5,13 +5,15 @@ set -euo pipefail
 
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Only the palettes each test writes, never installed or build-tree ones.
+export FRACTAL_LANDSCAPE_NO_DATA_DIRS=1
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/fl-sdl-test.XXXXXX")
 APP=""
 XVFB=""
 
 fail() {
   echo "FAIL: $*" >&2
-  for f in out err xvfb.log; do
+  for f in out err xvfb.log wm.log; do
     if [ -s "$WORK/$f" ]; then
       echo "--- $f" >&2
       tail -c 2000 "$WORK/$f" >&2
@@ -80,6 +82,36 @@ wait_window() {
   [ -n "$wid" ] || fail "no window appeared"
   xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
   echo "$wid"
+}
+
+# The window's title as UTF-8 text.  xprop writes it in the terminal's
+# character set, and in the C locale as octal escapes.
+window_title() {
+  LC_ALL=C.UTF-8 xprop -id "$1" _NET_WM_NAME
+}
+
+# The window once it shows a view: its title names the landscape only then
+# (on the text screen it says just the program and F1).
+wait_view() {
+  local wid title
+  wid=$(wait_window)
+  for _ in $(seq 200); do
+    title=$(window_title "$wid" 2>/dev/null || true)
+    [[ "$title" == *granularity* ]] && { echo "$wid"; return 0; }
+    sleep 0.1
+  done
+  fail "the window shows no view"
+}
+
+# The window back on its text screen after a view.
+wait_text_screen() {
+  local wid=$1 title
+  for _ in $(seq 100); do
+    title=$(window_title "$wid" 2>/dev/null || true)
+    [[ "$title" != *granularity* ]] && return 0
+    sleep 0.1
+  done
+  fail "the window did not go back to the text screen"
 }
 
 window_visible() {

@@ -88,21 +88,26 @@ TEST(TranslateKeyDown, GivesWhatThePcKeyboardGave) {
   }
 }
 
-std::vector<int> Codes(const std::string& utf8, size_t capacity = 32) {
-  uint8_t out[32];
-  const size_t n = TextToCodes(utf8.c_str(), out, capacity);
-  return std::vector<int>(out, out + n);
-}
-
-TEST(TextToCodes, KeepsWhatThePcCouldTypeAndSkipsTheRest) {
-  EXPECT_EQ(Codes("uU()+="), (std::vector<int>{'u', 'U', '(', ')', '+', '='}));
-  EXPECT_EQ(Codes("\xC3\xA9\xC3\xBF"), (std::vector<int>{0xE9, 0xFF}));    // é ÿ
-  EXPECT_EQ(Codes("a\xE2\x82\xAC" "b"), (std::vector<int>{'a', 'b'}));     // no euro in Latin-1
-  EXPECT_EQ(Codes("\xF0\x9F\x98\x80x"), (std::vector<int>{'x'}));          // nor an emoji
-  EXPECT_EQ(Codes("\xC3x"), (std::vector<int>{'x'}));                      // cut short
-  EXPECT_EQ(Codes("\xC1\xA9\xE0\x80\xA9y"), (std::vector<int>{'y'}));      // overlong forms
-  EXPECT_EQ(Codes("\xA9z"), (std::vector<int>{'z'}));                      // stray continuation
-  EXPECT_EQ(Codes("abc", 2), (std::vector<int>{'a', 'b'}));
+TEST(TranslateKeyDown, PlainF11AlsoSavesTheLandscapeAndStillReachesTheView) {
+  const struct {
+    const char* name;
+    SDL_KeyboardEvent event;
+    uint8_t scan;
+    bool meshExport;
+  } cases[] = {
+      {"F11", KeyDown(SDLK_F11), 0x85, true},
+      {"held F11 saves once", KeyDown(SDLK_F11, KMOD_NONE, 1), 0x85, false},
+      {"Shift+F11", KeyDown(SDLK_F11, KMOD_LSHIFT), 0x87, false},
+      {"Ctrl+F11", KeyDown(SDLK_F11, KMOD_LCTRL), 0x89, false},
+      {"F12", KeyDown(SDLK_F12), 0x86, false},
+  };
+  for (const auto& c : cases) {
+    const KeyAction a = TranslateKeyDown(c.event);
+    EXPECT_EQ(a.kind, Kind::Key) << c.name;
+    EXPECT_EQ(a.key.code, 0) << c.name;
+    EXPECT_EQ(a.key.scan, c.scan) << c.name;
+    EXPECT_EQ(a.meshExport, c.meshExport) << c.name;
+  }
 }
 
 }  // namespace

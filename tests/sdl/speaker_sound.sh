@@ -9,11 +9,11 @@ make_maps
 
 start_app --seed 7 --tone-log "$WORK/tones.log"
 answer 20 ""
-WID=$(wait_window)
+WID=$(wait_view)
 xdotool key 2
 sleep 1.5
 xdotool key Escape
-wait_window_gone
+wait_text_screen "$WID"
 sleep 0.5
 kill -TERM "$APP"
 wait_exit 5

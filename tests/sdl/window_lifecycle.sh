@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The window belongs to the graphics mode: hidden while the console asks,
-# shown with the picture, its title telling the landscape, gone on Escape,
-# back for the next view; closing it ends the program at once with exit
-# code 0, even in the middle of an hour-long playback.
+# With --terminal the window belongs to the graphics mode: hidden while the
+# console asks on the terminal, shown with the picture, its title telling the
+# landscape, gone on Escape, back for the next view; closing it ends the
+# program at once with exit code 0, even in the middle of an hour-long
+# playback.
 source "$(dirname "$0")/lib.sh"
 start_x
 make_maps
 # The renderer SDL picks by itself, as a user gets it.
 unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 
-start_app --seed 99
+start_app --terminal --seed 99
 for _ in $(seq 100); do
   grep -q "Granularity" "$WORK/out" 2>/dev/null && break
   sleep 0.1
@@ -22,13 +23,23 @@ answer 20 ""
 WID=$(wait_window)
 geometry=$(xwininfo -id "$WID" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 [ "$geometry" = "960x720" ] || fail "the window is $geometry, not 960x720"
-for _ in $(seq 50); do
-  title=$(xprop -id "$WID" _NET_WM_NAME)
-  [[ "$title" == *granularity* ]] && break
-  sleep 0.1
-done
-[ "$title" = '_NET_WM_NAME(UTF8_STRING) = "fractal-landscape — granularity 20, VOLCANO, seed 99"' ] ||
-  fail "title: $title"
+# The title names the palette on the screen: the default, the file that a
+# name typed in another case found, and each catalogue step.
+expect_title() {
+  local want="_NET_WM_NAME(UTF8_STRING) = \"fractal-landscape — granularity $1, $2, seed 99 — F1: keys\""
+  for _ in $(seq 50); do
+    title=$(window_title "$WID")
+    [ "$title" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "title: $title, not $want"
+}
+expect_title 20 VOLCANO
+# From ROYAL, "]" loads TOPO; "[" twice goes back past ROYAL to PLASMA.
+xdotool key bracketright
+expect_title 20 TOPO
+xdotool key --delay 60 bracketleft bracketleft
+expect_title 20 PLASMA
 
 xdotool key Escape
 wait_window_gone
@@ -38,8 +49,9 @@ for _ in $(seq 50); do
 done
 [ "$(grep -o Granularity "$WORK/out" | wc -l)" = "2" ] || fail "no second prompt after Escape"
 
-answer 30 ""
+answer 30 topo
 WID=$(wait_window)
+expect_title 30 TOPO
 xdotool key 2
 sleep 1
 kill -0 "$APP" || fail "the program ended during the playback"

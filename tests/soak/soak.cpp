@@ -31,12 +31,12 @@
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "platform/files.h"
-#include "platform/headless.h"
 #include "platform/key_buffer.h"
 #include "platform/lifecycle.h"
 #include "platform/random.h"
 #include "render/renderer.h"
 #include "render/transform.h"
+#include "support/fake_platform.h"
 #include "support/run_binary.h"
 #include "support/viewer.h"
 #include "terrain/heightmap.h"
@@ -85,35 +85,18 @@ std::vector<KeyWeight> KeyMix() {
   return mix;
 }
 
-// The headless back end, with keys that a seeded generator types at random
-// moments of the program clock into a PC-sized key buffer.  Going back to
-// text mode writes nothing to the terminal the soak runs in.
-class SoakPlatform final : public Platform {
+// The fake back end with its virtual clock, with keys that a seeded generator
+// types at random moments of the program clock into a PC-sized key buffer.
+class SoakPlatform final : public test::FakePlatform {
  public:
-  explicit SoakPlatform(uint32_t seed) : random_(seed), mix_(KeyMix()) {
+  explicit SoakPlatform(uint32_t seed) : FakePlatform(15), random_(seed), mix_(KeyMix()) {
+    record = false;
     std::vector<int> weights;
     for (const KeyWeight& k : mix_) weights.push_back(k.weight);
     pick_ = std::discrete_distribution<size_t>(weights.begin(), weights.end());
     ScheduleNextKey();
+    beforeKeyCheck = [this] { TypeDueKeys(); };
   }
-
-  void SetVideoMode(uint16_t mode) override { inner_.SetVideoMode(mode); }
-  void RestoreTextMode() override { inner_.SetVideoMode(0x03); }
-  bool InGraphicsMode() const override { return inner_.InGraphicsMode(); }
-  void WaitRetrace() override { inner_.WaitRetrace(); }
-  bool KeyAvailable() override {
-    TypeDueKeys();
-    return keys_.Available();
-  }
-  uint8_t ReadKey() override { return keys_.Read(); }
-  KeyPollEvents BeginKeyPoll() override {
-    TypeDueKeys();
-    return {};
-  }
-  void ToneOn(uint16_t hz) override { inner_.ToneOn(hz); }
-  void Silence() override { inner_.Silence(); }
-  void Delay(uint16_t ms) override { inner_.Delay(ms); }
-  double NowMs() override { return inner_.NowMs(); }
 
   std::mt19937& random() { return random_; }
 
@@ -122,14 +105,12 @@ class SoakPlatform final : public Platform {
   // a key and the rest find none.
   void ScheduleNextKey() { nextKeyMs_ += std::uniform_real_distribution<double>(0.0, 60.0)(random_); }
   void TypeDueKeys() {
-    while (inner_.NowMs() >= nextKeyMs_) {
-      keys_.Push(mix_[pick_(random_)].key);  // dropped when full, as on the PC
+    while (NowMs() >= nextKeyMs_) {
+      keys.Push(mix_[pick_(random_)].key);  // dropped when full, as on the PC
       ScheduleNextKey();
     }
   }
 
-  HeadlessPlatform inner_{HeadlessConfig{}};
-  KeyBuffer keys_{15};
   std::mt19937 random_;
   std::vector<KeyWeight> mix_;
   std::discrete_distribution<size_t> pick_;

@@ -12,58 +12,34 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/fake_platform.h"
 #include "terrain/heightmap.h"
 
 namespace fl {
 namespace {
 
-enum class Ev { kTone, kSilence, kDelay, kPoll };
-struct Event {
-  Ev kind;
-  int value;
-  bool operator==(const Event&) const = default;
-};
+using Ev = test::FakeCall::Kind;
+using Event = test::FakeCall;
 
-// Records the speaker and the key tests; a key "waits" from a chosen poll on.
-class RecordingPlatform : public Platform {
+// The speaker, the delays and the key tests; a key waits from the
+// `keyFromCheck`-th key test on (0: never).
+class RecordingPlatform : public test::FakePlatform {
  public:
-  std::vector<Event> events;
-  int polls = 0;
-  int keyFromPoll = 0;  // 1-based; 0: no key ever
-  int reads = 0;
+  RecordingPlatform() {
+    beforeKeyCheck = [this] {
+      if (onPoll) onPoll();
+      if (keyFromCheck != 0 && keyChecks == keyFromCheck) keys.Push({'x', 0});
+    };
+  }
+  void Reset() {
+    calls.clear();
+    keys.Clear();
+    keyChecks = 0;
+    keyFromCheck = 0;
+    onPoll = nullptr;
+  }
+  int keyFromCheck = 0;
   std::function<void()> onPoll;
-
-  void SetVideoMode(uint16_t) override {}
-  void RestoreTextMode() override {}
-  bool InGraphicsMode() const override { return true; }
-  void WaitRetrace() override {}
-  bool KeyAvailable() override {
-    ++polls;
-    if (onPoll) onPoll();
-    const bool waiting = keyFromPoll != 0 && polls >= keyFromPoll;
-    events.push_back({Ev::kPoll, waiting});
-    return waiting;
-  }
-  uint8_t ReadKey() override {
-    ++reads;
-    return 'x';
-  }
-  KeyPollEvents BeginKeyPoll() override { return {}; }
-  void ToneOn(uint16_t hz) override { events.push_back({Ev::kTone, hz}); }
-  void Silence() override { events.push_back({Ev::kSilence, 0}); }
-  void Delay(uint16_t ms) override {
-    events.push_back({Ev::kDelay, ms});
-    now_ += ms;
-  }
-  double NowMs() override { return now_; }
-
-  int Count(Ev kind) const {
-    return static_cast<int>(std::count_if(events.begin(), events.end(),
-                                          [kind](const Event& e) { return e.kind == kind; }));
-  }
-
- private:
-  double now_ = 0;
 };
 
 void FillMap(const std::function<int(int, int)>& height) {
@@ -167,7 +143,7 @@ TEST_F(PlaybackTest, SpiralRunsFromTheCentreOutVisitingEveryCellOnce) {
   EXPECT_EQ(cellsInRing[1], 796);
   EXPECT_EQ(cellsInRing[100], 4);
   ExpectTopViewDrawn(0);
-  EXPECT_EQ(fake_.events.back().kind, Ev::kSilence);
+  EXPECT_EQ(fake_.calls.back().kind, Ev::Silence);
 }
 
 TEST_F(PlaybackTest, HeightsMapToTheTwoOctaveScale) {
@@ -180,10 +156,10 @@ TEST_F(PlaybackTest, HeightsMapToTheTwoOctaveScale) {
     for (int h = table[note].firstHeight; h <= table[note].lastHeight; ++h) {
       SCOPED_TRACE(testing::Message() << "height " << h);
       ASSERT_EQ(HeightToNote(static_cast<int16_t>(h)), note);
-      fake_.events.clear();
+      fake_.calls.clear();
       gSameNoteTimeMs = 0;
       PlayNote(HeightToNote(static_cast<int16_t>(h)), 100);
-      ASSERT_EQ(fake_.events, (std::vector<Event>{{Ev::kTone, table[note].hz}, {Ev::kDelay, 100}}));
+      ASSERT_EQ(fake_.calls, (std::vector<Event>{{Ev::Tone, table[note].hz}, {Ev::Delay, 100}}));
     }
   }
 }
@@ -196,29 +172,29 @@ TEST_F(PlaybackTest, DurationFollowsTheMirroredCell) {
     SCOPED_TRACE(testing::Message() << "mirror height " << c.mirrorHeight);
     gHeightmap.at(3, 7) = 200;  // note 10
     gHeightmap.at(7, 3) = static_cast<uint8_t>(c.mirrorHeight);
-    fake_.events.clear();
+    fake_.calls.clear();
     gSameNoteTimeMs = 0;
     PlayCell(3, 7);
-    EXPECT_EQ(fake_.events,
-              (std::vector<Event>{{Ev::kPoll, 0}, {Ev::kTone, 586}, {Ev::kDelay, c.ms}}));
+    EXPECT_EQ(fake_.calls,
+              (std::vector<Event>{{Ev::Available, 0}, {Ev::Tone, 586}, {Ev::Delay, c.ms}}));
     EXPECT_EQ(Pixel(2, 6), 200);
   }
   // On the diagonal the cell is its own mirror.
   gHeightmap.at(5, 5) = 40;
-  fake_.events.clear();
+  fake_.calls.clear();
   PlayCell(5, 5);
-  EXPECT_EQ(fake_.events.back(), (Event{Ev::kDelay, 100}));
+  EXPECT_EQ(fake_.calls.back(), (Event{Ev::Delay, 100}));
 }
 
 // One character per note: 'T' sounded, '-' withheld.
 std::string PlayRun(RecordingPlatform& fake, const std::vector<std::pair<int, int>>& notes) {
   std::string pattern;
   for (auto [note, ms] : notes) {
-    fake.events.clear();
+    fake.calls.clear();
     PlayNote(static_cast<int16_t>(note), static_cast<uint16_t>(ms));
-    EXPECT_EQ(fake.events.size(), 2u);
-    EXPECT_EQ(fake.events.back(), (Event{Ev::kDelay, ms}));  // a withheld note still waits
-    pattern += fake.events.front().kind == Ev::kTone ? 'T' : '-';
+    EXPECT_EQ(fake.calls.size(), 2u);
+    EXPECT_EQ(fake.calls.back(), (Event{Ev::Delay, ms}));  // a withheld note still waits
+    pattern += fake.calls.front().kind == Ev::Tone ? 'T' : '-';
   }
   return pattern;
 }
@@ -257,16 +233,16 @@ TEST_F(PlaybackTest, PlaybackResetsTheRunButKeepsTheLastNote) {
   gSameNoteTimeMs = 99999;  // left over from an earlier playback
   PlayLandscape();
   // The first note starts the run; the 9th sees 7 x 115 = 805.
-  EXPECT_EQ(fake_.Count(Ev::kTone), 8);
-  EXPECT_EQ(fake_.Count(Ev::kDelay), 40000);
+  EXPECT_EQ(fake_.Count(Ev::Tone), 8);
+  EXPECT_EQ(fake_.Count(Ev::Delay), 40000);
   EXPECT_EQ(gPrevNote, 5);
 
-  fake_.events.clear();
+  fake_.calls.clear();
   PlayLandscape();
   // Now the first note already continues the run and counts its 115 ms.
-  EXPECT_EQ(fake_.Count(Ev::kTone), 7);
-  EXPECT_EQ(fake_.events.front(), (Event{Ev::kPoll, 0}));
-  EXPECT_EQ(fake_.events[1], (Event{Ev::kTone, 366}));
+  EXPECT_EQ(fake_.Count(Ev::Tone), 7);
+  EXPECT_EQ(fake_.calls.front(), (Event{Ev::Available, 0}));
+  EXPECT_EQ(fake_.calls[1], (Event{Ev::Tone, 366}));
 }
 
 TEST_F(PlaybackTest, AWaitingKeySilencesTheRestButTheViewIsStillDrawn) {
@@ -274,27 +250,27 @@ TEST_F(PlaybackTest, AWaitingKeySilencesTheRestButTheViewIsStillDrawn) {
     SCOPED_TRACE(testing::Message() << "key from cell " << keyAt);
     FillMap(Asymmetric);
     std::memset(DisplayMemory, 0xEE, sizeof DisplayMemory);
-    fake_ = RecordingPlatform{};
-    fake_.keyFromPoll = keyAt;
+    fake_.Reset();
+    fake_.keyFromCheck = keyAt;
     int16_t prevAtKey = -1;
     int32_t runAtKey = -1;
     fake_.onPoll = [&] {
-      if (fake_.polls == keyAt) prevAtKey = gPrevNote, runAtKey = gSameNoteTimeMs;
+      if (fake_.keyChecks == keyAt) prevAtKey = gPrevNote, runAtKey = gSameNoteTimeMs;
     };
     gPrevNote = 3;
 
     PlayLandscape();
 
-    EXPECT_EQ(fake_.polls, 40000);
-    EXPECT_EQ(fake_.Count(Ev::kDelay), keyAt - 1);
-    const auto firstKey = std::find(fake_.events.begin(), fake_.events.end(), Event{Ev::kPoll, 1});
-    ASSERT_NE(firstKey, fake_.events.end());
-    EXPECT_EQ(*(firstKey + 1), (Event{Ev::kSilence, 0}));  // the sounding tone stops at once
-    for (auto it = firstKey; it != fake_.events.end(); ++it) {
-      ASSERT_TRUE(it->kind == Ev::kSilence || it->kind == Ev::kPoll) << "event " << (it - fake_.events.begin());
+    EXPECT_EQ(fake_.keyChecks, 40000);
+    EXPECT_EQ(fake_.Count(Ev::Delay), keyAt - 1);
+    const auto firstKey = std::find(fake_.calls.begin(), fake_.calls.end(), Event{Ev::Available, 1});
+    ASSERT_NE(firstKey, fake_.calls.end());
+    EXPECT_EQ(*(firstKey + 1), (Event{Ev::Silence, 0}));  // the sounding tone stops at once
+    for (auto it = firstKey; it != fake_.calls.end(); ++it) {
+      ASSERT_TRUE(it->kind == Ev::Silence || it->kind == Ev::Available) << "event " << (it - fake_.calls.begin());
     }
-    EXPECT_EQ(fake_.events.back().kind, Ev::kSilence);
-    EXPECT_EQ(fake_.reads, 0);  // the key is left for the view loop
+    EXPECT_EQ(fake_.calls.back().kind, Ev::Silence);
+    EXPECT_EQ(fake_.Count(Ev::Read), 0);  // the key is left for the view loop
     EXPECT_EQ(gPrevNote, prevAtKey);
     EXPECT_EQ(gSameNoteTimeMs, runAtKey);
     ExpectTopViewDrawn(0xEE);

@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/files.h"
 
 namespace fl::test {
 
@@ -133,15 +136,14 @@ RunResult RunBinary(const std::filesystem::path& binary, const std::vector<std::
 RunResult RunProgram(const std::vector<std::string>& args, std::string_view input,
                      const std::filesystem::path& workDir, std::chrono::milliseconds timeout,
                      const EnvChanges& env) {
-  // The program also looks for palettes beside itself; a private copy in a
-  // folder of its own keeps the build tree's files out of the fixtures.
-  static const TempDir home;
-  static const std::filesystem::path binary = [] {
-    const std::filesystem::path copy = home / "fractal-landscape";
-    std::filesystem::copy_file(FL_BINARY_PATH, copy);
-    return copy;
-  }();
-  return RunBinary(binary, args, input, workDir, timeout, env);
+  // Only the fixtures' own palettes: no installed or build-tree ones,
+  // unless a test asks for the search by removing the variable.
+  const std::string name = kNoDataDirsVariable;
+  EnvChanges withSwitch = env;
+  if (std::none_of(env.begin(), env.end(),
+                   [&](const std::string& c) { return c.substr(0, c.find('=')) == name; }))
+    withSwitch.push_back(name + "=1");
+  return RunBinary(FL_BINARY_PATH, args, input, workDir, timeout, withSwitch);
 }
 
 TempDir::TempDir() {

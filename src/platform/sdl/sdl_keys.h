@@ -1,10 +1,9 @@
-// SDL keyboard events as the PC keyboard delivered them: a typed character as
-// its code, extended keys as 0 and the PC scan code.
+// SDL keyboard events as PC keys (platform/pc_keyboard.h); typed characters
+// come as text events and go through TextToCodes.
 #pragma once
 
 #include <SDL.h>
 
-#include <cstddef>
 #include <cstdint>
 
 #include "platform/key_buffer.h"
@@ -21,16 +20,12 @@ struct KeyAction {
   Kind kind = Kind::None;
   Keystroke key{0, 0};
   bool screenshot = false;  // plain F12, not repeated: save a picture too
+  bool meshExport = false;  // plain F11, not repeated: save the landscape as model files too
   // The key was taken as a combination (Alt+letter, Ctrl+letter): drop the
   // text event that the system may send for it.
   bool dropText = false;
 };
 
 KeyAction TranslateKeyDown(const SDL_KeyboardEvent& key);
-
-// The characters of a text event that the PC could type (code points
-// 1..255, Latin-1); anything else, and malformed UTF-8, is skipped.  Returns
-// how many codes were written to `out`, at most `capacity`.
-size_t TextToCodes(const char* utf8, uint8_t* out, size_t capacity);
 
 }  // namespace fl

@@ -19,12 +19,19 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/display.h"
+#include "platform/frame_clock.h"
+#include "platform/gif_recorder.h"
 #include "platform/key_buffer.h"
+#include "platform/pc_keyboard.h"
 #include "platform/lifecycle.h"
-#include "platform/png_writer.h"
 #include "platform/script_player.h"
+#include "platform/text_console.h"
+#include "platform/text_screen.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/speaker.h"
+#include "platform/sdl/text_view.h"
+#include "platform/terminal.h"
 #include "platform/sdl/x11_window.h"
 #include "platform/tone_log.h"
 
@@ -33,11 +40,6 @@ namespace fl {
 namespace {
 
 constexpr char kProgramName[] = "fractal-landscape";
-
-// Mode 0x13 refreshes at 25.175 MHz / (800 * 449): a frame lasts
-// 359200000000 / 25175 ns, kept as that fraction so frames never drift.
-constexpr int64_t kFrameNsNumerator = int64_t{800} * 449 * 1000000;
-constexpr int64_t kFrameNsDenominator = 25175;
 
 constexpr int kAudioRate = 48000;
 constexpr int kAudioBufferSamples = 192;  // 4 ms: a tone is heard within 10 ms of its call
@@ -57,11 +59,6 @@ void SleepUntilNs(int64_t ns) {
     // right after this sleep, so there is no need to sleep the rest.
     if (QuitRequested() || BreakRequested()) return;
   }
-}
-
-bool IsTextMode(uint16_t mode) {
-  const unsigned m = mode & 0xFFu;
-  return m <= 3 || m == 7;
 }
 
 // Video drivers that open nothing anyone can see.
@@ -157,18 +154,52 @@ std::string TitleText(std::string_view bytes) {
 
 }  // namespace
 
-std::string WindowTitle(const ViewInfo& view) {
-  std::string title = std::string(kProgramName) + " \xE2\x80\x94 granularity " + std::to_string(view.granularity) +
-                      ", " + TitleText(view.palette) + ", seed " + std::to_string(view.seed);
-  if (view.live) title += ", live";
+std::string WindowTitle(const ViewInfo* view) {
+  std::string title = kProgramName;
+  if (view != nullptr) {
+    title += " \xE2\x80\x94 granularity " + std::to_string(view->granularity) + ", " + TitleText(view->palette) +
+             ", seed " + std::to_string(view->seed);
+    if (view->live) title += ", live";
+  }
+  title += " \xE2\x80\x94 F1: keys";
   return title;
 }
 
 namespace {
 
+class SdlPlatform;
+
+// The dialogue on the window's text screen.  Keys come from the window when
+// standard input is a terminal, otherwise lines come from standard input as
+// before and show as if typed; standard output, unless it is a terminal,
+// still receives the whole transcript.
+class WindowConsole final : public ConsoleDevice {
+ public:
+  explicit WindowConsole(SdlPlatform& window) : window_(window) {}
+  void Write(std::string_view bytes) override;
+  void ClearScreen() override;
+  void Notice(std::string_view line) override;
+  void ReportFatal(std::string_view report) override;
+  bool Interactive() const override { return keysFromWindow_; }
+  // A typed Latin-1 letter reaches the line as UTF-8, as from a terminal,
+  // so names and the transcript read the same either way.
+  bool Utf8() const override { return true; }
+  int ReadCode() override;
+
+  void Start();
+
+ private:
+  SdlPlatform& window_;
+  bool keysFromWindow_ = false;
+  bool transcriptToStdout_ = false;
+  TypedKeyState typed_;
+  uint8_t pending_[2] = {};
+  size_t pendingCount_ = 0, pendingNext_ = 0;
+};
+
 class SdlPlatform final : public Platform {
  public:
-  explicit SdlPlatform(SdlConfig config)
+  explicit SdlPlatform(PlatformConfig config)
       : startNs_(MonotonicNs()),
         config_(std::move(config)),
         player_(std::move(config_.script), /*endWhenUsedUp=*/false) {
@@ -177,17 +208,14 @@ class SdlPlatform final : public Platform {
   }
 
   ~SdlPlatform() override {
-    if (audio_ != 0) {
-      // Let a sounding tone fade out rather than be cut off with a click.
-      if (divisor_ != 0) speaker_->Queue().Push({MonotonicNs(), 0});
-      for (int i = 0; i < 50 && !speaker_->Quiet(); ++i) SDL_Delay(2);
-      SDL_CloseAudioDevice(audio_);
-    }
+    StopRecording();
+    CloseAudio();
     toneLog_.Close();
     // A window that another client destroyed cannot be destroyed again
     // without an X error, which Xlib would answer with exit code 1 once SDL
     // has put its own handler back; the process is about to end anyway.
     if (X11WindowLost()) return;
+    DestroyTextView(textView_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -204,7 +232,7 @@ class SdlPlatform final : public Platform {
   bool KeyAvailable() override;
   uint8_t ReadKey() override;
   bool PeekKey(Keystroke& next) override;
-  KeyPollEvents BeginKeyPoll() override;
+  PicturesDue BeginKeyPoll() override;
 
   void ToneOn(uint16_t frequency_hz) override;
   void Silence() override;
@@ -212,43 +240,50 @@ class SdlPlatform final : public Platform {
 
   double NowMs() override { return static_cast<double>(MonotonicNs() - startNs_) / 1e6; }
   void SetViewInfo(const ViewInfo& info) override;
+  ConsoleDevice* TextConsole() override { return TextScreenInWindow() ? &console_ : nullptr; }
+
+  // For the window's console.
+  TextScreen& Text() { return text_; }
+  void ShowText() { Present(); }
+  // The next code typed into the window, or -1 when none waits.
+  int TakeTypedCode();
+  // Keeps the window alive (events, blink) for at most `limitMs`.
+  void WaitAtPrompt(int limitMs, bool forWindowEvent);
+  int MsToNextBlink() const;
 
  private:
   static void AudioCallback(void* self, Uint8* stream, int len);
+  // The sound device is open only while a picture is shown: its thread
+  // wakes every few milliseconds, which a waiting prompt should not pay for.
   void OpenAudio();
+  void CloseAudio();
 
   uint64_t NowWholeMs() const { return static_cast<uint64_t>((MonotonicNs() - startNs_) / 1000000); }
-  int64_t FrameStartNs(int64_t frame) const {
-    const int64_t q = frame / kFrameNsDenominator;
-    const int64_t r = frame % kFrameNsDenominator;
-    return startNs_ + q * kFrameNsNumerator + r * kFrameNsNumerator / kFrameNsDenominator;
-  }
-  // The frame running at `ns`: its start <= ns < the next one's.
-  int64_t FrameAt(int64_t ns) const {
-    auto frame = static_cast<int64_t>(static_cast<double>(ns - startNs_) * kFrameNsDenominator /
-                                      static_cast<double>(kFrameNsNumerator));
-    while (FrameStartNs(frame + 1) <= ns) ++frame;
-    while (frame > 0 && FrameStartNs(frame) > ns) --frame;
-    return frame;
-  }
+  int64_t FrameStartNs(int64_t frame) const { return startNs_ + fl::FrameStartNs(frame); }
+  int64_t FrameAt(int64_t ns) const { return FrameAtNs(ns - startNs_); }
 
   // What happens at every frame boundary, also inside long delays: the
   // picture if it changed, the window's events, the script's keys.
   void AtFrame(int64_t frame);
   void ServiceIfFramePassed();
   void Present();
-  static SDL_Rect PictureRect(int w, int h);
   bool FitTexture(int w, int h);
   void UploadPicture();
   void PumpEvents();
   void OnKeyDown(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8);
-  void SaveScreenshot();
   void UpdateTitle();
   KeyBuffer& NextKeySource();
+  void ShowWindow();
+  // The window shows the console's text screen whenever it is not in the
+  // graphics mode, unless the dialogue is on the terminal.
+  bool TextScreenInWindow() const { return !config_.terminal; }
+  void StopRecording() {
+    if (graphics_ && config_.recorder != nullptr) config_.recorder->Pause(NowMs(), DisplayMemory, ColourRegisters);
+  }
 
   const int64_t startNs_;
-  SdlConfig config_;
+  PlatformConfig config_;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -256,6 +291,8 @@ class SdlPlatform final : public Platform {
   int textureW_ = 0, textureH_ = 0;
   std::vector<uint16_t> columnSource_;
   bool scaleOnCpu_ = false;
+  bool originAtBottom_ = false;  // OpenGL and OpenGL ES renderers
+  int realW_ = 0, realH_ = 0;    // the window as the X server has it
   bool graphics_ = false;
   bool redraw_ = true;        // exposed, resized, shown: draw even if unchanged
   bool uploadNeeded_ = true;  // the texture does not hold shownPixels_
@@ -268,14 +305,22 @@ class SdlPlatform final : public Platform {
   ScriptPlayer player_;
   KeyBuffer* extendedFrom_ = nullptr;  // the buffer whose 0 was read last
   bool dropText_ = false;
+  uint16_t screenshotsDue_ = 0;  // F12 presses since the last key poll
+  uint16_t meshesDue_ = 0;       // F11 presses since the last key poll
 
   ToneLog toneLog_;
   SDL_AudioDeviceID audio_ = 0;
+  bool audioFailed_ = false;  // said once; not tried again
   std::unique_ptr<SpeakerStream> speaker_;
   uint32_t divisor_ = 0;  // what the speaker was last told; 0 silent
 
   ViewInfo view_;
   bool haveView_ = false;
+
+  TextScreen text_;
+  TextView textView_;
+  bool helpShown_ = false;
+  WindowConsole console_{*this};
 };
 
 bool SdlPlatform::Open(std::string& error) {
@@ -318,16 +363,16 @@ bool SdlPlatform::Open(std::string& error) {
   int scale = std::max(1, config_.scale);
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    while (scale > 1 && (kScreenWidth * scale > usable.w || 240 * scale > usable.h)) --scale;
+    while (scale > 1 && (kScreenWidth * scale > usable.w || kPictureHeight * scale > usable.h)) --scale;
   }
   window_ = SDL_CreateWindow(kProgramName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, 240 * scale,
+                             kScreenWidth * scale, kPictureHeight * scale,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     error = noWindow + OneLine(SDL_GetError()) + useHeadless;
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kScreenWidth, 240);
+  SDL_SetWindowMinimumSize(window_, kScreenWidth, kPictureHeight);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr && RendersOnCpuThroughGl(renderer_)) {
     // OpenGL emulated on the processor costs about five times what plain
@@ -342,7 +387,9 @@ bool SdlPlatform::Open(std::string& error) {
     return false;
   }
   SDL_RendererInfo info;
-  scaleOnCpu_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  const bool haveInfo = SDL_GetRendererInfo(renderer_, &info) == 0;
+  scaleOnCpu_ = haveInfo && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  originAtBottom_ = haveInfo && std::strncmp(info.name, "opengl", 6) == 0;
   if (!FitTexture(kScreenWidth, kScreenHeight)) {
     error = noWindow + OneLine(SDL_GetError()) + useHeadless;
     return false;
@@ -354,8 +401,23 @@ bool SdlPlatform::Open(std::string& error) {
   // The screen saver may run while the prompts wait; a view keeps it off.
   SDL_EnableScreenSaver();
 
-  if (!config_.mute) OpenAudio();
+  UpdateTitle();
+  TextScreenClear(text_);
+  if (TextScreenInWindow()) {
+    console_.Start();
+    ShowWindow();
+  }
   return true;
+}
+
+void SdlPlatform::ShowWindow() {
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  redraw_ = true;
+  Present();
+  PumpEvents();
 }
 
 void SdlPlatform::OpenAudio() {
@@ -382,11 +444,25 @@ void SdlPlatform::OpenAudio() {
     }
   }
   if (audio_ == 0) {
+    audioFailed_ = true;
     std::fprintf(stderr, "%s: no sound device (%s); running silent\n", kProgramName,
                  OneLine(problem).c_str());
     return;
   }
+  // A tone that was left on sounds on.
+  if (divisor_ != 0) speaker_->Queue().Push({MonotonicNs(), divisor_});
   SDL_PauseAudioDevice(audio_, 0);
+}
+
+void SdlPlatform::CloseAudio() {
+  if (audio_ == 0) return;
+  // Let a sounding tone fade out rather than be cut off with a click.
+  if (divisor_ != 0) speaker_->Queue().Push({MonotonicNs(), 0});
+  // A busy machine may keep the sound thread waiting; half a second at most.
+  for (int i = 0; i < 250 && !speaker_->Quiet(); ++i) SDL_Delay(2);
+  SDL_CloseAudioDevice(audio_);
+  audio_ = 0;
+  speaker_.reset();
 }
 
 void SdlPlatform::AudioCallback(void* self, Uint8* stream, int len) {
@@ -395,34 +471,49 @@ void SdlPlatform::AudioCallback(void* self, Uint8* stream, int len) {
 }
 
 void SdlPlatform::SetVideoMode(uint16_t mode) {
+  StopRecording();
   graphics_ = !IsTextMode(mode);
   if (!graphics_) {
     RestoreTextMode();
     return;
   }
+  if (config_.recorder != nullptr) config_.recorder->Resume(NowMs());
   // Setting a mode clears display memory, so a new view never flashes the
   // last one's picture.
   std::memset(DisplayMemory, 0, sizeof DisplayMemory);
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
-  SDL_ShowWindow(window_);
-  SDL_RaiseWindow(window_);
   SDL_DisableScreenSaver();
-  redraw_ = true;
-  Present();
-  PumpEvents();
+  if (!config_.mute && audio_ == 0 && !audioFailed_) OpenAudio();
+  if (TextScreenInWindow()) {
+    redraw_ = true;
+    Present();
+    PumpEvents();
+    return;
+  }
+  ShowWindow();
 }
 
 void SdlPlatform::RestoreTextMode() {
+  StopRecording();
   graphics_ = false;
-  if (!X11WindowLost()) SDL_HideWindow(window_);
+  if (!TextScreenInWindow() && !X11WindowLost()) SDL_HideWindow(window_);
+  redraw_ = true;
+  CloseAudio();
+  // The title names the landscape only while it is on the screen.
+  haveView_ = false;
+  if (!X11WindowLost()) UpdateTitle();
   SDL_EnableScreenSaver();
   PumpEvents();
   // Keys typed ahead in the window went to the console on the PC, which
   // only edited its line with them; here they are simply gone.
   keys_.Clear();
   if (extendedFrom_ == &keys_) extendedFrom_ = nullptr;
-  ConsoleClearScreen();
+  if (TextScreenInWindow()) {
+    // The mode set cleared the screen and homed the cursor.
+    TextScreenClear(text_);
+    Present();
+  } else {
+    ConsoleClearScreen();
+  }
 }
 
 void SdlPlatform::WaitRetrace() {
@@ -452,6 +543,7 @@ void SdlPlatform::Delay(uint16_t ms) {
 
 void SdlPlatform::AtFrame(int64_t frame) {
   lastServicedFrame_ = frame;
+  if (graphics_ && config_.recorder != nullptr) config_.recorder->ShownUntil(NowMs(), DisplayMemory, ColourRegisters);
   Present();
   PumpEvents();
   player_.Advance(NowWholeMs(), scriptKeys_);
@@ -485,9 +577,14 @@ uint8_t SdlPlatform::ReadKey() {
   return code;
 }
 
-KeyPollEvents SdlPlatform::BeginKeyPoll() {
+PicturesDue SdlPlatform::BeginKeyPoll() {
   PumpEvents();
-  return player_.BeginKeyPoll(NowWholeMs(), scriptKeys_);
+  PicturesDue due = player_.BeginKeyPoll(NowWholeMs(), scriptKeys_);
+  due.screenshots = screenshotsDue_;
+  due.windowMeshes = meshesDue_;
+  screenshotsDue_ = 0;
+  meshesDue_ = 0;
+  return due;
 }
 
 void SdlPlatform::ToneOn(uint16_t frequency_hz) {
@@ -510,7 +607,7 @@ void SdlPlatform::SetViewInfo(const ViewInfo& info) {
 }
 
 void SdlPlatform::UpdateTitle() {
-  const std::string title = haveView_ ? WindowTitle(view_) : std::string(kProgramName);
+  const std::string title = WindowTitle(haveView_ ? &view_ : nullptr);
   // Xlib converts the title by the C library's character type, and in the
   // "C" locale it drops a UTF-8 title's _NET_WM_NAME, the one desktops show.
   const char* current = std::setlocale(LC_CTYPE, nullptr);
@@ -519,22 +616,6 @@ void SdlPlatform::UpdateTitle() {
   const bool switched = !utf8 && std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
   SDL_SetWindowTitle(window_, title.c_str());
   if (switched) std::setlocale(LC_CTYPE, saved.c_str());
-}
-
-// Mode 0x13 filled a 4:3 monitor, each pixel 1.2 times as tall as wide:
-// the largest 4:3 area of the drawable, centred, black around it.
-SDL_Rect SdlPlatform::PictureRect(int w, int h) {
-  SDL_Rect r;
-  if (int64_t{w} * 3 > int64_t{h} * 4) {
-    r.h = h;
-    r.w = (h * 4 + 1) / 3;
-  } else {
-    r.w = w;
-    r.h = (w * 3 + 2) / 4;
-  }
-  r.x = (w - r.w) / 2;
-  r.y = (h - r.h) / 2;
-  return r;
 }
 
 bool SdlPlatform::FitTexture(int w, int h) {
@@ -560,8 +641,8 @@ void SdlPlatform::UploadPicture() {
   uint32_t argb[256];
   for (int i = 0; i < 256; ++i) {
     const DacRegister c = shownColours_[i];
-    auto eight = [](uint8_t v) { return static_cast<uint32_t>(((v & 63) << 2) | ((v & 63) >> 4)); };
-    argb[i] = 0xFF000000u | eight(c.r) << 16 | eight(c.g) << 8 | eight(c.b);
+    argb[i] = 0xFF000000u | uint32_t{WidenIntensity(c.r)} << 16 | uint32_t{WidenIntensity(c.g)} << 8 |
+              uint32_t{WidenIntensity(c.b)};
   }
   void* pixels = nullptr;
   int pitch = 0;
@@ -584,32 +665,67 @@ void SdlPlatform::UploadPicture() {
 }
 
 void SdlPlatform::Present() {
-  if (!graphics_ || X11WindowLost()) return;
-  const bool changed = std::memcmp(shownPixels_, DisplayMemory, sizeof shownPixels_) != 0 ||
-                       std::memcmp(shownColours_, ColourRegisters, sizeof shownColours_) != 0;
-  if (!changed && !redraw_ && !uploadNeeded_) return;
-  if (changed) {
-    std::memcpy(shownPixels_, DisplayMemory, sizeof shownPixels_);
-    std::memcpy(shownColours_, ColourRegisters, sizeof shownColours_);
-    uploadNeeded_ = true;
+  if (X11WindowLost()) return;
+  if (!graphics_ && !TextScreenInWindow()) return;
+  bool changed = false;
+  uint32_t frame = 0;
+  int realW = 0, realH = 0;
+  const bool knowReal = X11WindowSize(realW, realH);
+  if (knowReal && (realW != realW_ || realH != realH_)) {
+    realW_ = realW;
+    realH_ = realH;
+    redraw_ = true;
   }
+  if (graphics_) {
+    changed = std::memcmp(shownPixels_, DisplayMemory, sizeof shownPixels_) != 0 ||
+              std::memcmp(shownColours_, ColourRegisters, sizeof shownColours_) != 0;
+    if (changed) {
+      std::memcpy(shownPixels_, DisplayMemory, sizeof shownPixels_);
+      std::memcpy(shownColours_, ColourRegisters, sizeof shownColours_);
+      uploadNeeded_ = true;
+    }
+    changed = changed || uploadNeeded_;
+  } else {
+    frame = static_cast<uint32_t>(FrameAt(MonotonicNs()));
+    changed = TextViewChanged(textView_, text_, frame);
+  }
+  if (!changed && !redraw_) return;
 
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
-  const SDL_Rect dst = PictureRect(w, h);
-  // A renderer without a GPU stretches slowly, so it gets the picture at its
-  // final size; a GPU gets 320 x 200 and stretches it itself.
-  if (!FitTexture(scaleOnCpu_ ? dst.w : kScreenWidth, scaleOnCpu_ ? dst.h : kScreenHeight)) return;
-  if (uploadNeeded_) {
-    UploadPicture();
-    uploadNeeded_ = false;
+  const int outputW = w, outputH = h;
+  int top = 0;
+  // The window may not be the size SDL believes (a full-screen request that
+  // no window manager carried out): only the part of the drawing inside the
+  // real window shows, its top-left corner when SDL draws into the window's
+  // own pixels, its bottom-left under OpenGL, whose origin is at the bottom.
+  if (knowReal && realW > 0 && realH > 0 && (realW != w || realH != h)) {
+    w = std::min(w, realW);
+    h = std::min(h, realH);
+    if (originAtBottom_) top = outputH - h;
+  }
+  const PictureArea area = PictureRect(w, h);
+  const SDL_Rect dst{area.x, area.y + top, area.w, area.h};
+  if (graphics_) {
+    // A renderer without a GPU stretches slowly, so it gets the picture at
+    // its final size; a GPU gets 320 x 200 and stretches it itself.
+    if (!FitTexture(scaleOnCpu_ ? dst.w : kScreenWidth, scaleOnCpu_ ? dst.h : kScreenHeight)) return;
+    if (uploadNeeded_) {
+      UploadPicture();
+      uploadNeeded_ = false;
+    }
   }
   redraw_ = false;
-  if (dst.w != w || dst.h != h) {
+  if (dst.w != outputW || dst.h != outputH || helpShown_) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  if (graphics_) {
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  } else if (!DrawTextView(textView_, renderer_, text_, frame, dst)) {
+    return;
+  }
+  if (helpShown_) DrawHelpView(textView_, renderer_, SDL_Rect{0, top, w, h});
   SDL_RenderPresent(renderer_);
 }
 
@@ -639,6 +755,8 @@ void SdlPlatform::PumpEvents() {
       case SDL_RENDER_DEVICE_RESET:
         // The texture's contents may be gone.
         uploadNeeded_ = true;
+        ForgetTextView(textView_);
+        redraw_ = true;
         break;
       case SDL_SYSWMEVENT:
         OnSystemWindowEvent(e.syswm.msg);
@@ -656,11 +774,28 @@ void SdlPlatform::PumpEvents() {
 }
 
 void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
+  // F1 shows the key help over the window, any other key hides it; the keys
+  // go on to the program all the same (the key table does nothing on F1).
+  const bool modifierOnly = key.keysym.sym == SDLK_LSHIFT || key.keysym.sym == SDLK_RSHIFT ||
+                            key.keysym.sym == SDLK_LCTRL || key.keysym.sym == SDLK_RCTRL ||
+                            key.keysym.sym == SDLK_LALT || key.keysym.sym == SDLK_RALT ||
+                            key.keysym.sym == SDLK_LGUI || key.keysym.sym == SDLK_RGUI ||
+                            key.keysym.sym == SDLK_MODE || key.keysym.sym == SDLK_CAPSLOCK;
+  if (!modifierOnly && key.repeat == 0) {
+    const bool showHelp = key.keysym.sym == SDLK_F1 && !helpShown_;
+    if (showHelp != helpShown_) {
+      helpShown_ = showHelp;
+      redraw_ = true;
+    }
+  }
   const KeyAction action = TranslateKeyDown(key);
   dropText_ = action.dropText;
   switch (action.kind) {
     case KeyAction::Kind::Key:
-      if (action.screenshot) SaveScreenshot();
+      // Saved by the driver at its next key poll, as a script's {snap} is;
+      // the text screen has no picture to save.
+      if (action.screenshot && graphics_ && screenshotsDue_ < UINT16_MAX) ++screenshotsDue_;
+      if (action.meshExport && graphics_ && meshesDue_ < UINT16_MAX) ++meshesDue_;
       keys_.Push(action.key);  // a full buffer drops the key, as the PC's did
       break;
     case KeyAction::Kind::Break:
@@ -687,33 +822,95 @@ void SdlPlatform::OnText(const char* utf8) {
   for (size_t i = 0; i < n; ++i) keys_.Push({codes[i], 0});
 }
 
-void SdlPlatform::SaveScreenshot() {
-  char name[32];
-  for (int n = 1; n < 100000; ++n) {
-    std::snprintf(name, sizeof name, "screenshot-%03d.png", n);
-    // Claims the name first, so an existing file is never written over.
-    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      std::fprintf(stderr, "%s: cannot save screenshot %s: %s\n", kProgramName, name, std::strerror(errno));
-      return;
-    }
-    close(fd);
-    std::string error;
-    if (WriteScreenPng(name, /*aspectChunk=*/true, error)) {
-      std::fprintf(stderr, "saved screenshot %s\n", name);
-    } else {
-      unlink(name);
-      std::fprintf(stderr, "%s: %s\n", kProgramName, OneLine(error).c_str());
-    }
-    return;
+int SdlPlatform::TakeTypedCode() {
+  if (!keys_.Available()) return -1;
+  return keys_.Read();
+}
+
+int SdlPlatform::MsToNextBlink() const {
+  const int64_t now = MonotonicNs();
+  const int64_t half = kCursorBlinkFrames / 2;
+  const int64_t next = (FrameAt(now) / half + 1) * half;
+  return static_cast<int>((FrameStartNs(next) - now) / 1000000) + 1;
+}
+
+// Sleeps until an event arrives (or, for a prompt fed from a pipe, until the
+// caller's own wait is over), then handles what came and redraws what
+// changed: the cursor blinks, nothing else costs anything while nobody types.
+void SdlPlatform::WaitAtPrompt(int limitMs, bool forWindowEvent) {
+  if (forWindowEvent) SDL_WaitEventTimeout(nullptr, std::clamp(limitMs, 1, MsToNextBlink()));
+  PumpEvents();
+  Present();
+}
+
+void WindowConsole::Start() {
+  keysFromWindow_ = isatty(STDIN_FILENO) != 0;
+  transcriptToStdout_ = isatty(STDOUT_FILENO) == 0;
+  typed_ = TypedKeyState{};
+  pendingCount_ = pendingNext_ = 0;
+}
+
+void WindowConsole::Write(std::string_view bytes) {
+  if (transcriptToStdout_) Terminal().Write(bytes);
+  TextConsoleWrite(window_.Text(), bytes);
+  window_.ShowText();
+}
+
+void WindowConsole::Notice(std::string_view line) {
+  TextConsoleNotice(window_.Text(), line);
+  window_.ShowText();
+}
+
+// The window closes as the program ends, so a report that no transcript
+// carries goes to standard error as well.
+void WindowConsole::ReportFatal(std::string_view report) {
+  Write(report);
+  if (!transcriptToStdout_) {
+    std::fprintf(stderr, "%s: %.*s", kProgramName, static_cast<int>(report.size()), report.data());
+    std::fflush(stderr);
   }
-  std::fprintf(stderr, "%s: cannot save screenshot: no free name left\n", kProgramName);
+}
+
+void WindowConsole::ClearScreen() {
+  TextScreenClear(window_.Text());
+  window_.ShowText();
+}
+
+// Interactive: PC key codes from the window.  Otherwise: the bytes of
+// standard input.  Either way the window is served while nothing comes, and
+// a break or quit (Ctrl+C, the window closed) ends the wait.
+int WindowConsole::ReadCode() {
+  if (pendingNext_ < pendingCount_) return pending_[pendingNext_++];
+  // Waits end at the next blink at the latest; a signal (SIGTERM, SIGINT)
+  // cuts them short.
+  constexpr int kMaxWaitMs = 250;
+  for (;;) {
+    HonourPendingStops();
+    if (keysFromWindow_) {
+      const int c = window_.TakeTypedCode();
+      if (c >= 0) {
+        pendingCount_ = TypedKeyBytes(typed_, static_cast<uint8_t>(c), pending_);
+        pendingNext_ = 1;
+        return pending_[0];
+      }
+      window_.WaitAtPrompt(kMaxWaitMs, true);
+    } else {
+      // Keys typed into the window have no line to go to.
+      while (window_.TakeTypedCode() >= 0) {
+      }
+      const int c = Terminal().ReadPipedByte(0);
+      if (c != kNothingYet) return c;
+      // While the pipe is waited on, the window's events wait for the blink.
+      window_.WaitAtPrompt(0, false);
+      const int later = Terminal().ReadPipedByte(std::min(kMaxWaitMs, window_.MsToNextBlink()));
+      if (later != kNothingYet) return later;
+    }
+  }
 }
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateSdlPlatform(SdlConfig config, std::string& error) {
+std::unique_ptr<Platform> CreateSdlPlatform(PlatformConfig config, std::string& error) {
   auto platform = std::make_unique<SdlPlatform>(std::move(config));
   if (!platform->Open(error)) return nullptr;
   return platform;

@@ -4,22 +4,17 @@
 #include <memory>
 #include <string>
 
-#include "platform/key_script.h"
 #include "platform/platform.h"
+#include "platform/platform_config.h"
 
 namespace fl {
 
-struct SdlConfig {
-  KeyScript script;          // keys fed in addition to the real keyboard
-  std::string toneLogPath;   // empty: no log
-  int scale = 3;             // starting window size: 320*scale x 240*scale
-  bool mute = false;
-};
+// The window's title: the landscape shown, if any (nullptr: none yet), and
+// the help key.
+std::string WindowTitle(const ViewInfo* view);
 
-// The window's title while a landscape is shown.
-std::string WindowTitle(const ViewInfo& view);
-
-// nullptr, with a one-line reason in `error`, when no window can be opened.
-std::unique_ptr<Platform> CreateSdlPlatform(SdlConfig config, std::string& error);
+// Takes the script (keys fed in addition to the real keyboard), the tone log,
+// the scale, mute and the recorder.  nullptr, with a one-line reason in `error`, when no window can be opened.
+std::unique_ptr<Platform> CreateSdlPlatform(PlatformConfig config, std::string& error);
 
 }  // namespace fl

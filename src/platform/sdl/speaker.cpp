@@ -73,11 +73,6 @@ double OnePoleCoeffHigh(double hz, double rate) {
 
 }  // namespace
 
-uint32_t TimerDivisor(uint16_t frequency_hz) {
-  if (frequency_hz < 19) return 65536;
-  return kTimerHz / frequency_hz;
-}
-
 SquareSpeaker::SquareSpeaker(int sampleRate)
     : rate_(sampleRate),
       gainStep_(1.0 / (kRampSeconds * sampleRate)),

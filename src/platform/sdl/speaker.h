@@ -8,15 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/speaker_timer.h"
+
 namespace fl {
-
-// The timer's input clock.  A tone of f Hz loads the divisor 1193182 / f and
-// sounds at 1193182 / divisor Hz.
-constexpr uint32_t kTimerHz = 1193182;
-
-// 0 Hz and anything below 19 Hz gives the largest count the 16-bit timer
-// takes (written as 0, it counts 65536).
-uint32_t TimerDivisor(uint16_t frequency_hz);
 
 class SquareSpeaker {
  public:

@@ -13,7 +13,11 @@ namespace {
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
 using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 
+using GetGeometry = int (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+
 Window gWatched = 0;
+Display* gDisplay = nullptr;
+GetGeometry gGetGeometry = nullptr;
 bool gLost = false;
 bool gInstalled = false;
 ErrorHandler gPrevious = nullptr;
@@ -25,7 +29,8 @@ void Lost() {
 
 int OnXError(Display* display, XErrorEvent* error) {
   if (gLost) return 0;  // the dead window's leftovers
-  if (error->resourceid == gWatched && error->error_code == BadWindow) {
+  // BadDrawable: what asking a destroyed window for its size gets.
+  if (error->resourceid == gWatched && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
     Lost();
     return 0;
   }
@@ -41,11 +46,13 @@ void GuardX11Window(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   gWatched = info.info.x11.window;
+  gDisplay = info.info.x11.display;
   if (gInstalled) return;
   // SDL has loaded Xlib already; its error handler is process-wide.
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (xlib == nullptr) return;
   auto setHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+  gGetGeometry = reinterpret_cast<GetGeometry>(dlsym(xlib, "XGetGeometry"));
   dlclose(xlib);  // still loaded by SDL
   if (setHandler == nullptr) return;
   gPrevious = setHandler(&OnXError);
@@ -63,6 +70,23 @@ void OnSystemWindowEvent(const SDL_SysWMmsg* msg) {
   if (e.type == DestroyNotify && e.xdestroywindow.window == gWatched && gWatched != 0) Lost();
 #else
   (void)msg;
+#endif
+}
+
+bool X11WindowSize(int& w, int& h) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (gWatched == 0 || gLost || gGetGeometry == nullptr || gDisplay == nullptr) return false;
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (gGetGeometry(gDisplay, gWatched, &root, &x, &y, &width, &height, &border, &depth) == 0) return false;
+  w = static_cast<int>(width);
+  h = static_cast<int>(height);
+  return true;
+#else
+  (void)w;
+  (void)h;
+  return false;
 #endif
 }
 

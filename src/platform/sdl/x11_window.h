@@ -13,5 +13,9 @@ void GuardX11Window(SDL_Window* window);
 void OnSystemWindowEvent(const SDL_SysWMmsg* msg);
 // The window is gone: nothing may be drawn in it or done to it any more.
 bool X11WindowLost();
+// The size the X server gives the watched window now, whatever SDL believes
+// (without a window manager a full-screen request changes SDL's idea but not
+// the window).  False when the window is not an X11 one.
+bool X11WindowSize(int& w, int& h);
 
 }  // namespace fl

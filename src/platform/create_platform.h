@@ -1,0 +1,17 @@
+// The back end of a run.  Each build compiles exactly one definition of
+// CreatePlatform (headless_build.cpp, sdl/sdl_build.cpp), which knows the back
+// ends that build has.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/platform_config.h"
+
+namespace fl {
+
+// nullptr, with a one-line reason in `error`, when the back end cannot start.
+std::unique_ptr<Platform> CreatePlatform(PlatformConfig config, std::string& error);
+
+}  // namespace fl

@@ -1,0 +1,36 @@
+// The key help that a window shows over its picture: text drawn with the
+// console font into an RGBA image that the back end lays over the scaled
+// screen.  It never touches display memory, so pictures and screenshots
+// stay as they are.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_screen.h"
+
+namespace fl {
+
+// Four bytes per pixel, red, green, blue, alpha, rows top to bottom.
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// The keys of the view and the options that change them, one line each.
+std::span<const std::string_view> HelpLines();
+
+// `lines` in light grey on a dark, mostly opaque panel with a margin of one
+// character cell, every font pixel `scale` x `scale` image pixels (scale is
+// at least 1).  Lines are UTF-8; a character the font lacks shows as "?".
+RgbaImage DrawHelpOverlay(const Font& font, std::span<const std::string_view> lines, int scale);
+
+// The largest whole scale (at least 1) at which the help for `lines` fits a
+// window of the given size in pixels.
+int HelpOverlayScale(const Font& font, std::span<const std::string_view> lines, int windowWidth,
+                     int windowHeight);
+
+}  // namespace fl

@@ -1,0 +1,175 @@
+// The page around the program: the canvas, the speaker, the mute control,
+// the address's options and the end of the run.  Loaded before the
+// program's own fractal-landscape.js, which finds all of it in Module.
+'use strict';
+
+// The options that the address may set, as the command line would.
+function ArgumentsFromQuery(search) {
+  const query = new URLSearchParams(search);
+  const args = [];
+  if (query.has('seed')) args.push('--seed', query.get('seed'));
+  if (query.get('live') === '1') args.push('--live');
+  if (query.get('mute') === '1') args.push('--mute');
+  return args;
+}
+
+// The PC speaker: one square-wave oscillator that keeps running once
+// started, its pitch changed in place (the wave goes on in phase, so a new
+// note takes over without a click) and its level gated with short ramps.
+class Speaker {
+  constructor() {
+    this.context = null;
+    this.oscillator = null;
+    this.gate = null;
+    this.master = null;
+    this.hz = 0;  // what the program asks for; 0 is silence
+    this.muted = false;
+  }
+
+  static get kVolume() { return 0.12; }
+  static get kRampSeconds() { return 0.002; }
+
+  // Browsers start sound only inside a user gesture: the first key press.
+  unlock() {
+    if (this.context === null) {
+      const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContextClass) return;
+      this.context = new AudioContextClass();
+      this.gate = this.context.createGain();
+      this.gate.gain.value = 0;
+      this.master = this.context.createGain();
+      this.master.gain.value = this.muted ? 0 : Speaker.kVolume;
+      this.gate.connect(this.master);
+      this.master.connect(this.context.destination);
+      if (this.hz !== 0) this.tone(this.hz);
+    }
+    if (this.context.state === 'suspended') this.context.resume();
+  }
+
+  tone(hz) {
+    this.hz = hz;
+    if (this.context === null) return;
+    const now = this.context.currentTime;
+    if (this.oscillator === null) {
+      this.oscillator = this.context.createOscillator();
+      this.oscillator.type = 'square';
+      this.oscillator.frequency.setValueAtTime(hz, now);
+      this.oscillator.connect(this.gate);
+      this.oscillator.start(now);
+    } else {
+      this.oscillator.frequency.setValueAtTime(hz, now);
+    }
+    this.ramp(this.gate.gain, 1);
+  }
+
+  silence() {
+    this.hz = 0;
+    if (this.context !== null) this.ramp(this.gate.gain, 0);
+  }
+
+  setMuted(muted) {
+    this.muted = muted;
+    if (this.master !== null) this.ramp(this.master.gain, muted ? 0 : Speaker.kVolume);
+  }
+
+  ramp(param, target) {
+    const now = this.context.currentTime;
+    param.cancelScheduledValues(now);
+    param.setTargetAtTime(target, now, Speaker.kRampSeconds);
+  }
+}
+
+const canvas = document.getElementById('screen');
+const canvasContext = canvas.getContext('2d', { alpha: false });
+let imageData = null;
+const speaker = new Speaker();
+
+// The whole screen, or only `rect` of it (a cursor's blink).
+function Present(rgba, width, height, rect) {
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+    imageData = null;
+  }
+  if (imageData === null || rect === undefined) {
+    if (imageData === null) imageData = canvasContext.createImageData(width, height);
+    imageData.data.set(rgba);
+    canvasContext.putImageData(imageData, 0, 0);
+    return;
+  }
+  for (let y = rect.y; y < rect.y + rect.h; ++y) {
+    const start = (y * width + rect.x) * 4;
+    imageData.data.set(rgba.subarray(start, start + rect.w * 4), start);
+  }
+  canvasContext.putImageData(imageData, 0, 0, rect.x, rect.y, rect.w, rect.h);
+}
+
+// What the program wrote to its standard error (a bad ?seed=, say): shown
+// with an end of the run that is not the ordinary one, which it explains.
+const errorLines = [];
+
+function ShowEnd(text, ordinary) {
+  document.body.dataset.state = 'ended';
+  document.getElementById('end-text').textContent = text;
+  document.getElementById('end-why').textContent = ordinary ? '' : errorLines.slice(-3).join('\n');
+  document.getElementById('end').hidden = false;
+  document.getElementById('again').focus();
+}
+
+const muteButton = document.getElementById('mute');
+function ShowMute() {
+  muteButton.textContent = speaker.muted ? 'Sound off' : 'Sound on';
+  muteButton.setAttribute('aria-pressed', speaker.muted ? 'true' : 'false');
+}
+muteButton.addEventListener('click', () => {
+  speaker.setMuted(!speaker.muted);
+  ShowMute();
+  // The keys belong to the program again.
+  muteButton.blur();
+});
+ShowMute();
+document.getElementById('again').addEventListener('click', () => location.reload());
+// A click is a gesture too: the sound may start with it.
+document.addEventListener('pointerdown', () => speaker.unlock());
+
+// ?bench loads the program without running it, for tests/web/bench.mjs to
+// time its calls.
+const benchOnly = new URLSearchParams(location.search).has('bench');
+
+var Module = {
+  arguments: ArgumentsFromQuery(location.search),
+  noInitialRun: benchOnly,
+  onRuntimeInitialized: () => { document.body.dataset.runtime = 'ready'; },
+  print: (text) => console.log(text),
+  printErr: (text) => {
+    console.warn(text);
+    errorLines.push(text);
+  },
+  onExit: (code) => {
+    speaker.silence();
+    ShowEnd(code === 0 ? 'The program has ended.'
+      : code === 255 ? 'The program was stopped by the break key (exit code 255).'
+      : `The program has ended with exit code ${code}.`, code === 0);
+  },
+  onAbort: (what) => {
+    speaker.silence();
+    ShowEnd(`The program stopped: ${what}`, false);
+  },
+  flPage: {
+    present: Present,
+    speaker: speaker,
+    mode: (mode) => {
+      document.body.dataset.mode = mode;
+      // The line and the title name the landscape only while it is shown.
+      if (mode === 'text') {
+        document.getElementById('view').textContent = '';
+        document.title = 'fractal-landscape';
+      }
+    },
+    viewInfo: (info) => {
+      document.getElementById('view').textContent = info;
+      document.title = `fractal-landscape \u2014 ${info}`;
+    },
+  },
+};
+document.body.dataset.state = 'running';

@@ -1,0 +1,27 @@
+// What the C++ side calls in the page (page_library.js): drawing, sound and
+// the lines the page shows.  Only the browser back end includes this.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// Shows `width` x `height` RGBA pixels on the canvas.
+void fl_page_present(const uint8_t* rgba, int width, int height);
+// The same where only the rectangle at (x, y), w x h, changed since.
+void fl_page_present_rect(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
+// The first key press: browsers let sound start only after a gesture.
+void fl_page_audio_unlock();
+// The speaker sounds `hz` from now on; a change of pitch is phase-continuous.
+void fl_page_tone(double hz);
+void fl_page_silence();
+// Sleeps at most `ms`, or until fl_page_key_taken is called (an ASYNCIFY
+// import: the page runs meanwhile).
+void fl_page_wait(unsigned ms);
+// A key was taken into the keyboard buffer: a wait in fl_page_wait ends.
+void fl_page_key_taken();
+// "text" or "graphics", for the page's own styling and its tests.
+void fl_page_mode(int graphics);
+// The landscape now shown: its granularity, the palette's name as typed
+// (Latin-1 bytes), the seed (0..4294967295) and whether turning is live.
+void fl_page_view_info(int granularity, const uint8_t* palette, int length, double seed, int live);
+}

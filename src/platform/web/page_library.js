@@ -1,0 +1,51 @@
+// The calls of the browser back end into the page (page_calls.h).  The page
+// itself (page/page.js) owns the canvas and the sound; these only hand over.
+mergeInto(LibraryManager.library, {
+  fl_page_present: function (rgba, width, height) {
+    Module.flPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  },
+  fl_page_present_rect: function (rgba, width, height, x, y, w, h) {
+    Module.flPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, { x, y, w, h });
+  },
+  fl_page_audio_unlock: function () {
+    Module.flPage.speaker.unlock();
+  },
+  fl_page_tone: function (hz) {
+    Module.flPage.speaker.tone(hz);
+  },
+  fl_page_silence: function () {
+    Module.flPage.speaker.silence();
+  },
+  // Sleeps (ASYNCIFY) for at most `ms`, or until the page takes a key.
+  fl_page_wait__deps: ['$safeSetTimeout'],
+  fl_page_wait: function (ms) {
+    Asyncify.handleSleep((wakeUp) => {
+      let woken = false;
+      const wake = () => {
+        if (woken) return;
+        woken = true;
+        Module.flPage.wakeOnKey = null;
+        wakeUp();
+      };
+      Module.flPage.wakeOnKey = wake;
+      safeSetTimeout(wake, ms);
+    });
+  },
+  // Called from inside the key's event: the wait ends once the event is over.
+  fl_page_key_taken__deps: ['$safeSetTimeout'],
+  fl_page_key_taken: function () {
+    safeSetTimeout(() => {
+      if (Module.flPage.wakeOnKey) Module.flPage.wakeOnKey();
+    }, 0);
+  },
+  fl_page_mode: function (graphics) {
+    Module.flPage.mode(graphics ? 'graphics' : 'text');
+  },
+  fl_page_view_info: function (granularity, palette, length, seed, live) {
+    // The typed bytes as the PC showed them, Latin-1; control codes as "?".
+    let name = '';
+    for (const byte of HEAPU8.subarray(palette, palette + length))
+      name += byte < 0x20 || byte === 0x7f ? '?' : String.fromCharCode(byte);
+    Module.flPage.viewInfo(`granularity ${granularity}, ${name}, seed ${seed}${live ? ', live' : ''}`);
+  },
+});

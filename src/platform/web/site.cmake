@@ -1,0 +1,33 @@
+# The site: the page, the program's .js and .wasm, and the palettes inside
+# the .wasm, all in build-web/site; nothing is fetched from elsewhere.
+set(FL_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set(FL_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
+set_target_properties(fractal-landscape PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FL_SITE_DIR})
+# The calls that the page's speed measurement times (?bench, tests/web/bench.mjs).
+target_sources(fractal-landscape PRIVATE ${PROJECT_SOURCE_DIR}/bench/web/page_bench.cpp)
+file(GLOB FL_SITE_PALETTES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/MAPS/*.MAP)
+file(GLOB FL_PAGE_FILES CONFIGURE_DEPENDS ${FL_PAGE_DIR}/*)
+target_link_options(fractal-landscape PRIVATE
+  # The driver blocks (prompts, retraces, delays); ASYNCIFY turns each wait
+  # into a return to the browser and a resumption afterwards.
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_IMPORTS=[fl_page_wait]
+  -sENVIRONMENT=web
+  -sEXIT_RUNTIME=1
+  -sALLOW_MEMORY_GROWTH=1
+  --js-library ${PROJECT_SOURCE_DIR}/src/platform/web/page_library.js
+  # The palettes as files of the program's own file system, found by the
+  # same case-insensitive lookup as on disk.
+  --embed-file ${PROJECT_SOURCE_DIR}/MAPS@/MAPS)
+set_property(TARGET fractal-landscape APPEND PROPERTY LINK_DEPENDS
+  ${PROJECT_SOURCE_DIR}/src/platform/web/page_library.js ${FL_SITE_PALETTES})
+set(FL_SITE_PAGE_OUTPUTS)
+foreach(file ${FL_PAGE_FILES})
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${FL_SITE_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${file} ${FL_SITE_DIR}/${name}
+    DEPENDS ${file})
+  list(APPEND FL_SITE_PAGE_OUTPUTS ${FL_SITE_DIR}/${name})
+endforeach()
+add_custom_target(site-page ALL DEPENDS ${FL_SITE_PAGE_OUTPUTS})

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# The dialogue on the window's text screen: the window is there with the
+# prompt before any answer, its glyphs the console font's own; answers typed
+# into the window (standard input a terminal) give the headless picture;
+# Escape brings back the prompt on a cleared screen; the cursor blinks; "-1"
+# ends the program with 0 and the window goes; Ctrl+C at a prompt ends it
+# with 255, closing the window with 0.  A piped run writes what the headless
+# run writes.
+#   text_screen.sh PROGRAM FONT
+source "$(dirname "$0")/lib.sh"
+FONT=$2
+start_x
+make_maps
+PROMPT='Granularity(Negative val quits):'
+PROMPT2='Palette file name(Enter uses default = VOLCANO): '
+SEED=777
+
+# A terminal that nobody types on: the keys come from the window.  The
+# helper keeps both ends open, prints the terminal's name and keeps what is
+# written to the terminal in tty-out.
+python3 -c '
+import os, pty, sys
+master, slave = pty.openpty()
+print(os.ttyname(slave), flush=True)
+with open(sys.argv[1], "ab", buffering=0) as out:
+    while True:
+        out.write(os.read(master, 4096))' "$WORK/tty-out" >"$WORK/pty" &
+PTY_HOLDER=$!
+trap 'kill $PTY_HOLDER 2>/dev/null || true; cleanup' EXIT
+for _ in $(seq 50); do [ -s "$WORK/pty" ] && break; sleep 0.1; done
+TTY=$(head -1 "$WORK/pty")
+[ -c "$TTY" ] || fail "no pseudo-terminal"
+
+# Standard input on the terminal; standard output there too, or in a file.
+start_on_tty() {
+  local out=$1
+  shift
+  (cd "$WORK" && exec "$BIN" "$@" <"$TTY" >"$out" 2>"$WORK/err") &
+  APP=$!
+}
+
+cells() {
+  python3 "$HERE/text_cells.py" "$@" || fail "text screen: $*"
+}
+
+start_on_tty "$TTY" --seed $SEED
+WID=$(wait_window)
+title=$(window_title "$WID")
+[[ "$title" == *'F1: keys"' ]] || fail "the title does not end with F1: keys: $title"
+settled_shot "$WID" "$WORK/prompt.png"
+cells rows "$WORK/prompt.png" "$FONT" "0=$PROMPT" --cursor "0,${#PROMPT}"
+
+# The cursor blinks: within a blink period two screenshots differ, and only
+# in the cursor's underline.
+import -window "$WID" "$WORK/blink1.png"
+blinked=""
+for _ in $(seq 20); do
+  sleep 0.05
+  import -window "$WID" "$WORK/blink2.png"
+  if [ "$(differing_pixels "$WORK/blink1.png" "$WORK/blink2.png")" != "0" ]; then
+    blinked=1
+    break
+  fi
+done
+[ -n "$blinked" ] || fail "the cursor does not blink"
+cells blink "$WORK/blink1.png" "$WORK/blink2.png" "0,${#PROMPT}"
+
+# F12 saves pictures, and the text screen has none; the line editor
+# ignores the key too.
+xdotool key F12
+sleep 0.3
+[ ! -e "$WORK/screenshot-001.png" ] || fail "F12 at the prompt saved a screenshot"
+
+# Typed into the window: the answers and the picture of the headless run.
+(cd "$WORK" && printf '20\n\n' | "$BIN" --headless --seed $SEED --keys '{snap}' >/dev/null) ||
+  fail "the headless reference run failed"
+xdotool type --delay 40 '2x'
+xdotool key --delay 40 BackSpace 0 Return
+sleep 0.3
+settled_shot "$WID" "$WORK/second.png"
+cells rows "$WORK/second.png" "$FONT" "0=${PROMPT}20" "1=$PROMPT2" --cursor "1,${#PROMPT2}"
+xdotool key Return
+sleep 0.5
+settled_shot "$WID" "$WORK/view.png"
+python3 "$HERE/picture.py" sample "$WORK/view.png" "$WORK/view.ppm"
+diff=$(differing_pixels "$WORK/view.ppm" "$WORK/screen-001.png")
+[ "$diff" = "0" ] || fail "the window differs from the headless picture in $diff pixels"
+
+# F1: the keys over the picture, drawn by the window, not into the screen:
+# the window differs, an F12 screenshot is the picture as it was, and that
+# key also hid the help.
+xdotool key F1
+sleep 0.3
+settled_shot "$WID" "$WORK/help.png"
+[ "$(differing_pixels "$WORK/help.png" "$WORK/view.png")" != "0" ] || fail "F1 showed nothing"
+xdotool key F12
+for _ in $(seq 50); do
+  grep -q "saved screenshot" "$WORK/err" && break
+  sleep 0.1
+done
+diff=$(differing_pixels "$WORK/screenshot-001.png" "$WORK/screen-001.png")
+[ "$diff" = "0" ] || fail "with the help shown, the F12 screenshot differs from the screen in $diff pixels"
+settled_shot "$WID" "$WORK/hidden.png"
+diff=$(differing_pixels "$WORK/hidden.png" "$WORK/view.png")
+[ "$diff" = "0" ] || fail "a key did not hide the help: $diff pixels differ"
+
+# Escape: the text screen again, cleared, the prompt at the top.
+xdotool key Escape
+sleep 0.3
+settled_shot "$WID" "$WORK/again.png"
+cells rows "$WORK/again.png" "$FONT" "0=$PROMPT" --cursor "0,${#PROMPT}"
+window_visible || fail "the window went away on Escape"
+
+# A palette that cannot be read: the line that says why, on standard error
+# and on the cleared text screen, wrapped at 80 columns, the prompt below it.
+: >"$WORK/err"
+xdotool type --delay 40 '20'
+xdotool key Return
+xdotool type --delay 40 'NOPE'
+xdotool key Return
+for _ in $(seq 50); do
+  [ -s "$WORK/err" ] && break
+  sleep 0.1
+done
+notice=$(head -1 "$WORK/err")
+[ -n "$notice" ] || fail "no line about the missing palette on standard error"
+sleep 0.3
+rows=()
+row=0
+# A line of exactly 80 characters wraps by itself before its line end, as
+# on the PC, and leaves a blank row.
+[ $((${#notice} % 80)) = 0 ] && extra=1 || extra=0
+while [ -n "$notice" ]; do
+  rows+=("$row=${notice:0:80}")
+  notice=${notice:80}
+  row=$((row + 1))
+done
+row=$((row + extra))
+settled_shot "$WID" "$WORK/notice.png"
+cells rows "$WORK/notice.png" "$FONT" "${rows[@]}" "$row=$PROMPT" --cursor "$row,${#PROMPT}"
+
+xdotool type --delay 40 -- '-1'
+xdotool key Return
+wait_exit 10
+[ "$EXIT_CODE" = "0" ] || fail "-1 ended the program with $EXIT_CODE, not 0"
+sleep 0.2
+[ ! -s "$WORK/tty-out" ] || fail "the program wrote to the terminal: $(head -c 200 "$WORK/tty-out" | od -c | head -5)"
+
+# Ctrl+C at a prompt: the break key, exit code 255; standard output, a file
+# now, has the transcript.
+start_on_tty "$WORK/out" --seed $SEED
+WID=$(wait_window)
+sleep 0.3
+xdotool type --delay 40 '12'
+xdotool key ctrl+c
+wait_exit 10
+[ "$EXIT_CODE" = "255" ] || fail "Ctrl+C at the prompt ended the program with $EXIT_CODE, not 255"
+cmp -s "$WORK/out" <(printf '%s12^C\n' "$PROMPT") || fail "transcript after Ctrl+C: $(od -c "$WORK/out" | head -5)"
+
+# Not a number: the runtime error, on standard error too, since standard
+# output is the terminal here and the window goes with the program.
+start_on_tty "$TTY" --seed $SEED
+WID=$(wait_window)
+sleep 0.3
+xdotool type --delay 40 'x'
+xdotool key Return
+wait_exit 10
+[ "$EXIT_CODE" = "106" ] || fail "a word for the granularity ended the program with $EXIT_CODE, not 106"
+grep -q "Runtime error 106 at " "$WORK/err" || fail "the runtime error is not on standard error"
+[ ! -s "$WORK/tty-out" ] || fail "the program wrote to the terminal: $(head -c 200 "$WORK/tty-out" | od -c | head -5)"
+
+# Closing the window at a prompt ends the program with 0.
+start_on_tty "$WORK/out" --seed $SEED
+WID=$(wait_window)
+sleep 0.3
+python3 "$HERE/xclose.py" "$WID"
+wait_exit 5
+[ "$EXIT_CODE" = "0" ] || fail "closing the window at the prompt gave exit code $EXIT_CODE, not 0"
+
+# Piped: the same standard output as the headless back end, byte for byte.
+printf '20\n\n-1\n' >"$WORK/answers"
+(cd "$WORK" && "$BIN" --headless --seed $SEED --keys '{esc}' <"$WORK/answers" >"$WORK/headless.out") ||
+  fail "the headless run failed"
+(cd "$WORK" && exec "$BIN" --seed $SEED --keys '{esc}' <"$WORK/answers" >"$WORK/out" 2>"$WORK/err") &
+APP=$!
+wait_exit 20
+[ "$EXIT_CODE" = "0" ] || fail "the piped run ended with $EXIT_CODE, not 0"
+cmp -s "$WORK/out" "$WORK/headless.out" || fail "the piped run's output differs from the headless run's"
+echo "PASS"

@@ -1,0 +1,128 @@
+// What the browser tests share: a static server for the site, Debian's
+// chromium through puppeteer-core, and the native program's headless
+// pictures to compare the canvas with.
+import { createServer } from 'node:http';
+import { readFile, mkdtemp, rm } from 'node:fs/promises';
+import { spawnSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { PNG } from 'pngjs';
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
+};
+
+// Serves `root` on a free port of 127.0.0.1; resolves to { url, close }.
+export async function ServeSite(root) {
+  const server = createServer(async (request, response) => {
+    const urlPath = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(root, urlPath.endsWith('/') ? urlPath + 'index.html' : urlPath);
+    if (!file.startsWith(root)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end('not found');
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+export const kChromium = process.env.FL_CHROMIUM ?? '/usr/bin/chromium';
+
+export function LaunchBrowser() {
+  return puppeteer.launch({
+    executablePath: kChromium,
+    headless: true,
+    // Root needs --no-sandbox; there is no GPU and no sound device.
+    args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+  });
+}
+
+// A page with every console error and uncaught exception collected.
+export async function OpenPage(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('requestfailed', (request) => errors.push(`request failed: ${request.url()}`));
+  await page.setViewport({ width: 960, height: 800, deviceScaleFactor: 1 });
+  return { page, errors, open: () => page.goto(url, { waitUntil: 'load' }) };
+}
+
+// The canvas's own pixels (not a scaled screenshot): { width, height, data }.
+export async function CanvasPixels(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    return { width: canvas.width, height: canvas.height, data: Array.from(data) };
+  });
+}
+
+// Waits until the canvas shows `mode` ("text" or "graphics"); for the text
+// screen also until the first character cell shows something (a prompt).
+export async function WaitForMode(page, mode, timeout = 20000) {
+  await page.waitForFunction((m) => document.body.dataset.mode === m, { timeout }, mode);
+  if (mode !== 'text') return;
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('screen');
+    const w = canvas.width / 80, h = canvas.height / 25;
+    const data = canvas.getContext('2d').getImageData(0, 0, w, h).data;
+    for (let i = 0; i < data.length; i += 4) if (data[i] || data[i + 1] || data[i + 2]) return true;
+    return false;
+  }, { timeout, polling: 50 });
+}
+
+// Runs the native program headless with `args` and standard input `input`;
+// returns its stdout and the screen PNGs it wrote, decoded to RGBA.
+export async function NativeRun(binary, args, input) {
+  const dir = await mkdtemp(path.join(tmpdir(), 'fl-native-'));
+  try {
+    const run = spawnSync(binary, ['--headless', '--snap-dir', dir, ...args], {
+      input,
+      encoding: 'latin1',
+      timeout: 60000,
+    });
+    if (run.status !== 0) throw new Error(`native run failed (${run.status}): ${run.stderr}`);
+    const screens = [];
+    for (let n = 1; ; ++n) {
+      let bytes;
+      try {
+        bytes = await readFile(path.join(dir, `screen-${String(n).padStart(3, '0')}.png`));
+      } catch {
+        break;
+      }
+      const png = PNG.sync.read(bytes);
+      screens.push({ width: png.width, height: png.height, data: Array.from(png.data) });
+    }
+    return { stdout: run.stdout, screens, dir };
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+}
+
+// The first pixel where two RGBA images differ, or null when they are equal.
+export function FirstDifference(a, b) {
+  if (a.width !== b.width || a.height !== b.height) return `size ${a.width}x${a.height} vs ${b.width}x${b.height}`;
+  for (let i = 0; i < a.data.length; ++i) {
+    if (a.data[i] !== b.data[i]) {
+      const pixel = i >> 2;
+      return `pixel (${pixel % a.width}, ${Math.floor(pixel / a.width)}) channel ${i & 3}: ${a.data[i]} vs ${b.data[i]}`;
+    }
+  }
+  return null;
+}

@@ -1,0 +1,314 @@
+// The web page in Debian's chromium: the dialogue, the pictures against the
+// native headless run of the same seed and keys, the way back to the
+// questions and out, and the speaker.
+//   FL_SITE=build-web/site FL_NATIVE=build/fractal-landscape node --test tests/web/page.test.mjs
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import {
+  ServeSite, LaunchBrowser, OpenPage, CanvasPixels, WaitForMode, NativeRun, FirstDifference,
+} from './harness.mjs';
+
+const kRepo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const kSite = path.resolve(process.env.FL_SITE ?? path.join(kRepo, 'build-web/site'));
+const kNative = path.resolve(process.env.FL_NATIVE ?? path.join(kRepo, 'build/fractal-landscape'));
+const kSeed = 4242;
+
+let site;
+let browser;
+before(async () => {
+  site = await ServeSite(kSite);
+  browser = await LaunchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+// A page in a browser context of its own (no state shared between tests).
+async function FreshPage(query, instrument) {
+  const context = await browser.createBrowserContext();
+  const opened = await OpenPage(context, `${site.url}${query}`);
+  if (instrument) await opened.page.evaluateOnNewDocument(instrument);
+  await opened.open();
+  return { ...opened, close: () => context.close() };
+}
+
+// Waits until the canvas holds exactly `expected`; on time-out, fails
+// naming the first pixel that differs.
+async function ExpectCanvas(page, expected, what) {
+  await page.evaluate((e) => { window.flExpected = e; }, expected);
+  const equal = await page
+    .waitForFunction(() => {
+      const e = window.flExpected;
+      const canvas = document.getElementById('screen');
+      if (canvas.width !== e.width || canvas.height !== e.height) return false;
+      const data = canvas.getContext('2d').getImageData(0, 0, e.width, e.height).data;
+      for (let i = 0; i < data.length; ++i) if (data[i] !== e.data[i]) return false;
+      return true;
+    }, { timeout: 15000, polling: 100 })
+    .then(() => true, () => false);
+  if (!equal) assert.fail(`${what}: ${FirstDifference(await CanvasPixels(page), expected)}`);
+}
+
+// The rows of the first text row's cells that the prompt covers.
+function PromptCells(pixels, cells) {
+  const cellWidth = pixels.width / 80;
+  const cellHeight = pixels.height / 25;
+  const out = [];
+  for (let y = 0; y < cellHeight; ++y) {
+    const start = (y * pixels.width) * 4;
+    out.push(pixels.data.slice(start, start + cells * cellWidth * 4).join(','));
+  }
+  return out;
+}
+
+function LitPixels(pixels, x0, y0, x1, y1) {
+  let lit = 0;
+  for (let y = y0; y < y1; ++y)
+    for (let x = x0; x < x1; ++x) {
+      const i = (y * pixels.width + x) * 4;
+      if (pixels.data[i] || pixels.data[i + 1] || pixels.data[i + 2]) ++lit;
+    }
+  return lit;
+}
+
+test('the page loads without a console error and asks the first question at the top of the text screen', async () => {
+  const { page, errors, close } = await FreshPage(`?seed=${kSeed}`);
+  try {
+    await WaitForMode(page, 'text');
+    const pixels = await CanvasPixels(page);
+    const cellWidth = pixels.width / 80;
+    const cellHeight = pixels.height / 25;
+    // "Granularity(Negative val quits):" fills the first 32 cells; below
+    // the first row and right of the cursor's cell the screen is black.
+    assert.ok(LitPixels(pixels, 0, 0, 32 * cellWidth, cellHeight) > 200, 'the prompt is drawn');
+    assert.equal(LitPixels(pixels, 33 * cellWidth, 0, pixels.width, pixels.height), 0);
+    assert.equal(LitPixels(pixels, 0, cellHeight, pixels.width, pixels.height), 0);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test('typed answers and then keys draw what the native run draws, picture by picture', async () => {
+  // Each step: the keys pressed on the page, and the same in a key script.
+  const cases = [
+    {
+      // The palette typed in lower case is found by the same lookup as on disk.
+      granularity: '30', palette: 'landscap',
+      steps: [[[], ''], [['u', 'u', 'ArrowLeft', ']', 'r'], 'uu{left}]r']],
+    },
+    {
+      // Rough, rolled and tilted: cells cut by the screen's edges, and a
+      // drawing over the picture.
+      granularity: '300', palette: '',
+      steps: [[[], ''], [['9', 'n', 'n', 'n', 'r'], '9nnnr'], [['0', 'k', '3'], '0k3']],
+    },
+    {
+      // Live: every turn, a cursor key's too, is drawn at once, as "r" draws it natively.
+      granularity: '300', palette: '', live: true,
+      steps: [[[], ''], [['h', 'ArrowLeft', 'h'], 'h{left}hr'], [['u'], 'ur']],
+    },
+  ];
+  for (const c of cases) {
+    const script = c.steps.map(([, keys]) => `${keys}{snap}`).join('');
+    const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys', script],
+      `${c.granularity}\n${c.palette}\n`);
+    assert.equal(native.screens.length, c.steps.length);
+    const { page, errors, close } = await FreshPage(`?seed=${kSeed}${c.live ? '&live=1' : ''}`);
+    try {
+      await WaitForMode(page, 'text');
+      await page.keyboard.type(c.granularity);
+      await page.keyboard.press('Enter');
+      await page.keyboard.type(c.palette);
+      await page.keyboard.press('Enter');
+      await WaitForMode(page, 'graphics');
+      // The title names the file found, whatever case was typed.
+      const name = c.palette === '' ? 'VOLCANO' : c.palette.toUpperCase();
+      assert.match(await page.title(),
+        new RegExp(`granularity ${c.granularity}, ${name}, seed ${kSeed}${c.live ? ', live' : ''}$`));
+      for (let i = 0; i < c.steps.length; ++i) {
+        for (const key of c.steps[i][0]) await page.keyboard.press(key);
+        await ExpectCanvas(page, native.screens[i], `granularity ${c.granularity}, after "${c.steps[i][1]}"`);
+      }
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  }
+});
+
+test('Escape brings the questions back, a negative granularity ends the run, and the page starts again', async () => {
+  const { page, errors, close } = await FreshPage(`?seed=${kSeed}`);
+  try {
+    await WaitForMode(page, 'text');
+    const firstPrompt = PromptCells(await CanvasPixels(page), 32);
+    await page.keyboard.type('5');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');  // the default palette
+    await WaitForMode(page, 'graphics');
+    await page.keyboard.press('Escape');
+    await WaitForMode(page, 'text');
+    assert.deepEqual(PromptCells(await CanvasPixels(page), 32), firstPrompt, 'the prompt stands at the top again');
+    assert.equal(await page.title(), 'fractal-landscape', 'the title names no landscape at the prompt');
+
+    await page.keyboard.type('-1');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
+    assert.equal(await page.$eval('#end-text', (e) => e.textContent), 'The program has ended.');
+    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    await WaitForMode(page, 'text');
+    assert.deepEqual(PromptCells(await CanvasPixels(page), 32), firstPrompt, 'a new run asks again');
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test('the other ends of a run, a bad address among them, reach the page with their exit codes and reasons', async () => {
+  const cases = [
+    { what: 'a granularity that is not a number', keys: ['1', '2', 'x', 'Enter'], code: /exit code 106/ },
+    { what: 'Ctrl+C at the prompt', keys: ['Control+c'], code: /break key \(exit code 255\)/ },
+    { what: 'Ctrl+C in the view', keys: ['3', 'Enter', 'Enter', 'wait', 'Control+c'], code: /exit code 255/ },
+    { what: 'a seed that is no number', query: '?seed=4x', code: /exit code 2\./, why: /--seed: "4x" is not/ },
+  ];
+  for (const c of cases) {
+    const { page, errors, close } = await FreshPage(c.query ?? `?seed=${kSeed}`);
+    try {
+      if (c.keys) await WaitForMode(page, 'text');
+      for (const key of c.keys ?? []) {
+        if (key === 'wait') {
+          await WaitForMode(page, 'graphics');
+        } else if (key.startsWith('Control+')) {
+          await page.keyboard.down('Control');
+          await page.keyboard.press(key.slice(8));
+          await page.keyboard.up('Control');
+        } else {
+          await page.keyboard.press(key);
+        }
+      }
+      await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
+      assert.match(await page.$eval('#end-text', (e) => e.textContent), c.code, c.what);
+      assert.match(await page.$eval('#end-why', (e) => e.textContent), c.why ?? /^$/, c.what);
+      assert.deepEqual(errors, [], c.what);
+    } finally {
+      await close();
+    }
+  }
+});
+
+// Records what the page asks of Web Audio: the contexts, the oscillators
+// with every frequency set, and the targets of every gain ramp.
+function InstrumentAudio() {
+  const log = { contexts: [], oscillators: [], ramps: [] };
+  window.flAudioLog = log;
+  const Original = window.AudioContext;
+  window.AudioContext = class extends Original {
+    constructor(...args) {
+      super(...args);
+      log.contexts.push(this);
+    }
+    createOscillator() {
+      const oscillator = super.createOscillator();
+      const entry = { type: () => oscillator.type, frequencies: [] };
+      log.oscillators.push(entry);
+      const set = oscillator.frequency.setValueAtTime.bind(oscillator.frequency);
+      oscillator.frequency.setValueAtTime = (value, time) => {
+        entry.frequencies.push(value);
+        return set(value, time);
+      };
+      return oscillator;
+    }
+    createGain() {
+      const gain = super.createGain();
+      const index = log.ramps.length;
+      log.ramps.push([]);
+      const target = gain.gain.setTargetAtTime.bind(gain.gain);
+      gain.gain.setTargetAtTime = (value, time, constant) => {
+        log.ramps[index].push(value);
+        return target(value, time, constant);
+      };
+      return gain;
+    }
+  };
+}
+
+test('the first key starts the audio; a playback sounds its notes at the timer\'s pitch, joined or paused as natively; a key and the mute control silence it', async () => {
+  // The native run's first tone: the frequency the program asks for.
+  // What the native run's speaker calls ask of the page: a new pitch each
+  // time the timer's divisor changes (at 1193182 / divisor Hz), the level up
+  // with a tone after silence and down with each silence.
+  const dir = await mkdtemp(path.join(tmpdir(), 'fl-tones-'));
+  const notesHz = [];
+  const levels = [];
+  try {
+    const logPath = path.join(dir, 'tones.log');
+    const run = spawnSync(kNative, ['--headless', '--seed', String(kSeed), '--keys', '2', '--tone-log', logPath],
+      { input: '30\n\n', timeout: 60000 });
+    assert.equal(run.status, 0);
+    let divisor = 0;
+    for (const line of (await readFile(logPath, 'utf8')).split('\n').slice(0, 200)) {
+      const [, what, hz] = line.split(' ');
+      if (what === 'tone') {
+        const d = Math.floor(1193182 / Number(hz));
+        if (d === divisor) continue;
+        notesHz.push(1193182 / d);
+        if (levels[levels.length - 1] !== 1) levels.push(1);
+        divisor = d;
+      } else if (what === 'silence' && divisor !== 0) {
+        levels.push(0);
+        divisor = 0;
+      }
+    }
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+  assert.ok(notesHz.length >= 3 && levels.includes(0), 'the landscape plays changing notes and a pause');
+
+  const { page, errors, close } = await FreshPage(`?seed=${kSeed}`, InstrumentAudio);
+  try {
+    await WaitForMode(page, 'text');
+    assert.equal(await page.evaluate(() => window.flAudioLog.contexts.length), 0, 'no sound before a key');
+    await page.keyboard.type('30');
+    await page.waitForFunction(() => window.flAudioLog.contexts.length === 1 &&
+      window.flAudioLog.contexts[0].state === 'running', { timeout: 5000 });
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await WaitForMode(page, 'graphics');
+
+    await page.keyboard.press('2');
+    await page.waitForFunction(() => window.flAudioLog.oscillators.some((o) => o.frequencies.length >= 3),
+      { timeout: 10000 });
+    const oscillators = await page.evaluate(() =>
+      window.flAudioLog.oscillators.map((o) => ({ type: o.type(), frequencies: o.frequencies })));
+    // One square wave whose pitch changes in place: no new wave, no click.
+    assert.equal(oscillators.length, 1);
+    assert.equal(oscillators[0].type, 'square');
+    const played = oscillators[0].frequencies;
+    assert.deepEqual(played, notesHz.slice(0, played.length), 'the notes at the timer\'s pitch, in order');
+    // The gate's ramps so far: up with the first note, down only where the
+    // native speaker fell silent (a note held too long), so notes join
+    // without a gap.
+    const gate = (await page.evaluate(() => window.flAudioLog.ramps))
+      .find((r) => r.length > 0 && r[0] === 1)
+      .filter((v, i, all) => i === 0 || v !== all[i - 1]);
+    assert.deepEqual(gate, levels.slice(0, gate.length));
+
+    // Any key silences the rest of the playback: the gate ramps to 0.
+    await page.keyboard.press('x');
+    await page.waitForFunction(() => window.flAudioLog.ramps.some((r) => r.length > 1 && r[r.length - 1] === 0),
+      { timeout: 10000 });
+    // The mute control ramps the other gain, the volume, to 0.
+    await page.click('#mute');
+    const ramps = await page.evaluate(() => window.flAudioLog.ramps);
+    assert.equal(ramps.filter((r) => r.length && r[r.length - 1] === 0).length, 2);
+    assert.equal(await page.$eval('#mute', (b) => b.getAttribute('aria-pressed')), 'true');
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});

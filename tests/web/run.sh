@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The web page's tests in Debian's chromium, against build-web/site and the
+# native program in build/ (whose headless pictures they must equal).
+#   tests/web/run.sh [site dir] [native program]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+site="$(realpath "${1:-$repo/build-web/site}")"
+native="$(realpath "${2:-$repo/build/fractal-landscape}")"
+
+"$here/install.sh"
+cd "$repo"
+FL_SITE="$site" FL_NATIVE="$native" node --test "$here/page.test.mjs"
