@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# --live in a real window: the title says so before the help key, and turning
+# keys typed into the window (a cursor key among them) are drawn at once,
+# exactly as the headless run draws them after "r".
+source "$(dirname "$0")/lib.sh"
+start_x
+make_maps
+
+SEED=4242
+(cd "$WORK" && printf '300\n\n' | "$BIN" --headless --seed $SEED --keys 'hh{left}9r{snap}' >/dev/null) ||
+  fail "the headless reference run failed"
+[ -f "$WORK/screen-001.png" ] || fail "no headless picture"
+
+start_app --live --seed $SEED
+answer 300 ""
+WID=$(wait_view)
+want="_NET_WM_NAME(UTF8_STRING) = \"fractal-landscape — granularity 300, VOLCANO, seed $SEED, live — F1: keys\""
+title=$(window_title "$WID")
+[ "$title" = "$want" ] || fail "title: $title, not $want"
+
+xdotool key --delay 30 h h Left 9
+settled_shot "$WID" "$WORK/shot.png"
+python3 "$HERE/picture.py" sample "$WORK/shot.png" "$WORK/shown.ppm"
+diff=$(differing_pixels "$WORK/shown.ppm" "$WORK/screen-001.png")
+[ "$diff" = "0" ] || fail "the live window differs from the headless redraw in $diff pixels"
+
+xdotool key Escape
+answer -1
+wait_exit 10
+[ "$EXIT_CODE" = "0" ] || fail "the run ended with $EXIT_CODE, not 0"
+echo "PASS"
