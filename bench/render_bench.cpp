@@ -76,6 +76,23 @@ BENCHMARK(BM_Redraw)
     ->ArgsProduct({{0, 5, 30, 300, 32767}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// The views where rough landscapes cost the most: turned so that the tall
+// cells lie across the screen as long slivers, each hiding behind nearer
+// ones while its box reaches past the landscape's edge.  On both kernels.
+constexpr ViewAngles kRoughViews[] = {{33, 0, 66}, {0, 99, 0}, {90, 0, 0}, {198, 66, 264}, {66, 99, 99}};
+
+void BM_RedrawRoughView(benchmark::State& state) {
+  const ViewAngles& v = kRoughViews[state.range(1)];
+  UseRenderKernel(state.range(2) ? RenderKernel::kBaseline : RenderKernel::kBest);
+  RenderIn(state, v, static_cast<int16_t>(state.range(0)));
+  UseRenderKernel(RenderKernel::kBest);
+  state.SetLabel(std::to_string(v.aboutX) + "," + std::to_string(v.aboutY) + "," + std::to_string(v.aboutZ));
+}
+BENCHMARK(BM_RedrawRoughView)
+    ->ArgNames({"granularity", "view", "portable"})
+    ->ArgsProduct({{300, 32767}, {0, 1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
 // A held "h" under --live: 36 turns of 11 degrees, each cleared and drawn.
 void BM_LiveTurns(benchmark::State& state) {
   constexpr int kTurns = 36;

@@ -133,6 +133,9 @@ inline void PaintPixelUntaken(int32_t x, int32_t y, uint8_t colour) {
   return any != 0;
 }
 
+// Below this width a cell's rows are found open by its own columns.
+constexpr int kNarrowColumns = 16;
+
 // Of `rows` (bits of word w), those open in some column left..right.
 inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows) {
   uint64_t found = 0;
@@ -149,7 +152,8 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
 // Every edge that a row takes spans that row, so none is flat.  left..right
 // and top..bottom are the cell's box, the columns and rows its widened
 // corners reach, clipped as FillQuad clips them; `open` holds the rows that
-// GroupOpenRows found open in it.  Out of line: most cells end before it.
+// GroupOpenRows found open in it, and of a narrow cell those open in its
+// own columns.  Out of line: most cells end before it.
 [[gnu::noinline]] void FillUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d, int32_t left,
                                    int32_t right, int32_t top, int32_t bottom, const uint64_t (&open)[kColumnWords]) {
   Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};
@@ -175,10 +179,10 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
   const int32_t cornerY[4] = {y1, y2, y3, y4};
   const auto leftAt = [&](int32_t y) { return EdgeX(edges[y < y1 ? k12 : (y <= y4 ? k41 : k34)], y, xmin, xmax); };
   const auto rightAt = [&](int32_t y) { return EdgeX(edges[y < y2 ? k12 : (y <= y3 ? k23 : k34)], y, xmin, xmax); };
-  if (right - left < kBandRows) {
-    // Narrow: the cell's own columns say which rows are open.
+  if (right - left < kNarrowColumns) {
+    // Narrow: `open` holds the rows open in the cell's own columns.
     for (int w = 0; w < kColumnWords; ++w)
-      for (uint64_t rows = open[w] != 0 ? OpenInColumns(left, right, w, open[w]) : 0; rows != 0; rows &= rows - 1) {
+      for (uint64_t rows = open[w]; rows != 0; rows &= rows - 1) {
         const int32_t y = 64 * w + std::countr_zero(rows);
         const int32_t l = leftAt(y), r = rightAt(y);
         PaintUntaken(y, std::min(l, r), std::max(l, r), colour);
@@ -316,8 +320,17 @@ void PaintCellsLastFirst(const ProjectedFrame& frame) {
         continue;
       for (int column = std::min(kGridSize, 2 + 8 * run + 7); column >= 2 + 8 * run; --column) {
         if (kind[column] == kNothing) continue;
-        if (kind[column] == kFill && !GroupOpenRows(left[column], right[column], top[column], bottom[column], open))
-          continue;
+        if (kind[column] == kFill) {
+          if (!GroupOpenRows(left[column], right[column], top[column], bottom[column], open)) continue;
+          // A narrow cell's own columns say whether it shows before its
+          // corners are sorted: most tall narrow cells are hidden.
+          if (right[column] - left[column] < kNarrowColumns) {
+            uint64_t any = 0;
+            for (int w = 0; w < kColumnWords; ++w)
+              if (open[w] != 0) any |= open[w] = OpenInColumns(left[column], right[column], w, open[w]);
+            if (any == 0) continue;
+          }
+        }
         const ScreenPoint a = point(above, column - 1), b = point(above, column);
         const ScreenPoint c = point(here, column), d = point(here, column - 1);
         if (kind[column] == kFill)

@@ -208,7 +208,10 @@ TEST_P(ReferenceRenderKernelTest, RoughLandscapesMatchTheReferenceOverAnyPicture
   // each drawn over the last picture ("3") after a start over a screen of
   // every colour (as the playback's top view leaves one): what no cell
   // paints must keep its colour.
-  const ViewAngles views[] = {{0, 0, 0}, {11, 22, 33}, {0, 143, 0}, {180, 0, 0}, {99, 0, 44}, {0, 0, 90}, {300, 0, 0}};
+  // The last five lay the cells across the screen as long slivers, most of
+  // them hidden while their boxes reach past the landscape's edge.
+  const ViewAngles views[] = {{0, 0, 0},  {11, 22, 33}, {0, 143, 0}, {180, 0, 0},    {99, 0, 44}, {0, 0, 90},
+                              {300, 0, 0}, {33, 0, 66},  {0, 99, 0},  {90, 0, 0}, {198, 66, 264}, {66, 99, 99}};
   for (const Landscape& landscape : {Landscape{Map::kGenerated, 31, 300}, Landscape{Map::kGenerated, 32, 32767}}) {
     Make(landscape);
     StartBothFrom(0);
