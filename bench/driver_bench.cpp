@@ -45,7 +45,10 @@ void BM_WholePlayback(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_WholePlayback)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WholePlayback)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_IdleViewLoopPass(benchmark::State& state) {
   auto platform = StartView();

@@ -14,7 +14,8 @@ namespace {
 void BM_RotatePalette(benchmark::State& state) {
   for (int i = 0; i < 256; ++i) {
     const auto v = static_cast<uint8_t>(i);
-    fl::gPalette[i] = {static_cast<uint8_t>(v & 63), static_cast<uint8_t>(v >> 2), static_cast<uint8_t>(63 - (v & 63))};
+    fl::gPalette[i] = {static_cast<uint8_t>(v & 63), static_cast<uint8_t>(v >> 2),
+                       static_cast<uint8_t>(63 - (v & 63))};
   }
   for (auto _ : state) {
     fl::RotatePalette(1);

@@ -28,8 +28,10 @@ void DrawLandscape() {
   fl::gGranularity = 30;
   fl::GenerateLandscape();
   for (int i = 0; i < 256; ++i) {
-    fl::ColourRegisters[i] = {static_cast<uint8_t>(i & 63), static_cast<uint8_t>(i >> 2), static_cast<uint8_t>(63 - (i & 63))};
-    fl::gPalette[i] = {fl::ColourRegisters[i].r, fl::ColourRegisters[i].g, fl::ColourRegisters[i].b};
+    fl::ColourRegisters[i] = {static_cast<uint8_t>(i & 63), static_cast<uint8_t>(i >> 2),
+                              static_cast<uint8_t>(63 - (i & 63))};
+    fl::gPalette[i] = {fl::ColourRegisters[i].r, fl::ColourRegisters[i].g,
+                       fl::ColourRegisters[i].b};
   }
   fl::ClearScreen(fl::gFramebuffer);
   fl::RenderLandscape();

@@ -79,14 +79,16 @@ BENCHMARK(BM_Redraw)
 // The views where rough landscapes cost the most: turned so that the tall
 // cells lie across the screen as long slivers, each hiding behind nearer
 // ones while its box reaches past the landscape's edge.  On both kernels.
-constexpr ViewAngles kRoughViews[] = {{33, 0, 66}, {0, 99, 0}, {90, 0, 0}, {198, 66, 264}, {66, 99, 99}};
+constexpr ViewAngles kRoughViews[] = {
+    {33, 0, 66}, {0, 99, 0}, {90, 0, 0}, {198, 66, 264}, {66, 99, 99}};
 
 void BM_RedrawRoughView(benchmark::State& state) {
   const ViewAngles& v = kRoughViews[state.range(1)];
   UseRenderKernel(state.range(2) ? RenderKernel::kBaseline : RenderKernel::kBest);
   RenderIn(state, v, static_cast<int16_t>(state.range(0)));
   UseRenderKernel(RenderKernel::kBest);
-  state.SetLabel(std::to_string(v.aboutX) + "," + std::to_string(v.aboutY) + "," + std::to_string(v.aboutZ));
+  state.SetLabel(std::to_string(v.aboutX) + "," + std::to_string(v.aboutY) + "," +
+                 std::to_string(v.aboutZ));
 }
 BENCHMARK(BM_RedrawRoughView)
     ->ArgNames({"granularity", "view", "portable"})
@@ -108,8 +110,9 @@ void BM_LiveTurns(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   // Seconds per redraw.
-  state.counters["per_redraw"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTurns,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_redraw"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kTurns,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LiveTurns)->ArgName("granularity")->Arg(30)->Arg(32767)->Unit(benchmark::kMillisecond);
 
@@ -131,7 +134,8 @@ void BM_RoughnessCostRatio(benchmark::State& state) {
         ClearScreen(gFramebuffer);
         RenderLandscape();
         benchmark::ClobberMemory();
-        t = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        t = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count();
       }
       std::nth_element(us, us + kRedraws / 2, us + kRedraws);
       medianUs[g] = us[kRedraws / 2];
@@ -139,7 +143,8 @@ void BM_RoughnessCostRatio(benchmark::State& state) {
   }
   for (size_t g = 0; g < std::size(kGranularities); ++g)
     state.counters["g" + std::to_string(kGranularities[g]) + "_us"] = medianUs[g];
-  state.counters["slowest_over_g30"] = *std::max_element(std::begin(medianUs), std::end(medianUs)) / medianUs[2];
+  state.counters["slowest_over_g30"] =
+      *std::max_element(std::begin(medianUs), std::end(medianUs)) / medianUs[2];
 }
 BENCHMARK(BM_RoughnessCostRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -16,10 +16,12 @@ struct Fixture {
   uint32_t colours[16];
   Fixture() {
     fl::TextScreenClear(screen);
-    for (int i = 0; i < 24; ++i) fl::TextScreenWrite(screen, "Granularity(Negative val quits):30\r\n");
+    for (int i = 0; i < 24; ++i)
+      fl::TextScreenWrite(screen, "Granularity(Negative val quits):30\r\n");
     fl::TextScreenWrite(screen, "Palette file name(Enter uses default = VOLCANO): LANDSCAP");
     const fl::Font& font = fl::BuiltInFont();
-    pixels.resize(static_cast<size_t>(fl::TextScreenPixelWidth(font)) * fl::TextScreenPixelHeight(font));
+    pixels.resize(static_cast<size_t>(fl::TextScreenPixelWidth(font)) *
+                  fl::TextScreenPixelHeight(font));
     for (uint32_t i = 0; i < 16; ++i) colours[i] = i * 0x111111u;
   }
 };

@@ -103,11 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fl::SetConsoleDevice(nullptr);
   const Outcome expected = Model(input);
   if (got.exitCode != expected.exitCode || got.values != expected.values) {
-    std::fprintf(stderr, "console_integer_fuzz: exit %d after %zu values, expected exit %d after %zu\n",
+    std::fprintf(stderr,
+                 "console_integer_fuzz: exit %d after %zu values, expected exit %d after %zu\n",
                  got.exitCode, got.values.size(), expected.exitCode, expected.values.size());
     for (size_t i = 0; i < got.values.size() && i < expected.values.size(); ++i)
       if (got.values[i] != expected.values[i])
-        std::fprintf(stderr, "  value %zu: %d, expected %d\n", i, got.values[i], expected.values[i]);
+        std::fprintf(stderr, "  value %zu: %d, expected %d\n", i, got.values[i],
+                     expected.values[i]);
     std::abort();
   }
   return 0;

@@ -23,9 +23,9 @@ using fl::ScriptItem;
 }
 
 // The extended keys by name; the parser's own table is private to it.
-constexpr const char* kExtendedNames[] = {"up",  "down", "left", "right", "home", "end", "pgup", "pgdn",
-                                          "ins", "del",  "f1",   "f2",    "f3",   "f4",  "f5",   "f6",
-                                          "f7",  "f8",   "f9",   "f10",   "f11",  "f12"};
+constexpr const char* kExtendedNames[] = {
+    "up", "down", "left", "right", "home", "end", "pgup", "pgdn", "ins", "del", "f1",
+    "f2", "f3",   "f4",   "f5",    "f6",   "f7",  "f8",   "f9",   "f10", "f11", "f12"};
 
 std::string NameOfScan(uint8_t scan) {
   if (scan == 0) return "x00";
@@ -73,7 +73,8 @@ std::string Rewrite(const KeyScript& script) {
 
 bool SameItem(const ScriptItem& a, const ScriptItem& b) {
   return a.kind == b.kind && a.atMs == b.atMs && a.codesBefore == b.codesBefore &&
-         (a.kind != ScriptItem::Kind::Key || (a.key.code == b.key.code && a.key.scan == b.key.scan));
+         (a.kind != ScriptItem::Kind::Key ||
+          (a.key.code == b.key.code && a.key.scan == b.key.scan));
 }
 
 void CheckAccepted(const KeyScript& script) {
@@ -89,12 +90,15 @@ void CheckAccepted(const KeyScript& script) {
     }
     at = item.atMs;
   }
-  if (script.endMs < at || script.endMs > fl::kMaxScriptMs) Fail("end time out of order", script.items.size());
+  if (script.endMs < at || script.endMs > fl::kMaxScriptMs)
+    Fail("end time out of order", script.items.size());
 
   KeyScript again;
   std::string error;
-  if (!fl::ParseKeyScript(Rewrite(script), again, error)) Fail("the rewritten script is refused", 0);
-  if (again.endMs != script.endMs || again.items.size() != script.items.size()) Fail("rewrite differs", 0);
+  if (!fl::ParseKeyScript(Rewrite(script), again, error))
+    Fail("the rewritten script is refused", 0);
+  if (again.endMs != script.endMs || again.items.size() != script.items.size())
+    Fail("rewrite differs", 0);
   for (size_t i = 0; i < script.items.size(); ++i)
     if (!SameItem(again.items[i], script.items[i])) Fail("rewritten item differs", i);
 }
@@ -104,7 +108,8 @@ void CheckRefused(std::string_view text, const KeyScript& out, const std::string
   const std::string_view marker = "position ";
   const size_t at = error.find(marker);
   if (at == std::string::npos) Fail("the message names no position", 0);
-  const unsigned long long position = std::strtoull(error.c_str() + at + marker.size(), nullptr, 10);
+  const unsigned long long position =
+      std::strtoull(error.c_str() + at + marker.size(), nullptr, 10);
   if (position < 1 || position > text.size()) Fail("the position lies outside the script", 0);
   if (text[position - 1] != '{') Fail("the position is not a \"{\"", 0);
 }

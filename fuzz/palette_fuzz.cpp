@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Without a read error, an entry is left alone exactly when one of its
   // numbers failed, and that is what a false result reports.
-  if (ok != allWritten) Fail(ok ? "true although an entry was not written" : "false with every entry written", -1);
+  if (ok != allWritten)
+    Fail(ok ? "true although an entry was not written" : "false with every entry written", -1);
   return 0;
 }

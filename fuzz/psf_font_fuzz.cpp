@@ -18,12 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const size_t rowBytes = static_cast<size_t>((font.width + 7) / 8);
   if (font.width <= 0 || font.height <= 0 || font.glyphCount <= 0 ||
-      font.bitmaps.size() != static_cast<size_t>(font.glyphCount) * static_cast<size_t>(font.height) * rowBytes)
+      font.bitmaps.size() !=
+          static_cast<size_t>(font.glyphCount) * static_cast<size_t>(font.height) * rowBytes)
     std::abort();
   for (const uint16_t glyph : font.glyphOfCode)
     if (glyph >= font.glyphCount) std::abort();
   // Touch the last pixel of the glyph for 'A' (ASan checks the bounds).
-  volatile bool pixel = fl::FontPixel(font, font.glyphOfCode[static_cast<uint8_t>('A')], font.width - 1, font.height - 1);
+  volatile bool pixel = fl::FontPixel(font, font.glyphOfCode[static_cast<uint8_t>('A')],
+                                      font.width - 1, font.height - 1);
   (void)pixel;
   return 0;
 }

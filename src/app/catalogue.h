@@ -12,9 +12,9 @@ constexpr int kCatalogueSize = 23;
 
 // File names without folder and extension, in stepping order.
 inline constexpr std::array<std::string_view, kCatalogueSize> kPaletteCatalogue{
-    "ALTERN",   "ATOMIC",   "BLUES",    "CHROMA", "DEFAULT",  "FIRESTRM", "GAMMA1",  "GAMMA2",
-    "GLASSES1", "GLASSES2", "GOODEGA",  "GREEN",  "GREY",     "GRID",     "HEADACHE", "LANDSCAP",
-    "NEON",     "PLASMA",   "ROYAL",    "TOPO",   "VOLCANO",  "KOR-GOR",  "KRASIVO",
+    "ALTERN",   "ATOMIC",   "BLUES",   "CHROMA", "DEFAULT", "FIRESTRM", "GAMMA1",   "GAMMA2",
+    "GLASSES1", "GLASSES2", "GOODEGA", "GREEN",  "GREY",    "GRID",     "HEADACHE", "LANDSCAP",
+    "NEON",     "PLASMA",   "ROYAL",   "TOPO",   "VOLCANO", "KOR-GOR",  "KRASIVO",
 };
 
 // The place of `name` in the catalogue; kCatalogueSize when it is not there.

@@ -63,7 +63,8 @@ void WritePictures(const PicturesDue& due) {
   std::string path, error;
   for (uint16_t i = 0; i < due.screenSnaps; ++i) {
     if (!NextOutputPath(OutputKind::Screen, path, error) ||
-        !WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters, false, error))
+        !WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters, false,
+                         error))
       Report(error);
   }
   for (uint16_t i = 0; i < due.heightmapSnaps; ++i) {
@@ -96,7 +97,8 @@ void WriteModels(const PicturesDue& due) {
   OutputPaths paths;
   std::string error;
   for (uint16_t i = 0; i < due.meshes; ++i) {
-    if (!NextOutputPaths(OutputKind::Landscape, paths, error) || !WriteModelFiles(paths, error)) Report(error);
+    if (!NextOutputPaths(OutputKind::Landscape, paths, error) || !WriteModelFiles(paths, error))
+      Report(error);
   }
   for (uint16_t i = 0; i < due.windowMeshes; ++i) {
     if (!NextOutputPaths(OutputKind::WindowLandscape, paths, error)) {

@@ -10,11 +10,11 @@ namespace fl {
 
 // State of the whole run.  The view angles, the eye and the projection
 // distance live with the renderer, the granularity with the terrain.
-extern int16_t gCatalogueIndex;  // 0..22, kept from one view to the next
-extern int16_t gFramePauseMs;    // pause after every pass, 0..32767
-extern int8_t gPaletteOffset;    // colour cycling: places per pass, either way
-extern uint8_t gLastKey;         // the code taken by the current pass
-extern std::string gPalettePath; // the palette file of the current view
+extern int16_t gCatalogueIndex;   // 0..22, kept from one view to the next
+extern int16_t gFramePauseMs;     // pause after every pass, 0..32767
+extern int8_t gPaletteOffset;     // colour cycling: places per pass, either way
+extern uint8_t gLastKey;          // the code taken by the current pass
+extern std::string gPalettePath;  // the palette file of the current view
 
 // Settings of the command line for the run.
 extern std::optional<uint32_t> gSeedOverride;  // none: seed from the clock

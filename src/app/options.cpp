@@ -44,7 +44,7 @@ CLI::Validator DecimalRange(uint64_t min, uint64_t max) {
 
 std::string SnapDirProblem(const std::string& dir) {
   if (dir.empty()) return "no folder named";
-  struct stat st{};
+  struct stat st {};
   if (stat(dir.c_str(), &st) != 0) return std::strerror(errno);
   if (!S_ISDIR(st.st_mode)) return "not a folder";
   // Permission bits do not tell (root, read-only mounts, ACLs): try it.
@@ -62,7 +62,8 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
                             std::ostream& err) {
   CLI::App app{
       "Grows a fractal landscape and shows it on an emulated 320 x 200 VGA screen, with colour "
-      "cycling and a PC-speaker tune.  The dialogue runs on the window's text screen (or the terminal).",
+      "cycling and a PC-speaker tune.  The dialogue runs on the window's text screen (or the "
+      "terminal).",
       "fractal-landscape"};
   app.footer(
       "Keys in the view:\n"
@@ -83,7 +84,8 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       "Cursor and function keys act as the character of their scan code (Up as H,\n"
       "Left as K, Insert as R).  More in man 6 fractal-landscape.");
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
-    return std::string("fractal-landscape: ") + e.what() + "\nRun with --help for more information.\n";
+    return std::string("fractal-landscape: ") + e.what() +
+           "\nRun with --help for more information.\n";
   });
 
   std::string seedText, keysText, scaleText;
@@ -97,10 +99,13 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
                  "Key presses for the view loop, e.g. \"uu3{wait 500}{snap}{esc}\"; the run ends "
                  "when they are used up")
       ->type_name("SCRIPT");
-  CLI::Option* snapDir = app.add_option("--snap-dir", options.snapDir,
-                 "Folder for the files of {snap}, {hmap} and {mesh} (default: the current folder)")
-      ->type_name("DIR");
-  app.add_option("--tone-log", options.platform.toneLogPath, "Write one line per speaker call to FILE")
+  CLI::Option* snapDir =
+      app.add_option(
+             "--snap-dir", options.snapDir,
+             "Folder for the files of {snap}, {hmap} and {mesh} (default: the current folder)")
+          ->type_name("DIR");
+  app.add_option("--tone-log", options.platform.toneLogPath,
+                 "Write one line per speaker call to FILE")
       ->type_name("FILE");
   app.add_option("--record", options.recordPath,
                  "Record what the graphics screen shows as an animated GIF, 50 frames a second")
@@ -111,7 +116,8 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
   app.add_flag("--mute", options.platform.mute, "No sound");
   app.add_flag("--terminal", options.platform.terminal,
                "The dialogue on the terminal; the window shows only the picture");
-  app.add_flag("--live", options.live, "Redraw at once after every turning key, so a held key turns the landscape");
+  app.add_flag("--live", options.live,
+               "Redraw at once after every turning key, so a held key turns the landscape");
   app.add_flag("--version", version, "Print the version and exit");
 
   try {
@@ -126,7 +132,8 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
     return {false, 0};
   }
   if (!seedText.empty()) options.seed = static_cast<uint32_t>(*ParseDecimal(seedText, 4294967295u));
-  if (!scaleText.empty()) options.platform.scale = static_cast<int>(*ParseDecimal(scaleText, kMaxWindowScale));
+  if (!scaleText.empty())
+    options.platform.scale = static_cast<int>(*ParseDecimal(scaleText, kMaxWindowScale));
   if (snapDir->count() != 0) {
     if (const std::string problem = SnapDirProblem(options.snapDir); !problem.empty()) {
       err << "fractal-landscape: --snap-dir " << options.snapDir << ": " << problem << "\n";

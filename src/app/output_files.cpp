@@ -24,10 +24,8 @@ struct KindRule {
 };
 
 constexpr KindRule kRules[] = {
-    {"screen", ".png", nullptr, true, false},
-    {"heightmap", ".png", nullptr, true, false},
-    {"screenshot", ".png", nullptr, false, true},
-    {"landscape", ".stl", ".glb", true, false},
+    {"screen", ".png", nullptr, true, false},     {"heightmap", ".png", nullptr, true, false},
+    {"screenshot", ".png", nullptr, false, true}, {"landscape", ".stl", ".glb", true, false},
     {"landscape", ".stl", ".glb", false, true},
 };
 

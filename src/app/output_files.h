@@ -8,9 +8,9 @@
 namespace fl {
 
 enum class OutputKind : uint8_t {
-  Screen,      // {snap}: screen-NNN.png in the snap folder
-  Heightmap,   // {hmap}: heightmap-NNN.png in the snap folder
-  Screenshot,  // F12 in a window: screenshot-NNN.png in the current folder
+  Screen,           // {snap}: screen-NNN.png in the snap folder
+  Heightmap,        // {hmap}: heightmap-NNN.png in the snap folder
+  Screenshot,       // F12 in a window: screenshot-NNN.png in the current folder
   Landscape,        // {mesh}: landscape-NNN.stl and .glb in the snap folder
   WindowLandscape,  // F11 in a window: landscape-NNN.stl and .glb in the current folder
 };

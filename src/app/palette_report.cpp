@@ -22,7 +22,9 @@ std::string Joined(const auto& items, std::string_view separator) {
 }
 
 // A relative path reads as one: "./MAPS", not a bare "MAPS".
-std::string Shown(const std::string& path) { return path.empty() || path.front() == '/' ? path : "./" + path; }
+std::string Shown(const std::string& path) {
+  return path.empty() || path.front() == '/' ? path : "./" + path;
+}
 
 }  // namespace
 
@@ -34,12 +36,9 @@ std::string PaletteFailureMessage(std::string_view dosPath) {
   // The first candidate that exists tells why; later folders never got a say.
   for (const DosFileLookup::Candidate& c : lookup.candidates) {
     switch (c.state) {
-      case State::Missing:
-        continue;
-      case State::Folder:
-        return message + Shown(c.path) + " is a folder";
-      case State::NotAFile:
-        return message + Shown(c.path) + " is not a regular file";
+      case State::Missing: continue;
+      case State::Folder: return message + Shown(c.path) + " is a folder";
+      case State::NotAFile: return message + Shown(c.path) + " is not a regular file";
       case State::Unreadable:
         return message + Shown(c.path) + " is unreadable (" + std::strerror(c.error) + ")";
       case State::Readable:

@@ -37,7 +37,8 @@ constexpr auto kReciprocal = [] {
 // 2^48 / n by at most 1, which adds less than a / 2^48 < 1 / n to the
 // quotient, never enough to reach the next whole number.  One division per
 // edge, and rows that do not wait on each other.
-void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int32_t ye, int32_t top, int32_t bottom) {
+void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int32_t ye, int32_t top,
+              int32_t bottom) {
   if (ys == ye) {
     if (top <= ys && ys <= bottom) span[ys][0] = static_cast<int16_t>(ClampX(xs));
     return;
@@ -60,10 +61,13 @@ void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int32_t ye
   const int32_t sign = xe < xs ? -1 : 1;
 #if defined(__SIZEOF_INT128__)
   const auto quotient = [m](uint64_t dividend) {
-    return static_cast<int32_t>(static_cast<uint64_t>((static_cast<unsigned __int128>(dividend) * m) >> 48));
+    return static_cast<int32_t>(
+        static_cast<uint64_t>((static_cast<unsigned __int128>(dividend) * m) >> 48));
   };
 #else
-  const auto quotient = [height](uint64_t dividend) { return static_cast<int32_t>(dividend / height); };
+  const auto quotient = [height](uint64_t dividend) {
+    return static_cast<int32_t>(dividend / height);
+  };
 #endif
 
   // The edge's x stays between its corners' x: clamp only when one of them
@@ -79,8 +83,8 @@ void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int32_t ye
 
 }  // namespace
 
-void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
-              int16_t x4, int16_t y4, uint8_t colour) {
+void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4,
+              int16_t y4, uint8_t colour) {
   // Kept between calls and never cleared: every painted row gets both
   // columns written by the edges of the same call.
   static int16_t spanTable[kScreenHeight][2];
@@ -96,7 +100,8 @@ void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_
     // stale: paint from the least to the greatest corner instead.
     const int32_t least = std::min({x1, x2, x3, x4});
     const int32_t greatest = std::max({x1, x2, x3, x4});
-    PaintRow(static_cast<int16_t>(ClampX(least)), static_cast<int16_t>(ClampX(greatest)), top, colour);
+    PaintRow(static_cast<int16_t>(ClampX(least)), static_cast<int16_t>(ClampX(greatest)), top,
+             colour);
     return;
   }
 

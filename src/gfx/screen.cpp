@@ -1,8 +1,9 @@
 #include "gfx/screen.h"
-#include "gfx/span.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "gfx/span.h"
 
 namespace fl {
 

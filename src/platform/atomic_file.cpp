@@ -46,7 +46,8 @@ bool WriteFileAtomically(const std::string& path, const ContentsWriter& write, s
   return ok;
 }
 
-bool WriteBytesAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+bool WriteBytesAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                          std::string& error) {
   return WriteFileAtomically(
       path,
       [bytes](std::FILE* file, std::string& reason) {

@@ -19,6 +19,7 @@ using ContentsWriter = std::function<bool(std::FILE* file, std::string& reason)>
 bool WriteFileAtomically(const std::string& path, const ContentsWriter& write, std::string& error);
 
 // The same for contents that are already in memory.
-bool WriteBytesAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
+bool WriteBytesAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                          std::string& error);
 
 }  // namespace fl

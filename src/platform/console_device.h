@@ -8,8 +8,9 @@
 namespace fl {
 
 // What ReadCode returns besides a code 0..255.
-constexpr int kInputEnded = -1;   // the input is over (end of file, hang-up, Ctrl+D in a window)
-constexpr int kRedrawLine = -2;   // the screen lost the line being typed: write the prompt and it again
+constexpr int kInputEnded = -1;  // the input is over (end of file, hang-up, Ctrl+D in a window)
+constexpr int kRedrawLine =
+    -2;  // the screen lost the line being typed: write the prompt and it again
 
 class ConsoleDevice {
  public:

@@ -56,7 +56,7 @@ std::string Join(const std::string& dir, const std::string& name) {
 // The entry of `dir` that `part` names: the exact name when it exists, else
 // the first case-insensitive match in byte order, else `part` as it stands.
 std::string MatchPart(const std::string& dir, const std::string& part) {
-  struct stat st{};
+  struct stat st {};
   if (part == "." || part == ".." || lstat(Join(dir, part).c_str(), &st) == 0) return part;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return part;
@@ -87,7 +87,7 @@ Opened OpenRegularFile(const std::string& path) {
   if (path.empty()) return result;
   // Refuse before opening, so a device never even sees an open; the fstat
   // after the open is the check that counts.
-  struct stat st{};
+  struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     result.state = errno == ENOENT || errno == ENOTDIR ? State::Missing : State::Unreadable;
     result.error = errno;
@@ -144,18 +144,20 @@ std::string MapsFolder(const std::string& dir, const std::vector<std::string>& p
 
 }  // namespace
 
-std::vector<std::string> DataSearchDirs(std::string_view executable, std::string_view installedDataDir,
-                                        bool disabled) {
+std::vector<std::string> DataSearchDirs(std::string_view executable,
+                                        std::string_view installedDataDir, bool disabled) {
   std::vector<std::string> dirs;
   if (disabled) return dirs;
   auto add = [&dirs](std::string dir) {
-    if (!dir.empty() && std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(std::move(dir));
+    if (!dir.empty() && std::find(dirs.begin(), dirs.end(), dir) == dirs.end())
+      dirs.push_back(std::move(dir));
   };
   namespace fs = std::filesystem;
   const fs::path exeDir = executable.empty() ? fs::path() : fs::path(executable).parent_path();
   // An install is relocatable: bin/ and share/ move together, whatever
   // prefix or DESTDIR it was put under.
-  if (!exeDir.empty()) add((exeDir.parent_path() / "share" / "fractal-landscape").lexically_normal().string());
+  if (!exeDir.empty())
+    add((exeDir.parent_path() / "share" / "fractal-landscape").lexically_normal().string());
   add(std::string(installedDataDir));
   if (!exeDir.empty()) add(exeDir.string());
   return dirs;
@@ -188,7 +190,8 @@ std::FILE* LookUp(std::string_view dosPath, DosFileLookup& lookup) {
   // Palettes ship in the data folder, so the program works from any
   // current directory.
   if (!path.absolute && !path.parts.empty() && EqualNoCase(path.parts.front(), "MAPS")) {
-    const std::vector<std::string> dirs = gDataSearchDirs ? *gDataSearchDirs : DefaultDataSearchDirs();
+    const std::vector<std::string> dirs =
+        gDataSearchDirs ? *gDataSearchDirs : DefaultDataSearchDirs();
     for (const std::string& dir : dirs)
       if (!dir.empty()) bases.push_back(dir);
   }

@@ -33,8 +33,8 @@ constexpr const char* kNoDataDirsVariable = "FRACTAL_LANDSCAPE_NO_DATA_DIRS";
 // folder, then `installedDataDir` (the configured prefix's), then the
 // program's own folder (in the build tree, MAPS there leads to the source
 // palettes).  No folder twice; none when `disabled`.
-std::vector<std::string> DataSearchDirs(std::string_view executable, std::string_view installedDataDir,
-                                        bool disabled);
+std::vector<std::string> DataSearchDirs(std::string_view executable,
+                                        std::string_view installedDataDir, bool disabled);
 
 // The same for this process: /proc/self/exe, the configured data folder and
 // the environment variable above.

@@ -12,7 +12,9 @@ constexpr int64_t kTicksPerFrame = 800 * 449;
 
 // The first frame start strictly after `ticks`: a retrace starting exactly
 // now is already under way, so a wait is for the next one.
-constexpr int64_t NextFrameTicks(int64_t ticks) { return (ticks / kTicksPerFrame + 1) * kTicksPerFrame; }
+constexpr int64_t NextFrameTicks(int64_t ticks) {
+  return (ticks / kTicksPerFrame + 1) * kTicksPerFrame;
+}
 
 // The start of frame `frame` in nanoseconds after the clock's origin,
 // rounded down; exact for any frame count a run reaches.

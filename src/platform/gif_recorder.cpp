@@ -22,7 +22,9 @@ GifColorType ShownColour(DacRegister c) {
   return GifColorType{WidenIntensity(c.r), WidenIntensity(c.g), WidenIntensity(c.b)};
 }
 
-bool SameColours(const DacRegister* a, const DacRegister* b) { return std::memcmp(a, b, 256 * sizeof *a) == 0; }
+bool SameColours(const DacRegister* a, const DacRegister* b) {
+  return std::memcmp(a, b, 256 * sizeof *a) == 0;
+}
 
 // The system's reason when a write or close failed, else giflib's.
 std::string Reason(int code, int savedErrno) {
@@ -32,7 +34,6 @@ std::string Reason(int code, int savedErrno) {
 }
 
 }  // namespace
-
 
 std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, std::string& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -62,8 +62,8 @@ class ModelBuilder {
     std::vector<unsigned char>& data = model_.buffers[0].data;
     const size_t offset = data.size();
     for (const MeshPoint& n : mesh.normals) AppendVec3(data, n.x, n.y, n.z);
-    return AddAccessor(offset, mesh.normals.size(), TINYGLTF_TYPE_VEC3, TINYGLTF_COMPONENT_TYPE_FLOAT,
-                       TINYGLTF_TARGET_ARRAY_BUFFER);
+    return AddAccessor(offset, mesh.normals.size(), TINYGLTF_TYPE_VEC3,
+                       TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TARGET_ARRAY_BUFFER);
   }
 
   int AddColours(const Mesh& mesh) {
@@ -75,8 +75,8 @@ class ModelBuilder {
       const auto* bytes = reinterpret_cast<const unsigned char*>(v);
       data.insert(data.end(), bytes, bytes + sizeof v);
     }
-    return AddAccessor(offset, mesh.colours.size(), TINYGLTF_TYPE_VEC3, TINYGLTF_COMPONENT_TYPE_FLOAT,
-                       TINYGLTF_TARGET_ARRAY_BUFFER);
+    return AddAccessor(offset, mesh.colours.size(), TINYGLTF_TYPE_VEC3,
+                       TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TARGET_ARRAY_BUFFER);
   }
 
   int AddIndices(const Mesh& mesh) {
@@ -139,7 +139,8 @@ class ModelBuilder {
 
 }  // namespace
 
-bool EncodeGlb(const Mesh& top, const Mesh& sides, std::vector<uint8_t>& bytes, std::string& error) {
+bool EncodeGlb(const Mesh& top, const Mesh& sides, std::vector<uint8_t>& bytes,
+               std::string& error) {
   if (top.normals.size() != top.points.size() || top.colours.size() != top.points.size() ||
       sides.normals.size() != sides.points.size()) {
     error = "the model lacks normals or colours";

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "platform/console.h"
-#include "platform/gif_recorder.h"
 #include "platform/display.h"
+#include "platform/gif_recorder.h"
 
 namespace fl {
 
@@ -47,7 +47,8 @@ void HeadlessPlatform::RestoreTextMode() {
 // Nothing draws while the clock moves: the screen as it is now has stood
 // since the clock last moved.
 void HeadlessPlatform::ClockMoved() {
-  if (graphics_ && recorder_ != nullptr) recorder_->ShownUntil(NowMs(), DisplayMemory, ColourRegisters);
+  if (graphics_ && recorder_ != nullptr)
+    recorder_->ShownUntil(NowMs(), DisplayMemory, ColourRegisters);
   player_.Advance(NowWholeMs(), keys_);
 }
 

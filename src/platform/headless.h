@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/key_buffer.h"
 #include "platform/frame_clock.h"
+#include "platform/key_buffer.h"
 #include "platform/platform.h"
 #include "platform/platform_config.h"
 #include "platform/script_player.h"

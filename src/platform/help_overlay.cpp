@@ -55,7 +55,8 @@ RgbaImage DrawHelpOverlay(const Font& font, std::span<const std::string_view> li
   image.width = columns * cellWidth * scale;
   image.height = rows * font.height * scale;
   image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
-  for (size_t i = 0; i < image.pixels.size(); i += 4) std::copy(kPanel, kPanel + 4, image.pixels.begin() + i);
+  for (size_t i = 0; i < image.pixels.size(); i += 4)
+    std::copy(kPanel, kPanel + 4, image.pixels.begin() + i);
 
   for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
     const std::string codes = Utf8ToTextCodes(lines[lineIndex]);
@@ -67,8 +68,10 @@ RgbaImage DrawHelpOverlay(const Font& font, std::span<const std::string_view> li
       for (int y = 0; y < font.height * scale; ++y) {
         for (int x = 0; x < cellWidth * scale; ++x) {
           if (!FontPixel(font, glyph, x / scale, y / scale)) continue;
-          uint8_t* p = &image.pixels[(static_cast<size_t>(top + y) * static_cast<size_t>(image.width) +
-                                      static_cast<size_t>(left + x)) * 4];
+          uint8_t* p =
+              &image.pixels[(static_cast<size_t>(top + y) * static_cast<size_t>(image.width) +
+                             static_cast<size_t>(left + x)) *
+                            4];
           p[0] = ink.r;
           p[1] = ink.g;
           p[2] = ink.b;

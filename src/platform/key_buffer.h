@@ -3,8 +3,8 @@
 // which the program reads as two codes.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 namespace fl {
 

@@ -1,12 +1,12 @@
 #include "platform/key_script.h"
 
-#include "platform/number.h"
-#include "platform/pc_keyboard.h"
-
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include "platform/number.h"
+#include "platform/pc_keyboard.h"
 
 namespace fl {
 
@@ -113,11 +113,13 @@ bool ParseKeyScript(std::string_view text, KeyScript& out, std::string& error) {
         return false;
       }
       if (tooLong) {
-        error = Error(position, Shown(raw) + " is longer than " + std::to_string(kMaxWaitMs) + " ms");
+        error =
+            Error(position, Shown(raw) + " is longer than " + std::to_string(kMaxWaitMs) + " ms");
         return false;
       }
       if (nowMs + ms > kMaxScriptMs) {
-        error = Error(position, "the waits add up to more than " + std::to_string(kMaxScriptMs) + " ms");
+        error = Error(position,
+                      "the waits add up to more than " + std::to_string(kMaxScriptMs) + " ms");
         return false;
       }
       nowMs += ms;

@@ -27,15 +27,15 @@
 
 namespace fl {
 
-constexpr uint64_t kMaxWaitMs = 2147483647;          // one {wait N}
+constexpr uint64_t kMaxWaitMs = 2147483647;           // one {wait N}
 constexpr uint64_t kMaxScriptMs = uint64_t{1} << 40;  // all waits together (~35 years)
 
 struct ScriptItem {
   enum class Kind : uint8_t { Key, Break, ScreenSnap, HeightmapSnap, MeshExport };
   Kind kind;
-  Keystroke key;        // for Key
-  uint64_t atMs;        // program time at which the item arrives (sum of earlier waits)
-  uint64_t codesBefore; // key codes that come before this item in the script
+  Keystroke key;         // for Key
+  uint64_t atMs;         // program time at which the item arrives (sum of earlier waits)
+  uint64_t codesBefore;  // key codes that come before this item in the script
 };
 
 struct KeyScript {

@@ -1,7 +1,5 @@
 #include "platform/lifecycle.h"
 
-#include "platform/console.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +7,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/console.h"
 
 namespace fl {
 

@@ -44,9 +44,7 @@ EditResult EditKey(LineEditor& editor, uint8_t code) {
   }
   editor.droppingCharacter = false;
   switch (code) {
-    case 0:
-      editor.afterExtendedPrefix = true;
-      return result;
+    case 0: editor.afterExtendedPrefix = true; return result;
     case '\r':
     case '\n':
       result.step = EditStep::LineDone;
@@ -64,8 +62,7 @@ EditResult EditKey(LineEditor& editor, uint8_t code) {
       result.step = EditStep::InputEnded;
       result.echo = "\n";
       return result;
-    default:
-      break;
+    default: break;
   }
   if (code < 32) return result;
   const size_t length = CharacterLength(editor, code);

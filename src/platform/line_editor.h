@@ -20,7 +20,7 @@ struct LineEditor {
   // A character is a UTF-8 sequence (a terminal) rather than one code (the
   // PC's code page): kept, taken back and counted against the limit whole.
   bool utf8 = false;
-  bool droppingCharacter = false;  // the rest of a character that did not fit
+  bool droppingCharacter = false;    // the rest of a character that did not fit
   bool afterExtendedPrefix = false;  // the next code is a scan code
 };
 

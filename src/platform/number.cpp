@@ -32,7 +32,8 @@ bool ParseNumberWord(std::string_view word, int32_t& value) {
     return true;
   }
   if (magnitude > (negative ? 2147483648u : 2147483647u)) return false;
-  value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
+  value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
+                                        : static_cast<int64_t>(magnitude));
   return true;
 }
 

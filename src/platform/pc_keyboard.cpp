@@ -14,9 +14,10 @@ struct ExtendedCodes {
 };
 
 constexpr std::array<ExtendedCodes, 22> kExtended{{
-    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A}, {0x3E, 0x57, 0x61, 0x6B},
-    {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D}, {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F},
-    {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
+    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
+    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
+    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
+    {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
     {0x47, 0x47, 0x77, 0x97},  // Home
     {0x48, 0x48, 0x8D, 0x98},  // Up
     {0x49, 0x49, 0x84, 0x99},  // PageUp
@@ -47,12 +48,14 @@ struct Name {
 };
 
 constexpr std::array<Name, 26> kNames{{
-    {"esc", PcKey::Escape}, {"enter", PcKey::Enter}, {"bs", PcKey::Backspace}, {"tab", PcKey::Tab},
-    {"up", PcKey::Up},      {"down", PcKey::Down},   {"left", PcKey::Left},    {"right", PcKey::Right},
-    {"home", PcKey::Home},  {"end", PcKey::End},     {"pgup", PcKey::PageUp},  {"pgdn", PcKey::PageDown},
-    {"ins", PcKey::Insert}, {"del", PcKey::Delete},  {"f1", PcKey::F1},        {"f2", PcKey::F2},
-    {"f3", PcKey::F3},      {"f4", PcKey::F4},       {"f5", PcKey::F5},        {"f6", PcKey::F6},
-    {"f7", PcKey::F7},      {"f8", PcKey::F8},       {"f9", PcKey::F9},        {"f10", PcKey::F10},
+    {"esc", PcKey::Escape}, {"enter", PcKey::Enter}, {"bs", PcKey::Backspace},
+    {"tab", PcKey::Tab},    {"up", PcKey::Up},       {"down", PcKey::Down},
+    {"left", PcKey::Left},  {"right", PcKey::Right}, {"home", PcKey::Home},
+    {"end", PcKey::End},    {"pgup", PcKey::PageUp}, {"pgdn", PcKey::PageDown},
+    {"ins", PcKey::Insert}, {"del", PcKey::Delete},  {"f1", PcKey::F1},
+    {"f2", PcKey::F2},      {"f3", PcKey::F3},       {"f4", PcKey::F4},
+    {"f5", PcKey::F5},      {"f6", PcKey::F6},       {"f7", PcKey::F7},
+    {"f8", PcKey::F8},      {"f9", PcKey::F9},       {"f10", PcKey::F10},
     {"f11", PcKey::F11},    {"f12", PcKey::F12},
 }};
 
@@ -60,16 +63,11 @@ constexpr std::array<Name, 26> kNames{{
 
 Keystroke BiosKey(PcKey key, PcModifiers m) {
   switch (key) {
-    case PcKey::Enter:
-      return Code(m.ctrl ? 10 : 13);
-    case PcKey::Escape:
-      return Code(27);
-    case PcKey::Backspace:
-      return Code(m.ctrl ? 127 : 8);
-    case PcKey::Tab:
-      return m.shift ? Scan(0x0F) : Code(9);
-    default:
-      break;
+    case PcKey::Enter: return Code(m.ctrl ? 10 : 13);
+    case PcKey::Escape: return Code(27);
+    case PcKey::Backspace: return Code(m.ctrl ? 127 : 8);
+    case PcKey::Tab: return m.shift ? Scan(0x0F) : Code(9);
+    default: break;
   }
   const ExtendedCodes& e = kExtended[static_cast<size_t>(key)];
   return Scan(m.alt ? e.alt : m.ctrl ? e.ctrl : m.shift ? e.shift : e.plain);

@@ -16,9 +16,32 @@ namespace fl {
 
 // The keys that do not type a character of their own.
 enum class PcKey : uint8_t {
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Home, Up, PageUp, Left, Right, End, Down, PageDown, Insert, Delete,
-  Enter, Escape, Backspace, Tab,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Home,
+  Up,
+  PageUp,
+  Left,
+  Right,
+  End,
+  Down,
+  PageDown,
+  Insert,
+  Delete,
+  Enter,
+  Escape,
+  Backspace,
+  Tab,
 };
 
 struct PcModifiers {

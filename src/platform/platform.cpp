@@ -1,7 +1,8 @@
 #include "platform/platform.h"
 
-#include <ctime>
 #include <sys/time.h>
+
+#include <ctime>
 
 namespace fl {
 
@@ -16,7 +17,8 @@ uint32_t Platform::ClockSeed() {
   const time_t secs = tv.tv_sec;
   localtime_r(&secs, &local);
   const uint32_t hundredths = static_cast<uint32_t>(tv.tv_usec / 10000);
-  const uint32_t low = static_cast<uint32_t>(local.tm_hour) * 256u + static_cast<uint32_t>(local.tm_min);
+  const uint32_t low =
+      static_cast<uint32_t>(local.tm_hour) * 256u + static_cast<uint32_t>(local.tm_min);
   const uint32_t high = static_cast<uint32_t>(local.tm_sec) * 256u + hundredths;
   return (high << 16) | low;
 }

@@ -38,7 +38,8 @@ struct PicturesDue {
   uint16_t windowMeshes = 0;  // F11 in a window: model files into the current folder
 
   bool Any() const {
-    return screenSnaps != 0 || heightmapSnaps != 0 || screenshots != 0 || meshes != 0 || windowMeshes != 0;
+    return screenSnaps != 0 || heightmapSnaps != 0 || screenshots != 0 || meshes != 0 ||
+           windowMeshes != 0;
   }
 };
 

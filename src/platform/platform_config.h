@@ -14,9 +14,9 @@ constexpr int kDefaultWindowScale = 3;
 constexpr int kMaxWindowScale = 16;
 
 struct PlatformConfig {
-  bool headless = false;    // the memory display and virtual clock, whatever the build
-  KeyScript script;         // keys fed in; headless, the run ends when they are used up
-  std::string toneLogPath;  // empty: no log
+  bool headless = false;            // the memory display and virtual clock, whatever the build
+  KeyScript script;                 // keys fed in; headless, the run ends when they are used up
+  std::string toneLogPath;          // empty: no log
   int scale = kDefaultWindowScale;  // starting window size: 320*scale x 240*scale
   bool mute = false;
   GifRecorder* recorder = nullptr;  // fed with the screen as the clock moves; outlives the back end

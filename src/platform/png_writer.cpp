@@ -17,8 +17,8 @@ namespace {
 struct Image {
   int width;
   int height;
-  int colourType;          // PNG_COLOR_TYPE_PALETTE or PNG_COLOR_TYPE_GRAY
-  const uint8_t* pixels;   // width * height bytes, rows top to bottom
+  int colourType;         // PNG_COLOR_TYPE_PALETTE or PNG_COLOR_TYPE_GRAY
+  const uint8_t* pixels;  // width * height bytes, rows top to bottom
   const png_color* palette;
   bool aspectChunk;
 };
@@ -74,8 +74,9 @@ bool Encode(const Image& image, WriteState& state) {
     return false;
   }
   png_set_write_fn(png, &state, OnWrite, OnFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               image.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, image.colourType, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (image.palette != nullptr) png_set_PLTE(png, info, image.palette, 256);
   if (image.aspectChunk) {
     // pHYs counts pixels per unit along each axis.  A mode 0x13 pixel is 1.2
@@ -114,7 +115,8 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
   }
   png_color palette[256];
   for (int i = 0; i < 256; ++i)
-    palette[i] = png_color{WidenIntensity(colours[i].r), WidenIntensity(colours[i].g), WidenIntensity(colours[i].b)};
+    palette[i] = png_color{WidenIntensity(colours[i].r), WidenIntensity(colours[i].g),
+                           WidenIntensity(colours[i].b)};
   const Image image{width, height, PNG_COLOR_TYPE_PALETTE, pixels, palette, aspectChunk};
   return WriteFile(path, image, error);
 }

@@ -100,7 +100,8 @@ void WriteRaw(std::string_view text) {
 }
 
 bool SameSettings(const termios& a, const termios& b) {
-  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag)
+  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
+      a.c_lflag != b.c_lflag)
     return false;
   for (size_t i = 0; i < NCCS; ++i)
     if (a.c_cc[i] != b.c_cc[i]) return false;
@@ -202,16 +203,24 @@ std::optional<PcKey> KeyOfFinal(int final) {
 
 std::optional<PcKey> KeyOfNumber(int number) {
   switch (number) {
-    case 1: case 7: return PcKey::Home;
+    case 1:
+    case 7: return PcKey::Home;
     case 2: return PcKey::Insert;
     case 3: return PcKey::Delete;
-    case 4: case 8: return PcKey::End;
+    case 4:
+    case 8: return PcKey::End;
     case 5: return PcKey::PageUp;
     case 6: return PcKey::PageDown;
-    case 11: case 12: case 13: case 14: case 15:
-      return static_cast<PcKey>(static_cast<int>(PcKey::F1) + number - 11);
-    case 17: case 18: case 19: case 20: case 21:
-      return static_cast<PcKey>(static_cast<int>(PcKey::F6) + number - 17);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return static_cast<PcKey>(static_cast<int>(PcKey::F1) + number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return static_cast<PcKey>(static_cast<int>(PcKey::F6) + number - 17);
     case 23: return PcKey::F11;
     case 24: return PcKey::F12;
     default: return std::nullopt;
@@ -244,7 +253,8 @@ std::optional<Keystroke> ReadKeySequence(bool& lone) {
     if (c < 0x20 || c > 0x7E) return std::nullopt;  // timeout, end or a stray control code
     if (c >= '0' && c <= '9') {
       if (count == 0) count = 1;
-      if (count <= 2 && parameters[count - 1] < 1000) parameters[count - 1] = parameters[count - 1] * 10 + (c - '0');
+      if (count <= 2 && parameters[count - 1] < 1000)
+        parameters[count - 1] = parameters[count - 1] * 10 + (c - '0');
     } else if (c == ';') {
       ++count;
     } else if (c >= 0x40) {

@@ -5,7 +5,8 @@ namespace fl {
 void TextConsoleWrite(TextScreen& screen, std::string_view bytes) {
   for (size_t start = 0; start < bytes.size();) {
     const size_t end = bytes.find('\n', start);
-    TextScreenWriteUtf8(screen, bytes.substr(start, end == std::string_view::npos ? end : end - start));
+    TextScreenWriteUtf8(screen,
+                        bytes.substr(start, end == std::string_view::npos ? end : end - start));
     if (end == std::string_view::npos) break;
     TextScreenWrite(screen, "\r\n");
     start = end + 1;

@@ -20,7 +20,8 @@ void LineFeed(TextScreen& screen) {
     ++screen.cursorRow;
     return;
   }
-  std::memmove(&screen.cells[0], &screen.cells[1], sizeof(TextCell) * kTextColumns * (kTextRows - 1));
+  std::memmove(&screen.cells[0], &screen.cells[1],
+               sizeof(TextCell) * kTextColumns * (kTextRows - 1));
   BlankRow(screen, kTextRows - 1);
 }
 
@@ -47,8 +48,8 @@ uint8_t TakeTextCode(std::string_view& utf8) {
 
 uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t ReadLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // A font's Unicode table as (code point, glyph) pairs; only the first glyph
@@ -98,7 +99,8 @@ bool ReadPsf2Table(std::span<const uint8_t> table, int glyphCount, UnicodeMap& m
         ++at;
         continue;
       }
-      const std::string_view rest(reinterpret_cast<const char*>(table.data() + at), table.size() - at);
+      const std::string_view rest(reinterpret_cast<const char*>(table.data() + at),
+                                  table.size() - at);
       uint32_t codePoint = 0;
       const size_t length = DecodeUtf8(rest, codePoint);
       if (length == 0) return false;
@@ -131,17 +133,12 @@ void TextScreenPut(TextScreen& screen, uint8_t code) {
   screen.cursorRow = std::clamp(screen.cursorRow, 0, kTextRows - 1);
   screen.cursorColumn = std::clamp(screen.cursorColumn, 0, kTextColumns - 1);
   switch (code) {
-    case 7:
-      return;
+    case 7: return;
     case 8:
       if (screen.cursorColumn > 0) --screen.cursorColumn;
       break;
-    case 10:
-      LineFeed(screen);
-      break;
-    case 13:
-      screen.cursorColumn = 0;
-      break;
+    case 10: LineFeed(screen); break;
+    case 13: screen.cursorColumn = 0; break;
     default:
       screen.cells[screen.cursorRow][screen.cursorColumn] = TextCell{code, screen.attribute};
       if (++screen.cursorColumn == kTextColumns) {
@@ -196,7 +193,8 @@ bool ReadPsfFont(std::span<const uint8_t> bytes, Font& font, std::string& error)
     hasTable = (mode & 0x06) != 0;
     glyphBytes = height;
     headerSize = 4;
-  } else if (bytes.size() >= 32 && std::equal(std::begin(kPsf2Magic), std::end(kPsf2Magic), bytes.begin())) {
+  } else if (bytes.size() >= 32 &&
+             std::equal(std::begin(kPsf2Magic), std::end(kPsf2Magic), bytes.begin())) {
     version2 = true;
     headerSize = ReadLe32(&bytes[8]);
     hasTable = (ReadLe32(&bytes[12]) & 0x01) != 0;
@@ -213,7 +211,8 @@ bool ReadPsfFont(std::span<const uint8_t> bytes, Font& font, std::string& error)
     return false;
   }
   if (width == 0 || height == 0 || width > kMaxGlyphSide || height > kMaxGlyphSide) {
-    error = "the font's glyphs are " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    error = "the font's glyphs are " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels";
     return false;
   }
   if (glyphCount == 0 || glyphCount > kMaxGlyphs) {
@@ -239,17 +238,21 @@ bool ReadPsfFont(std::span<const uint8_t> bytes, Font& font, std::string& error)
       return false;
     }
   } else {
-    for (int code = 0; code < std::min(256, count); ++code) map.Add(static_cast<uint32_t>(code), code);
+    for (int code = 0; code < std::min(256, count); ++code)
+      map.Add(static_cast<uint32_t>(code), code);
   }
-  int32_t fallback = map.replacement >= 0 ? map.replacement : map.glyphOf[static_cast<uint8_t>('?')];
+  int32_t fallback =
+      map.replacement >= 0 ? map.replacement : map.glyphOf[static_cast<uint8_t>('?')];
   if (fallback < 0) fallback = 0;
 
   font.width = static_cast<int>(width);
   font.height = static_cast<int>(height);
   font.glyphCount = count;
-  font.bitmaps.assign(bytes.begin() + headerSize, bytes.begin() + static_cast<std::ptrdiff_t>(glyphEnd));
+  font.bitmaps.assign(bytes.begin() + headerSize,
+                      bytes.begin() + static_cast<std::ptrdiff_t>(glyphEnd));
   for (int code = 0; code < 256; ++code)
-    font.glyphOfCode[code] = static_cast<uint16_t>(map.glyphOf[code] >= 0 ? map.glyphOf[code] : fallback);
+    font.glyphOfCode[code] =
+        static_cast<uint16_t>(map.glyphOf[code] >= 0 ? map.glyphOf[code] : fallback);
   error.clear();
   return true;
 }
@@ -257,7 +260,8 @@ bool ReadPsfFont(std::span<const uint8_t> bytes, Font& font, std::string& error)
 const uint8_t* FontGlyphRow(const Font& font, int glyph, int row) {
   const size_t rowBytes = static_cast<size_t>((font.width + 7) / 8);
   return font.bitmaps.data() + (static_cast<size_t>(glyph) * static_cast<size_t>(font.height) +
-                                static_cast<size_t>(row)) * rowBytes;
+                                static_cast<size_t>(row)) *
+                                   rowBytes;
 }
 
 bool FontPixel(const Font& font, int glyph, int x, int y) {
@@ -284,9 +288,9 @@ int TextCellWidth(const Font& font) { return font.width == 8 ? 9 : font.width; }
 int TextScreenPixelWidth(const Font& font) { return kTextColumns * TextCellWidth(font); }
 int TextScreenPixelHeight(const Font& font) { return kTextRows * font.height; }
 
-
-void RenderTextCell(const TextScreen& screen, const Font& font, uint32_t frame, const uint32_t colours[16],
-                    uint32_t* pixels, size_t pitch, int row, int column) {
+void RenderTextCell(const TextScreen& screen, const Font& font, uint32_t frame,
+                    const uint32_t colours[16], uint32_t* pixels, size_t pitch, int row,
+                    int column) {
   if (row < 0 || row >= kTextRows || column < 0 || column >= kTextColumns) return;
   const int cellWidth = TextCellWidth(font);
   const TextCell cell = screen.cells[row][column];
@@ -294,12 +298,13 @@ void RenderTextCell(const TextScreen& screen, const Font& font, uint32_t frame, 
   const uint32_t background = colours[(cell.attribute >> 4) & 0x07];
   const bool glyphShown = (cell.attribute & 0x80) == 0 || TextBlinkShown(frame);
   const int glyph = font.glyphOfCode[cell.code];
-  const bool cursorHere = TextCursorShown(frame) && row == screen.cursorRow && column == screen.cursorColumn;
+  const bool cursorHere =
+      TextCursorShown(frame) && row == screen.cursorRow && column == screen.cursorColumn;
   // The VGA's default cursor for a 16-line font covers lines 13 and 14.
   const int cursorTop = std::max(0, font.height - 3);
   const int cursorBottom = std::max(0, font.height - 2);
-  uint32_t* origin =
-      pixels + static_cast<size_t>(row * font.height) * pitch + static_cast<size_t>(column * cellWidth);
+  uint32_t* origin = pixels + static_cast<size_t>(row * font.height) * pitch +
+                     static_cast<size_t>(column * cellWidth);
   for (int y = 0; y < font.height; ++y) {
     uint32_t* out = origin + static_cast<size_t>(y) * pitch;
     if (cursorHere && y >= cursorTop && y <= cursorBottom) {
@@ -314,8 +319,8 @@ void RenderTextCell(const TextScreen& screen, const Font& font, uint32_t frame, 
   }
 }
 
-void RenderTextScreen(const TextScreen& screen, const Font& font, uint32_t frame, const uint32_t colours[16],
-                      uint32_t* pixels, size_t pitch) {
+void RenderTextScreen(const TextScreen& screen, const Font& font, uint32_t frame,
+                      const uint32_t colours[16], uint32_t* pixels, size_t pitch) {
   for (int row = 0; row < kTextRows; ++row)
     for (int column = 0; column < kTextColumns; ++column)
       RenderTextCell(screen, font, frame, colours, pixels, pitch, row, column);

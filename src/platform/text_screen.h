@@ -121,10 +121,11 @@ inline constexpr Rgb8 kTextColours[16] = {
 // `pitch` pixels from one row to the next.  `colours` gives the 16 text
 // colours in the caller's pixel format.  The cursor is an underline on the
 // cell's two lines above the bottom one, in the cell's foreground colour.
-void RenderTextScreen(const TextScreen& screen, const Font& font, uint32_t frame, const uint32_t colours[16],
-                      uint32_t* pixels, size_t pitch);
+void RenderTextScreen(const TextScreen& screen, const Font& font, uint32_t frame,
+                      const uint32_t colours[16], uint32_t* pixels, size_t pitch);
 // The same for the one cell at `row`, `column` (a blink of the cursor).
-void RenderTextCell(const TextScreen& screen, const Font& font, uint32_t frame, const uint32_t colours[16],
-                    uint32_t* pixels, size_t pitch, int row, int column);
+void RenderTextCell(const TextScreen& screen, const Font& font, uint32_t frame,
+                    const uint32_t colours[16], uint32_t* pixels, size_t pitch, int row,
+                    int column);
 
 }  // namespace fl

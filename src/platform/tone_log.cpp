@@ -77,7 +77,8 @@ void ToneLog::Close() {
   file_ = nullptr;
   if (failed) {
     if (writeErrno_ != 0) {
-      std::fprintf(stderr, "tone log %s: write failed: %s\n", path_.c_str(), std::strerror(writeErrno_));
+      std::fprintf(stderr, "tone log %s: write failed: %s\n", path_.c_str(),
+                   std::strerror(writeErrno_));
     } else {
       std::fprintf(stderr, "tone log %s: write failed\n", path_.c_str());
     }

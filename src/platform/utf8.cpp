@@ -22,7 +22,8 @@ size_t DecodeUtf8(std::string_view text, uint32_t& codePoint) {
     value = (value << 6) | (c & 0x3Fu);
   }
   static constexpr uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return 0;
   codePoint = value;
   return static_cast<size_t>(length);
 }

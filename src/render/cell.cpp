@@ -15,9 +15,9 @@ void SortCorners(Point2 corners[4]) {
   // The selection sort's moves follow from how the y values compare, pair
   // by pair; its table gives them without a branch.
   const int y0 = corners[0].y, y1 = corners[1].y, y2 = corners[2].y, y3 = corners[3].y;
-  const unsigned pattern =
-      (y0 > y1) | (y0 > y2) << 1 | (y0 > y3) << 2 | (y1 > y2) << 3 | (y1 > y3) << 4 | (y2 > y3) << 5 |
-      (y0 < y1) << 6 | (y0 < y2) << 7 | (y0 < y3) << 8 | (y1 < y2) << 9 | (y1 < y3) << 10 | (y2 < y3) << 11;
+  const unsigned pattern = (y0 > y1) | (y0 > y2) << 1 | (y0 > y3) << 2 | (y1 > y2) << 3 |
+                           (y1 > y3) << 4 | (y2 > y3) << 5 | (y0 < y1) << 6 | (y0 < y2) << 7 |
+                           (y0 < y3) << 8 | (y1 < y2) << 9 | (y1 < y3) << 10 | (y2 < y3) << 11;
   const unsigned order = kCornerSortOrder[pattern];
   const Point2 in[4] = {corners[0], corners[1], corners[2], corners[3]};
   for (int k = 0; k < 4; ++k) corners[k] = in[order >> (2 * k) & 3];
@@ -41,9 +41,11 @@ void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, 
   if (a.x != kUnsetCoord && b.x != kUnsetCoord && d.x != kUnsetCoord) {
     // One pixel outward on every side, so neighbouring cells overlap.
     const int colour = (a.colour + b.colour + c.colour + d.colour) / 4;
-    FillQuad(static_cast<int16_t>(p1.x - 1), static_cast<int16_t>(p1.y - 1), static_cast<int16_t>(p2.x + 1),
-             static_cast<int16_t>(p2.y - 1), static_cast<int16_t>(p3.x + 1), static_cast<int16_t>(p3.y + 1),
-             static_cast<int16_t>(p4.x - 1), static_cast<int16_t>(p4.y + 1), static_cast<uint8_t>(colour));
+    FillQuad(static_cast<int16_t>(p1.x - 1), static_cast<int16_t>(p1.y - 1),
+             static_cast<int16_t>(p2.x + 1), static_cast<int16_t>(p2.y - 1),
+             static_cast<int16_t>(p3.x + 1), static_cast<int16_t>(p3.y + 1),
+             static_cast<int16_t>(p4.x - 1), static_cast<int16_t>(p4.y + 1),
+             static_cast<uint8_t>(colour));
     return;
   }
 
@@ -55,13 +57,15 @@ void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, 
   if (dx == 0 && dy == 0) return;
   const int32_t dc = int32_t{d.colour} - int32_t{c.colour};
   // In 64 bits: corners far apart would overflow 32.
-  int32_t n = static_cast<int32_t>(std::sqrt(static_cast<double>(int64_t{dx} * dx + int64_t{dy} * dy)));
+  int32_t n =
+      static_cast<int32_t>(std::sqrt(static_cast<double>(int64_t{dx} * dx + int64_t{dy} * dy)));
   if (n == 0) n = 1;
   const double stepX = static_cast<double>(dx) / n;
   const double stepY = static_cast<double>(dy) / n;
   const double stepC = static_cast<double>(dc) / n;
   for (int32_t i = 1; i <= n; ++i)
-    PutPixel(static_cast<uint16_t>(p3.x + NearestInt(i * stepX)), static_cast<uint16_t>(p3.y + NearestInt(i * stepY)),
+    PutPixel(static_cast<uint16_t>(p3.x + NearestInt(i * stepX)),
+             static_cast<uint16_t>(p3.y + NearestInt(i * stepY)),
              static_cast<uint8_t>(c.colour + NearestInt(i * stepC)));
 }
 

@@ -15,7 +15,8 @@ namespace fl {
 // The selection sort of DrawCell.  Each pass picks the first smallest y
 // (strict comparisons) and exchanges it into place; exchanging a position
 // with itself changes nothing, so the "if m differs" tests fall away.
-[[gnu::always_inline]] constexpr void SortByPackedY(uint32_t& c0, uint32_t& c1, uint32_t& c2, uint32_t& c3) {
+[[gnu::always_inline]] constexpr void SortByPackedY(uint32_t& c0, uint32_t& c1, uint32_t& c2,
+                                                    uint32_t& c3) {
   uint32_t least = c0;
   int m = 0;
   if (PackedY(c1) < PackedY(least)) least = c1, m = 1;
@@ -58,7 +59,8 @@ inline constexpr auto kCornerSortOrder = [] {
     uint32_t c[4];
     for (int k = 0; k < 4; ++k) c[k] = static_cast<uint32_t>(k) | static_cast<uint32_t>(y[k]) << 16;
     SortByPackedY(c[0], c[1], c[2], c[3]);
-    order[pattern] = static_cast<uint8_t>(PackedX(c[0]) | PackedX(c[1]) << 2 | PackedX(c[2]) << 4 | PackedX(c[3]) << 6);
+    order[pattern] = static_cast<uint8_t>(PackedX(c[0]) | PackedX(c[1]) << 2 | PackedX(c[2]) << 4 |
+                                          PackedX(c[3]) << 6);
   }
   return order;
 }();

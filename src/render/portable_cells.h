@@ -103,7 +103,8 @@ template <int j>
 // right), then 2-3 on the right, then 3-4 (on the left when it runs up,
 // else on the right).  Rows an edge writes past its own end lie outside the
 // cell or are written again by a later edge.
-[[gnu::always_inline]] inline bool FrameSmallCell(const uint32_t* ab, const uint32_t* dc, CellFrame& cell) {
+[[gnu::always_inline]] inline bool FrameSmallCell(const uint32_t* ab, const uint32_t* dc,
+                                                  CellFrame& cell) {
 #if defined(__SSE2__)
   // xA xB xC xD yA yB yC yD
   __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ab)),
@@ -118,9 +119,9 @@ template <int j>
   least = _mm_min_epi16(least, _mm_srli_epi64(least, 16));
   __m128i most = _mm_max_epi16(v, _mm_srli_epi64(v, 32));
   most = _mm_max_epi16(most, _mm_srli_epi64(most, 16));
-  __m128i fits = _mm_and_si128(_mm_cmpgt_epi16(least, _mm_setzero_si128()),
-                               _mm_cmplt_epi16(most, _mm_set_epi16(0, 0, 0, kScreenHeight - 1, 0, 0, 0,
-                                                                   kScreenWidth - 1)));
+  __m128i fits = _mm_and_si128(
+      _mm_cmpgt_epi16(least, _mm_setzero_si128()),
+      _mm_cmplt_epi16(most, _mm_set_epi16(0, 0, 0, kScreenHeight - 1, 0, 0, 0, kScreenWidth - 1)));
   fits = _mm_and_si128(fits, _mm_cmplt_epi16(_mm_sub_epi16(most, least), _mm_set1_epi16(6)));
   const bool small = (_mm_movemask_epi8(fits) & 0x0303) == 0x0303;
   // No branch on it: for a cell that does not fit, everything below runs on
@@ -130,16 +131,19 @@ template <int j>
   // The sort, from the pairwise comparisons of y: pairs (A,B) (A,C) (A,D)
   // (B,C) (B,D) (C,D) in lanes 0..5.
   const __m128i ys = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 2, 3, 2));
-  const __m128i yi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ys, _MM_SHUFFLE(1, 0, 0, 0)), _MM_SHUFFLE(0, 0, 2, 1));
-  const __m128i yj = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ys, _MM_SHUFFLE(2, 3, 2, 1)), _MM_SHUFFLE(0, 0, 3, 3));
+  const __m128i yi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ys, _MM_SHUFFLE(1, 0, 0, 0)),
+                                         _MM_SHUFFLE(0, 0, 2, 1));
+  const __m128i yj = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ys, _MM_SHUFFLE(2, 3, 2, 1)),
+                                         _MM_SHUFFLE(0, 0, 3, 3));
   const unsigned bits = static_cast<unsigned>(
       _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(yi, yj), _mm_cmplt_epi16(yi, yj))));
   const int order = kCornerSortOrder[(bits & 0x3F) | (bits >> 2 & 0xFC0)];
   // Lane k (of both quads) names the corner at position k: the 2-bit field
   // k of order, moved to the top of the lane and back down.
   const __m128i named = _mm_srli_epi16(
-      _mm_mullo_epi16(_mm_set1_epi16(static_cast<int16_t>(order)),
-                      _mm_set_epi16(1 << 8, 1 << 10, 1 << 12, 1 << 14, 1 << 8, 1 << 10, 1 << 12, 1 << 14)),
+      _mm_mullo_epi16(
+          _mm_set1_epi16(static_cast<int16_t>(order)),
+          _mm_set_epi16(1 << 8, 1 << 10, 1 << 12, 1 << 14, 1 << 8, 1 << 10, 1 << 12, 1 << 14)),
       14);
   // x1 x2 x3 x4 y1 y2 y3 y4 in sorted order.
   __m128i p = _mm_and_si128(_mm_cmpeq_epi16(named, _mm_setzero_si128()), Corner<0>(v));
@@ -152,7 +156,8 @@ template <int j>
   const __m128i partner =
       _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
   const __m128i greater = _mm_cmpgt_epi16(p, partner);
-  const __m128i swap = _mm_shuffle_epi32(_mm_shufflelo_epi16(greater, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(1, 0, 1, 0));
+  const __m128i swap = _mm_shuffle_epi32(_mm_shufflelo_epi16(greater, _MM_SHUFFLE(3, 3, 0, 0)),
+                                         _MM_SHUFFLE(1, 0, 1, 0));
   p = _mm_xor_si128(p, _mm_and_si128(_mm_xor_si128(p, partner), swap));
   // Each corner one pixel outward, so neighbouring cells overlap.
   p = _mm_add_epi16(p, _mm_set_epi16(1, 1, -1, -1, -1, 1, 1, -1));
@@ -168,9 +173,10 @@ template <int j>
   // 2-3 forward, 3-4 from its end when it runs up.
   const __m128i walk = _mm_and_si128(up, _mm_set_epi16(2, 0, 1, 1, 0, 0, 0, 0));
   const __m128i steps = _mm_and_si128(
-      keep, _mm_slli_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_add_epi16(delta, _mm_set1_epi16(kFrameRun)), 3),
-                                         _mm_srli_si128(_mm_add_epi16(height, _mm_slli_epi16(walk, 7)), 8)),
-                           4));
+      keep, _mm_slli_epi16(
+                _mm_add_epi16(_mm_slli_epi16(_mm_add_epi16(delta, _mm_set1_epi16(kFrameRun)), 3),
+                              _mm_srli_si128(_mm_add_epi16(height, _mm_slli_epi16(walk, 7)), 8)),
+                4));
 
   // Top row, and the last one: the least of y1, y2, the greatest of y3, y4.
   const __m128i yq = _mm_srli_si128(p, 8);
@@ -188,19 +194,26 @@ template <int j>
   const __m128i anchor = _mm_xor_si128(start, _mm_and_si128(_mm_xor_si128(start, p), lastOf34));
   const __m128i place = _mm_xor_si128(
       _mm_set_epi16(kRight, kRight, kRight, kLeft - (kFrameRows - 1), 0, 0, 0, 0),
-      _mm_and_si128(up, _mm_set_epi16(kRight ^ kLeft, 0, kRight ^ (kLeft - (kFrameRows - 1)), 0, 0, 0, 0, 0)));
-  const __m128i at = _mm_and_si128(keep, _mm_slli_epi16(_mm_add_epi16(_mm_sub_epi16(anchor, topRow), place), 1));
+      _mm_and_si128(up, _mm_set_epi16(kRight ^ kLeft, 0, kRight ^ (kLeft - (kFrameRows - 1)), 0, 0,
+                                      0, 0, 0)));
+  const __m128i at =
+      _mm_and_si128(keep, _mm_slli_epi16(_mm_add_epi16(_mm_sub_epi16(anchor, topRow), place), 1));
 
   char* const frame = reinterpret_cast<char*>(cell.frame);
   const char* const table = reinterpret_cast<const char*>(&kEdgeSteps);
   const auto write = [&](int offset, int from, __m128i xs) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + offset),
-                     _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + from)), xs));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(frame + offset),
+        _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + from)), xs));
   };
-  write(_mm_extract_epi16(at, 4), _mm_extract_epi16(steps, 0), _mm_shuffle_epi32(Corner<0>(start), 0));
-  write(_mm_extract_epi16(at, 5), _mm_extract_epi16(steps, 1), _mm_shuffle_epi32(Corner<1>(start), 0));
-  write(_mm_extract_epi16(at, 6), _mm_extract_epi16(steps, 2), _mm_shuffle_epi32(Corner<2>(start), 0));
-  write(_mm_extract_epi16(at, 7), _mm_extract_epi16(steps, 3), _mm_shuffle_epi32(Corner<3>(start), 0));
+  write(_mm_extract_epi16(at, 4), _mm_extract_epi16(steps, 0),
+        _mm_shuffle_epi32(Corner<0>(start), 0));
+  write(_mm_extract_epi16(at, 5), _mm_extract_epi16(steps, 1),
+        _mm_shuffle_epi32(Corner<1>(start), 0));
+  write(_mm_extract_epi16(at, 6), _mm_extract_epi16(steps, 2),
+        _mm_shuffle_epi32(Corner<2>(start), 0));
+  write(_mm_extract_epi16(at, 7), _mm_extract_epi16(steps, 3),
+        _mm_shuffle_epi32(Corner<3>(start), 0));
   return small;
 #else
   (void)ab, (void)dc, (void)cell;
@@ -220,11 +233,13 @@ template <int j>
   const __m128i right = _mm_load_si128(reinterpret_cast<const __m128i*>(cell.frame + kRight));
   const __m128i least = _mm_min_epi16(left, right);
   _mm_store_si128(reinterpret_cast<__m128i*>(from), least);
-  _mm_store_si128(reinterpret_cast<__m128i*>(extra), _mm_sub_epi16(_mm_max_epi16(left, right), least));
+  _mm_store_si128(reinterpret_cast<__m128i*>(extra),
+                  _mm_sub_epi16(_mm_max_epi16(left, right), least));
 #else
   for (int i = 0; i < kFrameRows; ++i) {
     from[i] = std::min(cell.frame[kLeft + i], cell.frame[kRight + i]);
-    extra[i] = static_cast<int16_t>(std::max(cell.frame[kLeft + i], cell.frame[kRight + i]) - from[i]);
+    extra[i] =
+        static_cast<int16_t>(std::max(cell.frame[kLeft + i], cell.frame[kRight + i]) - from[i]);
   }
 #endif
   const uint64_t fill = colour * 0x0101010101010101ull;

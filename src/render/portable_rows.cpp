@@ -1,16 +1,16 @@
 // The picture for processors the vector row passes are not built for:
 // every grid point projected as ProjectGridPoint does, its arithmetic laid
 // out for 40,000 points, and each cell drawn as it closes.
+#include "render/portable_rows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "render/portable_rows.h"
-
 #include "render/cell.h"
 #include "render/portable_cells.h"
-#include "render/reverse_paint.h"
 #include "render/renderer.h"
+#include "render/reverse_paint.h"
 #include "render/transform.h"
 #include "render/view_terms.h"
 #include "terrain/heightmap.h"
@@ -32,9 +32,9 @@ namespace {
 // remains is the same, in the same order, on the same operands, so every
 // point lands on the same pixel.
 struct View : ViewTerms {
-  double halfHeight[256];          // gridHeight / 2.0 by height byte
+  double halfHeight[256];  // gridHeight / 2.0 by height byte
   double heightC1[256], heightS1[256], heightC3[256], heightS3[256];
-  double columnX[kGridSize + 1];   // gridX by column
+  double columnX[kGridSize + 1];  // gridX by column
   double columnC2[kGridSize + 1], columnS2[kGridSize + 1];
   double columnC3[kGridSize + 1], columnS3[kGridSize + 1];
   double columnEyeX[kGridSize + 1];
@@ -42,8 +42,8 @@ struct View : ViewTerms {
 
 View gView;
 
-[[gnu::always_inline]] inline bool Project(double x, double y, double depth, const View& v, int32_t& sx,
-                                           int32_t& sy) {
+[[gnu::always_inline]] inline bool Project(double x, double y, double depth, const View& v,
+                                           int32_t& sx, int32_t& sy) {
   const double scale = std::fabs(depth) > kDepthEpsilon ? v.d / depth : v.d / kDepthEpsilon;
   sx = NearestInt(x * scale) + kCentreX;
   sy = kCentreY - NearestInt(y * scale);
@@ -160,7 +160,8 @@ void RenderRows() {
   uint32_t packedRows[2][kGridSize + 1];
   const auto pack = [](const PointRow& row, uint32_t* packed) {
     for (int column = 1; column <= kGridSize; ++column)
-      packed[column] = static_cast<uint16_t>(row.x[column]) | static_cast<uint32_t>(static_cast<uint16_t>(row.y[column])) << 16;
+      packed[column] = static_cast<uint16_t>(row.x[column]) |
+                       static_cast<uint32_t>(static_cast<uint16_t>(row.y[column])) << 16;
   };
   const auto point = [](const PointRow& row, int column) {
     return ScreenPoint{row.x[column], row.y[column], static_cast<uint8_t>(row.colour[column])};
@@ -185,18 +186,20 @@ void RenderRows() {
     for (int first = 2; first <= kGridSize; first += kRun) {
       const int last = std::min(first + kRun - 1, kGridSize);
       for (int column = first; column <= last; ++column) {
-        const bool small =
-            portable_cells::FrameSmallCell(packedAbove + column - 1, packed + column - 1, cells[column - first]);
+        const bool small = portable_cells::FrameSmallCell(
+            packedAbove + column - 1, packed + column - 1, cells[column - first]);
         const bool landed = static_cast<int16_t>(packed[column]) != kUnsetCoord;
         kind[column - first] = landed ? (small && fullClipWindow ? kSmall : kGeneral) : kNone;
       }
       for (int column = first; column <= last; ++column) {
         if (kind[column - first] == kSmall) {
-          const unsigned colourSum = 0u + above.colour[column - 1] + above.colour[column] + here.colour[column] +
-                                     here.colour[column - 1];
-          portable_cells::PaintSmallCell(cells[column - first], static_cast<uint8_t>(colourSum / 4));
+          const unsigned colourSum = 0u + above.colour[column - 1] + above.colour[column] +
+                                     here.colour[column] + here.colour[column - 1];
+          portable_cells::PaintSmallCell(cells[column - first],
+                                         static_cast<uint8_t>(colourSum / 4));
         } else if (kind[column - first] == kGeneral) {
-          const ScreenPoint corners[3] = {point(above, column - 1), point(above, column), point(here, column - 1)};
+          const ScreenPoint corners[3] = {point(above, column - 1), point(above, column),
+                                          point(here, column - 1)};
           DrawCellInGeneral(corners, corners + 2, point(here, column));
         }
       }

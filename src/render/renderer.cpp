@@ -61,7 +61,9 @@ row_pass::View PrepareView() {
   return v;
 }
 
-[[gnu::target("avx2")]] void RenderAvx2(const row_pass::View& v, int steps) { row_pass::RenderInView(v, steps); }
+[[gnu::target("avx2")]] void RenderAvx2(const row_pass::View& v, int steps) {
+  row_pass::RenderInView(v, steps);
+}
 #endif
 
 }  // namespace
@@ -76,7 +78,8 @@ void RenderLandscape() {
 #if defined(FL_ROW_PASS_AVX2)
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2 && gKernel == RenderKernel::kBest) {
-    const int steps = (gViewAngles.aboutX > 0) * 4 + (gViewAngles.aboutY > 0) * 2 + (gViewAngles.aboutZ > 0);
+    const int steps =
+        (gViewAngles.aboutX > 0) * 4 + (gViewAngles.aboutY > 0) * 2 + (gViewAngles.aboutZ > 0);
     RenderAvx2(PrepareView(), steps);
     return;
   }

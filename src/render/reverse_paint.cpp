@@ -15,7 +15,7 @@ namespace fl {
 
 namespace {
 
-constexpr int kRowWords = (kScreenWidth + 63) / 64;   // 5
+constexpr int kRowWords = (kScreenWidth + 63) / 64;      // 5
 constexpr int kColumnWords = (kScreenHeight + 63) / 64;  // 4
 
 constexpr int kGroupColumns = 8;
@@ -50,7 +50,8 @@ struct Edge {
 };
 Edge MakeEdge(int32_t xs, int32_t ys, int32_t xe, int32_t ye) {
   const int32_t height = std::abs(ye - ys);
-  return Edge{xs, ys, xe < xs ? -1 : 1, static_cast<uint32_t>(std::abs(xe - xs)), height == 0 ? 0 : kReciprocal[height]};
+  return Edge{xs, ys, xe < xs ? -1 : 1, static_cast<uint32_t>(std::abs(xe - xs)),
+              height == 0 ? 0 : kReciprocal[height]};
 }
 
 // The clip window's columns are passed in: the screen's bytes may alias
@@ -115,8 +116,8 @@ inline void PaintPixelUntaken(int32_t x, int32_t y, uint8_t colour) {
 // left..right, as bits by row: those open in a group of 8 columns that
 // reaches into them.  Most cells lie where the groups around them are taken
 // throughout, which a few words show.
-[[gnu::always_inline]] inline bool GroupOpenRows(int32_t left, int32_t right, int32_t top, int32_t bottom,
-                                                 uint64_t (&open)[kColumnWords]) {
+[[gnu::always_inline]] inline bool GroupOpenRows(int32_t left, int32_t right, int32_t top,
+                                                 int32_t bottom, uint64_t (&open)[kColumnWords]) {
   const unsigned firstGroup = static_cast<unsigned>(left) / kGroupColumns;
   const unsigned lastGroup = static_cast<unsigned>(right) / kGroupColumns;
   const int firstWord = top >> 6, lastWord = bottom >> 6;
@@ -154,8 +155,9 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
 // corners reach, clipped as FillQuad clips them; `open` holds the rows that
 // GroupOpenRows found open in it, and of a narrow cell those open in its
 // own columns.  Out of line: most cells end before it.
-[[gnu::noinline]] void FillUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d, int32_t left,
-                                   int32_t right, int32_t top, int32_t bottom, const uint64_t (&open)[kColumnWords]) {
+[[gnu::noinline]] void FillUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d,
+                                   int32_t left, int32_t right, int32_t top, int32_t bottom,
+                                   const uint64_t (&open)[kColumnWords]) {
   Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};
   SortCorners(corners);
   Point2 &p1 = corners[0], &p2 = corners[1], &p3 = corners[2], &p4 = corners[3];
@@ -164,8 +166,8 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
   const int32_t x1 = p1.x - 1, y1 = p1.y - 1, x2 = p2.x + 1, y2 = p2.y - 1;
   const int32_t x3 = p3.x + 1, y3 = p3.y + 1, x4 = p4.x - 1, y4 = p4.y + 1;
   enum { k12, k23, k34, k41 };
-  const Edge edges[4] = {MakeEdge(x1, y1, x2, y2), MakeEdge(x2, y2, x3, y3), MakeEdge(x3, y3, x4, y4),
-                         MakeEdge(x4, y4, x1, y1)};
+  const Edge edges[4] = {MakeEdge(x1, y1, x2, y2), MakeEdge(x2, y2, x3, y3),
+                         MakeEdge(x3, y3, x4, y4), MakeEdge(x4, y4, x1, y1)};
   const auto colour = static_cast<uint8_t>((a.colour + b.colour + c.colour + d.colour) / 4);
   const int32_t xmin = gClipWindow.xmin, xmax = gClipWindow.xmax;
   // The cell a band of rows at a time: a band's pixels lie between its first
@@ -174,11 +176,15 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
   // rows open in those columns are laid out.  Tall cells lean, and a band's
   // columns are far fewer than the whole cell's.
   constexpr int kBandRows = 16;
-  const int32_t cornerX[4] = {std::clamp(x1, xmin, xmax), std::clamp(x2, xmin, xmax), std::clamp(x3, xmin, xmax),
-                              std::clamp(x4, xmin, xmax)};
+  const int32_t cornerX[4] = {std::clamp(x1, xmin, xmax), std::clamp(x2, xmin, xmax),
+                              std::clamp(x3, xmin, xmax), std::clamp(x4, xmin, xmax)};
   const int32_t cornerY[4] = {y1, y2, y3, y4};
-  const auto leftAt = [&](int32_t y) { return EdgeX(edges[y < y1 ? k12 : (y <= y4 ? k41 : k34)], y, xmin, xmax); };
-  const auto rightAt = [&](int32_t y) { return EdgeX(edges[y < y2 ? k12 : (y <= y3 ? k23 : k34)], y, xmin, xmax); };
+  const auto leftAt = [&](int32_t y) {
+    return EdgeX(edges[y < y1 ? k12 : (y <= y4 ? k41 : k34)], y, xmin, xmax);
+  };
+  const auto rightAt = [&](int32_t y) {
+    return EdgeX(edges[y < y2 ? k12 : (y <= y3 ? k23 : k34)], y, xmin, xmax);
+  };
   if (right - left < kNarrowColumns) {
     // Narrow: `open` holds the rows open in the cell's own columns.
     for (int w = 0; w < kColumnWords; ++w)
@@ -198,9 +204,11 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
     const int32_t l1 = leftAt(first), r1 = rightAt(first), l2 = leftAt(last), r2 = rightAt(last);
     int32_t from = std::min({l1, r1, l2, r2}), to = std::max({l1, r1, l2, r2});
     for (int k = 0; k < 4; ++k)
-      if (cornerY[k] >= first && cornerY[k] <= last) from = std::min(from, cornerX[k]), to = std::max(to, cornerX[k]);
+      if (cornerY[k] >= first && cornerY[k] <= last)
+        from = std::min(from, cornerX[k]), to = std::max(to, cornerX[k]);
     uint64_t inGroups = 0;
-    for (int g = from / kGroupColumns; g <= to / kGroupColumns; ++g) inGroups |= rows & ~gCoverage.group[g][w];
+    for (int g = from / kGroupColumns; g <= to / kGroupColumns; ++g)
+      inGroups |= rows & ~gCoverage.group[g][w];
     if (inGroups == 0) continue;
     for (rows = OpenInColumns(from, to, w, inGroups); rows != 0; rows &= rows - 1) {
       const int32_t y = 64 * w + std::countr_zero(rows);
@@ -222,7 +230,8 @@ void LineUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
   const int32_t dy = p4.y - p3.y;
   if (dx == 0 && dy == 0) return;
   const int32_t dc = int32_t{d.colour} - int32_t{c.colour};
-  int32_t n = static_cast<int32_t>(std::sqrt(static_cast<double>(int64_t{dx} * dx + int64_t{dy} * dy)));
+  int32_t n =
+      static_cast<int32_t>(std::sqrt(static_cast<double>(int64_t{dx} * dx + int64_t{dy} * dy)));
   if (n == 0) n = 1;
   const double stepX = static_cast<double>(dx) / n;
   const double stepY = static_cast<double>(dy) / n;
@@ -266,11 +275,13 @@ void PaintCellsLastFirst(const ProjectedFrame& frame) {
   };
   const auto least = [](Lanes a, Lanes b) { return a < b ? a : b; };
   const auto most = [](Lanes a, Lanes b) { return a > b ? a : b; };
-  const Lanes unset = splat(kUnsetCoord), xmin = splat(gClipWindow.xmin), xmax = splat(gClipWindow.xmax);
+  const Lanes unset = splat(kUnsetCoord), xmin = splat(gClipWindow.xmin),
+              xmax = splat(gClipWindow.xmax);
   const Lanes ymin = splat(gClipWindow.ymin), ymax = splat(gClipWindow.ymax), one = splat(1);
   // Each row's cells, by column: what each draws, and a fill's box.
   enum : int16_t { kNothing, kFill, kLine };
-  alignas(16) int16_t kind[kRowSpan], left[kRowSpan], right[kRowSpan], top[kRowSpan], bottom[kRowSpan];
+  alignas(16) int16_t kind[kRowSpan], left[kRowSpan], right[kRowSpan], top[kRowSpan],
+      bottom[kRowSpan];
   // And for each run of 8 cells (columns 2 + 8k on): whether one draws a
   // line, and the box of all its fills, which hides the whole run when it
   // is taken (most runs of a rough picture are).
@@ -316,18 +327,21 @@ void PaintCellsLastFirst(const ProjectedFrame& frame) {
     for (int run = kRuns - 1; run >= 0; --run) {
       uint64_t open[kColumnWords];
       if (!runHasLine[run] &&
-          (runTop[run] > runBottom[run] || !GroupOpenRows(runLeft[run], runRight[run], runTop[run], runBottom[run], open)))
+          (runTop[run] > runBottom[run] ||
+           !GroupOpenRows(runLeft[run], runRight[run], runTop[run], runBottom[run], open)))
         continue;
       for (int column = std::min(kGridSize, 2 + 8 * run + 7); column >= 2 + 8 * run; --column) {
         if (kind[column] == kNothing) continue;
         if (kind[column] == kFill) {
-          if (!GroupOpenRows(left[column], right[column], top[column], bottom[column], open)) continue;
+          if (!GroupOpenRows(left[column], right[column], top[column], bottom[column], open))
+            continue;
           // A narrow cell's own columns say whether it shows before its
           // corners are sorted: most tall narrow cells are hidden.
           if (right[column] - left[column] < kNarrowColumns) {
             uint64_t any = 0;
             for (int w = 0; w < kColumnWords; ++w)
-              if (open[w] != 0) any |= open[w] = OpenInColumns(left[column], right[column], w, open[w]);
+              if (open[w] != 0)
+                any |= open[w] = OpenInColumns(left[column], right[column], w, open[w]);
             if (any == 0) continue;
           }
         }

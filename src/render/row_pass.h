@@ -41,8 +41,8 @@ typedef uint16_t U16 __attribute__((vector_size(32)));
 typedef double F64 __attribute__((vector_size(32)));
 typedef int64_t I64 __attribute__((vector_size(32)));
 
-constexpr int kCells = 16;   // cells per vector
-constexpr int kPoints = 4;   // points per vector
+constexpr int kCells = 16;  // cells per vector
+constexpr int kPoints = 4;  // points per vector
 
 template <class V>
 FL_INLINE V Load(const void* p) {
@@ -112,7 +112,8 @@ struct View : ViewTerms {
 // arithmetic on doubles comes first, for the whole row; then the positions
 // are tested and stored, sixteen at a time.
 template <bool kAboutX, bool kAboutY, bool kAboutZ>
-FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const Row& stale, Row& out) {
+FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const Row& stale,
+                          Row& out) {
   constexpr int kPadded = 208;  // whole runs of 16
   alignas(32) int16_t screenX[kPadded], screenY[kPadded];
   alignas(32) uint8_t bytes[kPadded];
@@ -159,7 +160,8 @@ FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const 
     const I16 landed = ((U16)sx <= 319) & ((U16)sy <= 199);
     Store(out.x + column, Select(landed, sx, Splat<I16>(kUnsetCoord)));
     Store(out.y + column, Select(landed, sy, Load<I16>(stale.y + column)));
-    Store(out.colour + column, Select(landed, WidenBytesAvx2(bytes + i), Load<I16>(stale.colour + column)));
+    Store(out.colour + column,
+          Select(landed, WidenBytesAvx2(bytes + i), Load<I16>(stale.colour + column)));
   }
 }
 
@@ -195,7 +197,8 @@ constexpr bool EdgeScaleIsExact() {
     for (int a = 0; a <= 49; ++a) {
       const int m = kEdgeScale[n];
       // Up and down: trunc(-a / n) from the negative product, biased.
-      if ((a * m) >> 9 != a / n || (-a * m + 511) >> 9 != -(a / n) || a * m + 511 >= 1 << 15) return false;
+      if ((a * m) >> 9 != a / n || (-a * m + 511) >> 9 != -(a / n) || a * m + 511 >= 1 << 15)
+        return false;
     }
   return true;
 }
@@ -206,9 +209,10 @@ static_assert(EdgeScaleIsExact());
 FL_INLINE I16 EdgeScaleAvx2(const I16& n) {
   constexpr auto lo = [](int k) { return static_cast<char>(kEdgeScale[k] & 0xFF); };
   constexpr auto hi = [](int k) { return static_cast<char>(kEdgeScale[k] >> 8); };
-  const __m256i table = _mm256_setr_epi8(lo(0), lo(1), lo(2), lo(3), lo(4), lo(5), lo(6), lo(7), hi(0), hi(1), hi(2),
-                                         hi(3), hi(4), hi(5), hi(6), hi(7), lo(0), lo(1), lo(2), lo(3), lo(4), lo(5),
-                                         lo(6), lo(7), hi(0), hi(1), hi(2), hi(3), hi(4), hi(5), hi(6), hi(7));
+  const __m256i table =
+      _mm256_setr_epi8(lo(0), lo(1), lo(2), lo(3), lo(4), lo(5), lo(6), lo(7), hi(0), hi(1), hi(2),
+                       hi(3), hi(4), hi(5), hi(6), hi(7), lo(0), lo(1), lo(2), lo(3), lo(4), lo(5),
+                       lo(6), lo(7), hi(0), hi(1), hi(2), hi(3), hi(4), hi(5), hi(6), hi(7));
   return (I16)_mm256_shuffle_epi8(table, (__m256i)(n * 0x0101 + 0x0800));
 }
 
@@ -221,7 +225,8 @@ FL_INLINE I16 EdgeScaleAvx2(const I16& n) {
 struct Edge {
   I16 product, step, xs;
 };
-FL_INLINE Edge MakeEdge(const I16& xs, const I16& ys, const I16& xe, const I16& ye, const I16& top) {
+FL_INLINE Edge MakeEdge(const I16& xs, const I16& ys, const I16& xe, const I16& ye,
+                        const I16& top) {
   const I16 dx = xe - xs, dy = ye - ys;
   const I16 scaled = dx * EdgeScaleAvx2(Abs(dy));
   // +1 down the screen, -1 up it: t at the top row, and its step.
@@ -339,7 +344,8 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
     const I16 left = Select(y < qy1, a, Select(y <= qy4, d, c));
     const I16 right = Select(y < qy2, a, Select(y <= qy3, b, c));
     const I16 from = Min(left, right);
-    const U16 startHere = rowStart + Splat<U16>(static_cast<uint16_t>(kScreenWidth * i)) + (U16)from;
+    const U16 startHere =
+        rowStart + Splat<U16>(static_cast<uint16_t>(kScreenWidth * i)) + (U16)from;
     const I16 extraHere = Max(left, right) - from;
     const I16 inside = i < 3 ? Splat<I16>(-1) : Splat<I16>(i) < rows;
     if (i < 3) {
@@ -366,7 +372,8 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
       donorFirst = start, donorLast = start + (U16)extra - 1;
       const I16 firstRowSeveral = firstRowExtra > 0;
       Store(run.first[0], Select(firstRowSeveral, firstRowStart, donorFirst));
-      Store(run.last[0], Select(firstRowSeveral, firstRowStart + (U16)firstRowExtra - 1, donorLast));
+      Store(run.last[0],
+            Select(firstRowSeveral, firstRowStart + (U16)firstRowExtra - 1, donorLast));
     }
     if (i >= 1) {
       Store(run.first[i], Select(several, start, donorFirst));
@@ -382,7 +389,8 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
 }
 
 // Cells begin .. end - 1 of a run, those of them in the grid.
-FL_INLINE void PaintRun(const Row& above, const Row& here, int first, const Run& run, int begin, int end) {
+FL_INLINE void PaintRun(const Row& above, const Row& here, int first, const Run& run, int begin,
+                        int end) {
   end = std::min(end, kGridSize + 1 - first);
   uint8_t* const screen = DisplayMemory;
   for (int k = begin; k < end; ++k) {
@@ -398,7 +406,8 @@ FL_INLINE void PaintRun(const Row& above, const Row& here, int first, const Run&
       }
     } else if (run.kind[k] == kWideCell) {
       for (int i = 0; i < run.rows[k]; ++i)
-        PaintShortSpan(screen + run.start[i][k], run.extra[i][k] + 1u, fill * 0x0001000100010001ull);
+        PaintShortSpan(screen + run.start[i][k], run.extra[i][k] + 1u,
+                       fill * 0x0001000100010001ull);
     } else if (run.kind[k] == kOtherCell) {
       const int c = first + k;
       const auto point = [](const Row& r, int column) {
@@ -430,7 +439,8 @@ FL_INLINE I16 RowRise(const Row& above, const Row& here) {
     // Across an unset x the difference wraps: as unsigned it is large.
     const U16 across = (U16)Abs(Load<I16>(here.x + i) - Load<I16>(above.x + i));
     const I16 down = Abs(Load<I16>(here.y + i) - Load<I16>(above.y + i));
-    rise += Min(down + (I16)(across < kScreenWidth ? across : Splat<U16>(kScreenWidth)), Splat<I16>(kScreenHeight));
+    rise += Min(down + (I16)(across < kScreenWidth ? across : Splat<U16>(kScreenWidth)),
+                Splat<I16>(kScreenHeight));
   }
   return rise;
 }
@@ -476,7 +486,8 @@ FL_INLINE void RenderRows(const View& v) {
         Run& run = runs[r & 1];
         // Two cells at each of the layout's eight stages.
         const auto paintSome = [&](int stage) __attribute__((always_inline, target("avx2"))) {
-          if (laidOut != nullptr) PaintRun(above, here, laidOutFirst, *laidOut, 2 * stage, 2 * stage + 2);
+          if (laidOut != nullptr)
+            PaintRun(above, here, laidOutFirst, *laidOut, 2 * stage, 2 * stage + 2);
         };
         LayOutRun(above, here, first, fullWindow, run, paintSome);
         laidOut = &run;

@@ -5,8 +5,8 @@
 
 namespace fl {
 
-extern int16_t gPrevNote;         // kept from one playback to the next
-extern int32_t gSameNoteTimeMs;   // reset at the start of each playback
+extern int16_t gPrevNote;        // kept from one playback to the next
+extern int32_t gSameNoteTimeMs;  // reset at the start of each playback
 
 void PlayLandscape();
 void PlayCell(int16_t row, int16_t column);

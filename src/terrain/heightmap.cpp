@@ -111,7 +111,9 @@ void GenerateLandscape() {
   Subdivide(1, 1, kGridSize, kGridSize);
 }
 
-void Subdivide(int16_t r1, int16_t c1, int16_t r2, int16_t c2) { Plasma().Subdivide(r1, c1, r2, c2); }
+void Subdivide(int16_t r1, int16_t c1, int16_t r2, int16_t c2) {
+  Plasma().Subdivide(r1, c1, r2, c2);
+}
 
 void DisplaceMidpoint(int16_t ra, int16_t ca, int16_t rm, int16_t cm, int16_t rb, int16_t cb) {
   Plasma().Displace(gHeightmap.at(rm, cm), gHeightmap.at(ra, ca), gHeightmap.at(rb, cb),

@@ -22,7 +22,9 @@ GridPosition BorderPoint(int i) {
   return {1, kGridSize - (i - 3 * side)};
 }
 
-uint32_t TopIndex(int row, int column) { return static_cast<uint32_t>((row - 1) * kGridSize + (column - 1)); }
+uint32_t TopIndex(int row, int column) {
+  return static_cast<uint32_t>((row - 1) * kGridSize + (column - 1));
+}
 
 MeshPoint Normalised(MeshPoint v) {
   const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -50,7 +52,8 @@ void AddTopSurface(const Heightmap& map, Mesh& mesh) {
 
 MeshPoint ModelPoint(int row, int column, uint8_t height) {
   constexpr double centre = (kGridSize + 1) / 2.0;
-  return MeshPoint{(column - centre) * kModelUnitMm, (centre - row) * kModelUnitMm, height * 0.5 * kModelUnitMm};
+  return MeshPoint{(column - centre) * kModelUnitMm, (centre - row) * kModelUnitMm,
+                   height * 0.5 * kModelUnitMm};
 }
 
 Mesh BuildLandscapeSolid(const Heightmap& map) {
@@ -73,7 +76,8 @@ Mesh BuildLandscapeSolid(const Heightmap& map) {
     const int j = (i + 1) % kBorderPoints;
     const uint32_t topA = TopIndex(BorderPoint(i).row, BorderPoint(i).column);
     const uint32_t topB = TopIndex(BorderPoint(j).row, BorderPoint(j).column);
-    const uint32_t baseA = baseStart + static_cast<uint32_t>(i), baseB = baseStart + static_cast<uint32_t>(j);
+    const uint32_t baseA = baseStart + static_cast<uint32_t>(i),
+                   baseB = baseStart + static_cast<uint32_t>(j);
     mesh.triangles.push_back({topB, topA, baseA});
     mesh.triangles.push_back({topB, baseA, baseB});
     mesh.triangles.push_back({centre, baseB, baseA});
@@ -112,8 +116,8 @@ LandscapeModel BuildLandscapeModel(const Heightmap& map, const DacRegister (&reg
     // Outwards is the border's direction turned a quarter clockwise.
     const MeshPoint out = Normalised(MeshPoint{b.y - a.y, a.x - b.x, 0.0});
     const auto first = static_cast<uint32_t>(sides.points.size());
-    sides.points.insert(sides.points.end(),
-                        {a, b, MeshPoint{a.x, a.y, kModelBaseZMm}, MeshPoint{b.x, b.y, kModelBaseZMm}});
+    sides.points.insert(sides.points.end(), {a, b, MeshPoint{a.x, a.y, kModelBaseZMm},
+                                             MeshPoint{b.x, b.y, kModelBaseZMm}});
     sides.normals.insert(sides.normals.end(), 4, out);
     sides.triangles.push_back({first + 1, first, first + 2});
     sides.triangles.push_back({first + 1, first + 2, first + 3});

@@ -1,11 +1,12 @@
 // Stepping through the built-in palettes with "[" and "]".
+#include "app/catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "app/catalogue.h"
 #include "app/driver.h"
 #include "app/key_table.h"
 #include "gfx/palette.h"
@@ -18,9 +19,9 @@ namespace {
 
 // Names as the palette files on disk carry them.
 constexpr const char* kNames[kCatalogueSize] = {
-    "ALTERN",   "ATOMIC",   "BLUES",    "CHROMA", "DEFAULT",  "FIRESTRM", "GAMMA1",  "GAMMA2",
-    "GLASSES1", "GLASSES2", "GOODEGA",  "GREEN",  "GREY",     "GRID",     "HEADACHE", "LANDSCAP",
-    "NEON",     "PLASMA",   "ROYAL",    "TOPO",   "VOLCANO",  "KOR-GOR",  "KRASIVO"};
+    "ALTERN",   "ATOMIC",   "BLUES",   "CHROMA", "DEFAULT", "FIRESTRM", "GAMMA1",   "GAMMA2",
+    "GLASSES1", "GLASSES2", "GOODEGA", "GREEN",  "GREY",    "GRID",     "HEADACHE", "LANDSCAP",
+    "NEON",     "PLASMA",   "ROYAL",   "TOPO",   "VOLCANO", "KOR-GOR",  "KRASIVO"};
 
 constexpr uint8_t kUnloaded = 63;
 

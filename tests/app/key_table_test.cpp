@@ -1,5 +1,7 @@
 // The view loop's key table: what each code does to the view state and to
 // the screen.
+#include "app/key_table.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "app/key_table.h"
 #include "gfx/screen.h"
 #include "platform/random.h"
 #include "render/renderer.h"
@@ -40,7 +41,8 @@ void SetState(const ViewState& s) {
 }
 
 ViewState State() {
-  return {gViewAngles.aboutX, gViewAngles.aboutY, gViewAngles.aboutZ, gPaletteOffset, gFramePauseMs};
+  return {gViewAngles.aboutX, gViewAngles.aboutY, gViewAngles.aboutZ, gPaletteOffset,
+          gFramePauseMs};
 }
 
 std::vector<uint8_t> Keys(std::string_view text) { return {text.begin(), text.end()}; }
@@ -166,7 +168,8 @@ TEST_F(ScreenKeys, ClearAndRedrawKeys) {
 }
 
 TEST_F(ScreenKeys, ThreeDrawsOverThePictureWithoutClearing) {
-  ASSERT_TRUE(std::count(picture_.begin(), picture_.end(), 0) > 0) << "the picture leaves a background";
+  ASSERT_TRUE(std::count(picture_.begin(), picture_.end(), 0) > 0)
+      << "the picture leaves a background";
   Fill(0xA7);
   ActOnKey('3');
   const Screen drawn = Copy();

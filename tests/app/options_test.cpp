@@ -1,11 +1,11 @@
 // The command line: what a run gets, and every way it is refused.
+#include "app/options.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "app/options.h"
 
 namespace fl {
 namespace {
@@ -43,8 +43,9 @@ TEST(Options, NoArgumentsMeansAWindowedRunSeededFromTheClock) {
 }
 
 TEST(Options, EveryOptionReachesTheRun) {
-  const Parsed p = Parse({"--headless", "--seed", "4294967295", "--keys", "u{up}{snap}", "--snap-dir",
-                          "/tmp", "--tone-log", "tones.log", "--scale=2", "--mute", "--terminal", "--live"});
+  const Parsed p =
+      Parse({"--headless", "--seed", "4294967295", "--keys", "u{up}{snap}", "--snap-dir", "/tmp",
+             "--tone-log", "tones.log", "--scale=2", "--mute", "--terminal", "--live"});
   ASSERT_TRUE(p.outcome.run) << p.err;
   EXPECT_TRUE(p.options.platform.headless);
   EXPECT_EQ(p.options.seed, 4294967295u);
@@ -124,14 +125,13 @@ TEST(Options, VersionAndHelpExitWithZero) {
   const Parsed help = Parse({"--help"});
   EXPECT_FALSE(help.outcome.run);
   EXPECT_EQ(help.outcome.exitCode, 0);
-  for (const char* option :
-       {"--headless", "--seed", "--keys", "--snap-dir", "--tone-log", "--scale", "--mute", "--terminal", "--live",
-        "--version"})
+  for (const char* option : {"--headless", "--seed", "--keys", "--snap-dir", "--tone-log",
+                             "--scale", "--mute", "--terminal", "--live", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   // Every key of the view, each at the start of its line.
-  for (const char* keys : {"\n  u U / n N ", "\n  h H / k K ", "\n  9 ( / 0 ) ", "\n  r R ", "\n  3 ",
-                           "\n  c C ", "\n  + = / - ", "\n  ] / [ ", "\n  2 ", "\n  , / . ", "\n  Escape ",
-                           "\n  F12 ", "\n  Alt+Enter "})
+  for (const char* keys : {"\n  u U / n N ", "\n  h H / k K ", "\n  9 ( / 0 ) ", "\n  r R ",
+                           "\n  3 ", "\n  c C ", "\n  + = / - ", "\n  ] / [ ", "\n  2 ",
+                           "\n  , / . ", "\n  Escape ", "\n  F12 ", "\n  Alt+Enter "})
     EXPECT_NE(help.out.find(keys), std::string::npos) << keys;
 }
 

@@ -61,8 +61,8 @@ bool ParseLine(const std::string& text, size_t& pos, Rgb8& rgb, std::string& why
 // Runs tools/make_palettes.py with `args`; its exit status, or -1 when the
 // shell could not run it.
 int RunGenerator(const std::string& args) {
-  const std::string command = "python3 '" + std::string(FL_SOURCE_DIR) +
-                              "/tools/make_palettes.py' " + args;
+  const std::string command =
+      "python3 '" + std::string(FL_SOURCE_DIR) + "/tools/make_palettes.py' " + args;
   const int status = std::system(command.c_str());
   if (status == -1 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
@@ -99,7 +99,8 @@ TEST_P(ShippedPaletteTest, IsWellFormedAndLoads) {
   while (pos < text.size()) {
     Rgb8 rgb{};
     std::string why;
-    ASSERT_TRUE(ParseLine(text, pos, rgb, why)) << name << " line " << entries.size() + 1 << ": " << why;
+    ASSERT_TRUE(ParseLine(text, pos, rgb, why))
+        << name << " line " << entries.size() + 1 << ": " << why;
     entries.push_back(rgb);
   }
   ASSERT_EQ(entries.size(), 256u) << name;
@@ -116,7 +117,8 @@ TEST_P(ShippedPaletteTest, IsWellFormedAndLoads) {
   ASSERT_TRUE(loaded) << name;
   for (int i = 0; i < 256; ++i) {
     const PaletteEntry& e = gPalette[i];
-    EXPECT_EQ((Rgb8{e.r, e.g, e.b}), (Rgb8{entries[i][0] / 4, entries[i][1] / 4, entries[i][2] / 4}))
+    EXPECT_EQ((Rgb8{e.r, e.g, e.b}),
+              (Rgb8{entries[i][0] / 4, entries[i][1] / 4, entries[i][2] / 4}))
         << name << " entry " << i;
   }
 }

@@ -42,14 +42,17 @@ TEST_F(PaletteReport, TheFirstPlaceWhereSomethingStandsTellsWhy) {
     const char* path;
     std::string message;
   } cases[] = {
-      {"MAPS\\FOLDER.MAP", "cannot read the palette MAPS\\FOLDER.MAP: ./MAPS/FOLDER.MAP is a folder"},
-      {"MAPS\\words.MAP",
-       "cannot read the palette MAPS\\words.MAP: " + data1_ + "/MAPS/WORDS.MAP is not a palette (a number in it "
-       "could not be read)"},
-      {"MAPS\\NONE.MAP", "cannot read the palette MAPS\\NONE.MAP: not found in ./MAPS, " + data1_ + "/MAPS, " +
-                             data2_ + "/MAPS; the catalogue has ALTERN ATOMIC BLUES CHROMA DEFAULT FIRESTRM "
-                             "GAMMA1 GAMMA2 GLASSES1 GLASSES2 GOODEGA GREEN GREY GRID HEADACHE LANDSCAP NEON "
-                             "PLASMA ROYAL TOPO VOLCANO KOR-GOR KRASIVO"},
+      {"MAPS\\FOLDER.MAP",
+       "cannot read the palette MAPS\\FOLDER.MAP: ./MAPS/FOLDER.MAP is a folder"},
+      {"MAPS\\words.MAP", "cannot read the palette MAPS\\words.MAP: " + data1_ +
+                              "/MAPS/WORDS.MAP is not a palette (a number in it "
+                              "could not be read)"},
+      {"MAPS\\NONE.MAP",
+       "cannot read the palette MAPS\\NONE.MAP: not found in ./MAPS, " + data1_ + "/MAPS, " +
+           data2_ +
+           "/MAPS; the catalogue has ALTERN ATOMIC BLUES CHROMA DEFAULT FIRESTRM "
+           "GAMMA1 GAMMA2 GLASSES1 GLASSES2 GOODEGA GREEN GREY GRID HEADACHE LANDSCAP NEON "
+           "PLASMA ROYAL TOPO VOLCANO KOR-GOR KRASIVO"},
   };
   for (const auto& c : cases) EXPECT_EQ(PaletteFailureMessage(c.path), c.message) << c.path;
 }
@@ -59,8 +62,8 @@ TEST_F(PaletteReport, AFoundPaletteGoesByItsNameOnDisk) {
   test::WriteFile("MAPS/grey.map", "");
   test::WriteFile(fs::path(data2_) / "MAPS" / "Royal.MAP", "");
   const std::pair<const char*, const char*> cases[] = {
-      {"MAPS\\topo.MAP", "TOPO"},          {"MAPS\\GREY.MAP", "grey"},   {"MAPS\\ROYAL.MAP", "Royal"},
-      {"MAPS\\TOPO.MAP.MAP", ""},          {"MAPS\\NONE.MAP", ""},
+      {"MAPS\\topo.MAP", "TOPO"}, {"MAPS\\GREY.MAP", "grey"}, {"MAPS\\ROYAL.MAP", "Royal"},
+      {"MAPS\\TOPO.MAP.MAP", ""}, {"MAPS\\NONE.MAP", ""},
   };
   for (const auto& [path, name] : cases) EXPECT_EQ(FoundPaletteName(path), name) << path;
 }

@@ -46,7 +46,8 @@ double RunPasses(const std::string& script, int idlePasses, const std::string& t
   std::string error;
   EXPECT_TRUE(ParseKeyScript(script, keys, error)) << error;
   const size_t keyCodes = keys.items.size();
-  std::unique_ptr<Platform> platform = CreateHeadlessPlatform(PlatformConfig{true, std::move(keys), toneLog});
+  std::unique_ptr<Platform> platform =
+      CreateHeadlessPlatform(PlatformConfig{true, std::move(keys), toneLog});
   gPlatform = platform.get();
   StartUp();
   gGranularity = 30;
@@ -87,8 +88,8 @@ TEST(ViewLoopAllocation, KeyPassesAllocateNothing) {
   // included.  "2" plays until the next key arrives, then draws the rest of
   // the spiral in silence.
   const char* log = "view_loop_alloc_test.tones";
-  const double endMs =
-      RunPasses("uUnNhHkK90()+=-,.3rRcC{up}{left}{right}{ins}{f3}{f9}2{wait 1000}x{wait 3600000}u", 50, log);
+  const double endMs = RunPasses(
+      "uUnNhHkK90()+=-,.3rRcC{up}{left}{right}{ins}{f3}{f9}2{wait 1000}x{wait 3600000}u", 50, log);
   std::remove(log);
   EXPECT_EQ(gAllocations, 0);
   EXPECT_EQ(gPaletteOffset, 2) << "+, = and F3 up, - down";

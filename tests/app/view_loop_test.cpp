@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -89,7 +89,8 @@ TEST_F(ViewLoop, AnExtendedKeyTakesTwoPasses) {
 TEST_F(ViewLoop, PicturesAreWrittenWhenTheyFallDue) {
   test::TempDir dir;
   gSnapDir = dir.path().string();
-  for (int i = 0; i < kGridSize * kGridSize; ++i) gHeightmap.cells[i] = static_cast<uint8_t>(1 + i % 251);
+  for (int i = 0; i < kGridSize * kGridSize; ++i)
+    gHeightmap.cells[i] = static_cast<uint8_t>(1 + i % 251);
   gHeightmap.at(3, 7) = 200;
   platform_.due = {PicturesDue{1, 2}, PicturesDue{1, 0}};
 
@@ -155,7 +156,8 @@ TEST_F(ViewLoop, ModelFilesShareOneNumberAndKeepWhatIsThere) {
   std::filesystem::current_path(dir.path());
   test::WriteFile(dir / "landscape-001.stl", "kept");
   test::WriteFile(dir / "landscape-002.glb", "kept too");
-  for (int i = 0; i < kGridSize * kGridSize; ++i) gHeightmap.cells[i] = static_cast<uint8_t>(1 + i % 251);
+  for (int i = 0; i < kGridSize * kGridSize; ++i)
+    gHeightmap.cells[i] = static_cast<uint8_t>(1 + i % 251);
   std::filesystem::create_directory(dir / "snaps");
   gSnapDir = "snaps";
   PicturesDue window;
@@ -173,10 +175,12 @@ TEST_F(ViewLoop, ModelFilesShareOneNumberAndKeepWhatIsThere) {
   EXPECT_EQ(err, "saved landscape landscape-003.stl and landscape-003.glb\n");
   EXPECT_EQ(test::ReadFile(dir / "landscape-001.stl"), "kept");
   EXPECT_EQ(test::ReadFile(dir / "landscape-002.glb"), "kept too");
-  EXPECT_FALSE(std::filesystem::exists(dir / "landscape-001.glb")) << "a name claimed and given up again";
+  EXPECT_FALSE(std::filesystem::exists(dir / "landscape-001.glb"))
+      << "a name claimed and given up again";
   EXPECT_FALSE(std::filesystem::exists(dir / "landscape-002.stl"));
-  for (const char* name : {"landscape-003.stl", "landscape-003.glb", "snaps/landscape-001.stl",
-                           "snaps/landscape-001.glb", "snaps/landscape-002.stl", "snaps/landscape-002.glb"}) {
+  for (const char* name :
+       {"landscape-003.stl", "landscape-003.glb", "snaps/landscape-001.stl",
+        "snaps/landscape-001.glb", "snaps/landscape-002.stl", "snaps/landscape-002.glb"}) {
     EXPECT_GT(std::filesystem::file_size(dir / name), 1000u) << name;
   }
 }
@@ -212,18 +216,22 @@ class LiveTurning : public ViewLoop {
     std::copy(shown.begin(), shown.end(), DisplayMemory);
     return drawn;
   }
-  static std::vector<uint8_t> Shown() { return {std::begin(DisplayMemory), std::end(DisplayMemory)}; }
+  static std::vector<uint8_t> Shown() {
+    return {std::begin(DisplayMemory), std::end(DisplayMemory)};
+  }
 };
 
 TEST_F(LiveTurning, WaitingTurningKeysAreTakenInOnePassAndDrawnOnceAfterTheLast) {
   // h, h, the up arrow (as H), u; then a key that does not turn.
   Type({{'h', 0}, {'h', 0}, {0, 0x48}, {'u', 0}, {'+', 0}});
   std::vector<bool> drawnAtKeyCheck;
-  platform_.beforeKeyCheck = [&drawnAtKeyCheck] { drawnAtKeyCheck.push_back(DisplayMemory[0] != kUntouched); };
+  platform_.beforeKeyCheck = [&drawnAtKeyCheck] {
+    drawnAtKeyCheck.push_back(DisplayMemory[0] != kUntouched);
+  };
   EXPECT_TRUE(ViewLoopPass());
-  EXPECT_EQ(platform_.Described(),
-            (Calls{"poll", "available", "read", "available", "peek", "read", "available", "peek", "read", "read",
-                   "available", "peek", "read", "available", "peek", "retrace", "delay 10"}));
+  EXPECT_EQ(platform_.Described(), (Calls{"poll", "available", "read", "available", "peek", "read",
+                                          "available", "peek", "read", "read", "available", "peek",
+                                          "read", "available", "peek", "retrace", "delay 10"}));
   EXPECT_EQ(drawnAtKeyCheck, std::vector<bool>(6, false)) << "nothing drawn before the last turn";
   platform_.beforeKeyCheck = nullptr;
   EXPECT_EQ(gViewAngles.aboutY, 327);
@@ -244,7 +252,7 @@ TEST_F(LiveTurning, OnlyTurningKeysRedraw) {
     uint8_t key;
     bool live;
     bool changesScreen;
-  } cases[] = {{'k', true, true}, {')', true, true}, {'+', true, false}, {'c', true, true},
+  } cases[] = {{'k', true, true},   {')', true, true},   {'+', true, false}, {'c', true, true},
                {'k', false, false}, {'9', false, false}, {0, true, false}};
   // 0: an extended key's first code, which waits for its scan code's pass.
   for (const auto& c : cases) {

@@ -52,8 +52,8 @@ using AfterStep = std::function<Colours(const Colours& before)>;
 struct BadFile {
   const char* what;
   std::function<void(const fs::path& file)> make;
-  bool loads;           // true: a view starts; false: back to the prompts
-  AfterStep afterStep;  // the colours once "]" has tried the file
+  bool loads;                // true: a view starts; false: back to the prompts
+  AfterStep afterStep;       // the colours once "]" has tried the file
   const char* refusal = "";  // what the line on standard error says when refused
 };
 
@@ -98,8 +98,9 @@ void ExpectBothWays(const BadFile& c) {
 
   // Typed at the prompt, then a quit for the case that it is refused.
   {
-    const RunResult r = RunProgram({"--headless", "--seed", "1", "--keys", "{snap}"},
-                                   "5\n" + std::string(kName) + "\n-1\n", viewer.dir().path(), kHangGuard);
+    const RunResult r =
+        RunProgram({"--headless", "--seed", "1", "--keys", "{snap}"},
+                   "5\n" + std::string(kName) + "\n-1\n", viewer.dir().path(), kHangGuard);
     ASSERT_FALSE(r.timedOut) << "the prompt's load hangs";
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::string typed = G + "5\n" + P + kName + "\n";
@@ -109,7 +110,8 @@ void ExpectBothWays(const BadFile& c) {
       // A file that loads sets every entry, whatever stood before.
       EXPECT_EQ(viewer.Screen(1).palette, c.afterStep(kBlack)) << "the file's colours are shown";
     } else {
-      EXPECT_EQ(r.err, std::string("fractal-landscape: cannot read the palette MAPS\\TOPO.MAP: ") + c.refusal + "\n");
+      EXPECT_EQ(r.err, std::string("fractal-landscape: cannot read the palette MAPS\\TOPO.MAP: ") +
+                           c.refusal + "\n");
       EXPECT_EQ(r.out, typed + G + "-1\n") << "refused: back to the prompts";
       EXPECT_FALSE(fs::exists(viewer.dir() / "screen-001.png")) << "no view was shown";
     }
@@ -130,9 +132,10 @@ void ExpectBothWays(const BadFile& c) {
 
 TEST(BadFiles, EachLoadsOrIsRefusedAtOnce) {
   const BadFile cases[] = {
-      {"an empty file: every entry black", [](const fs::path& f) { WriteFile(f, ""); }, true, AllBlack},
-      {"100 MB of blanks: every number reads as 0", [](const fs::path& f) { WriteBlanks(f, 100u << 20); },
-       true, AllBlack},
+      {"an empty file: every entry black", [](const fs::path& f) { WriteFile(f, ""); }, true,
+       AllBlack},
+      {"100 MB of blanks: every number reads as 0",
+       [](const fs::path& f) { WriteBlanks(f, 100u << 20); }, true, AllBlack},
       {"binary: entry 0 fails, the mark 26 makes the rest black",
        [](const fs::path& f) { WriteFile(f, BinaryContents()); }, false,
        [](const Colours& before) {
@@ -143,23 +146,27 @@ TEST(BadFiles, EachLoadsOrIsRefusedAtOnce) {
        "./MAPS/TOPO.MAP is not a palette (a number in it could not be read)"},
       {"a directory", [](const fs::path& f) { fs::create_directory(f); }, false, Unchanged,
        "./MAPS/TOPO.MAP is a folder"},
-      {"a FIFO with nobody writing", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); },
-       false, Unchanged, "./MAPS/TOPO.MAP is not a regular file"},
-      {"a device of endless zeros", [](const fs::path& f) { Symlink("/dev/zero", f); }, false, Unchanged,
+      {"a FIFO with nobody writing",
+       [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }, false, Unchanged,
        "./MAPS/TOPO.MAP is not a regular file"},
+      {"a device of endless zeros", [](const fs::path& f) { Symlink("/dev/zero", f); }, false,
+       Unchanged, "./MAPS/TOPO.MAP is not a regular file"},
       {"a symbolic link loop",
        [](const fs::path& f) {
          Symlink("LOOP.MAP", f);
          Symlink(f.filename(), f.parent_path() / "LOOP.MAP");
        },
        false, Unchanged, "./MAPS/TOPO.MAP is unreadable (Too many levels of symbolic links)"},
-      {"a dangling symbolic link", [](const fs::path& f) { Symlink("GONE.MAP", f); }, false, Unchanged,
-       "not found in ./MAPS; the catalogue has ALTERN ATOMIC BLUES CHROMA DEFAULT FIRESTRM GAMMA1 GAMMA2 "
-       "GLASSES1 GLASSES2 GOODEGA GREEN GREY GRID HEADACHE LANDSCAP NEON PLASMA ROYAL TOPO VOLCANO KOR-GOR "
+      {"a dangling symbolic link", [](const fs::path& f) { Symlink("GONE.MAP", f); }, false,
+       Unchanged,
+       "not found in ./MAPS; the catalogue has ALTERN ATOMIC BLUES CHROMA DEFAULT FIRESTRM GAMMA1 "
+       "GAMMA2 "
+       "GLASSES1 GLASSES2 GOODEGA GREEN GREY GRID HEADACHE LANDSCAP NEON PLASMA ROYAL TOPO VOLCANO "
+       "KOR-GOR "
        "KRASIVO"},
       // Opens, but every read fails (EIO at offset 0 of the program's own memory).
-      {"a file whose reads fail", [](const fs::path& f) { Symlink("/proc/self/mem", f); }, false, Unchanged,
-       "./MAPS/TOPO.MAP is not a palette (a number in it could not be read)"},
+      {"a file whose reads fail", [](const fs::path& f) { Symlink("/proc/self/mem", f); }, false,
+       Unchanged, "./MAPS/TOPO.MAP is not a palette (a number in it could not be read)"},
   };
   for (const BadFile& c : cases) ExpectBothWays(c);
 }
@@ -172,10 +179,11 @@ std::optional<fs::path> UnopenableFile(const fs::path& scratch) {
   fs::permissions(locked, fs::perms::none);
   std::vector<fs::path> candidates{locked};
   std::error_code ec;
-  for (const auto& bus : fs::directory_iterator("/sys/bus", ec)) candidates.push_back(bus.path() / "uevent");
+  for (const auto& bus : fs::directory_iterator("/sys/bus", ec))
+    candidates.push_back(bus.path() / "uevent");
   candidates.push_back("/sys/bus/pci/rescan");
   for (const fs::path& candidate : candidates) {
-    struct stat st{};
+    struct stat st {};
     if (stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     const int fd = open(candidate.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd >= 0) {
@@ -191,8 +199,8 @@ TEST(BadFiles, AnUnreadableFileIsRefused) {
   TempDir scratch;
   const std::optional<fs::path> target = UnopenableFile(scratch.path());
   if (!target) GTEST_SKIP() << "no file here that this user cannot open (root ignores mode 000)";
-  ExpectBothWays({"a file that may not be opened", [&](const fs::path& f) { Symlink(*target, f); }, false,
-                  Unchanged, "./MAPS/TOPO.MAP is unreadable (Permission denied)"});
+  ExpectBothWays({"a file that may not be opened", [&](const fs::path& f) { Symlink(*target, f); },
+                  false, Unchanged, "./MAPS/TOPO.MAP is unreadable (Permission denied)"});
 }
 
 // Names are taken byte for byte: blanks stay, bytes beyond ASCII must match
@@ -219,8 +227,8 @@ TEST(BadFiles, NamesWithBlanksAndNonAsciiBytes) {
     Viewer viewer;
     const std::vector<Rgb> colours = MakePalette(++seed);
     viewer.AddPalette(c.onDisk, colours);
-    const RunResult r = RunProgram({"--headless", "--seed", "1", "--keys", "{snap}"}, "5\n" + c.typed + "\n-1\n",
-                                   viewer.dir().path(), kHangGuard);
+    const RunResult r = RunProgram({"--headless", "--seed", "1", "--keys", "{snap}"},
+                                   "5\n" + c.typed + "\n-1\n", viewer.dir().path(), kHangGuard);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::string typed = G + "5\n" + P + c.typed + "\n";

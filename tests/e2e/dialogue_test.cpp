@@ -16,7 +16,8 @@ const std::string P(kPalettePrompt);
 
 const std::string kRefused = "fractal-landscape: cannot read the palette ";
 const std::string kCatalogue =
-    "; the catalogue has ALTERN ATOMIC BLUES CHROMA DEFAULT FIRESTRM GAMMA1 GAMMA2 GLASSES1 GLASSES2 GOODEGA "
+    "; the catalogue has ALTERN ATOMIC BLUES CHROMA DEFAULT FIRESTRM GAMMA1 GAMMA2 GLASSES1 "
+    "GLASSES2 GOODEGA "
     "GREEN GREY GRID HEADACHE LANDSCAP NEON PLASMA ROYAL TOPO VOLCANO KOR-GOR KRASIVO\n";
 
 struct DialogueCase {
@@ -47,10 +48,12 @@ TEST(Dialogue, Transcripts) {
       {"end of input at the first prompt", "", G, 0},
       {"end of input at the palette prompt", "5\n", G + "5\n" + P, 0},
       {"a missing palette returns to the prompts", "5\nNOPE\n-1\n",
-       G + "5\n" + P + "NOPE\n" + G + "-1\n", 0, kRefused + "MAPS\\NOPE.MAP: not found in ./MAPS" + kCatalogue},
+       G + "5\n" + P + "NOPE\n" + G + "-1\n", 0,
+       kRefused + "MAPS\\NOPE.MAP: not found in ./MAPS" + kCatalogue},
       {"a palette that fails to read returns to the prompts", "5\nBROKEN\n-1\n",
        G + "5\n" + P + "BROKEN\n" + G + "-1\n", 0,
-       kRefused + "MAPS\\BROKEN.MAP: ./MAPS/BROKEN.MAP is not a palette (a number in it could not be read)\n"},
+       kRefused + "MAPS\\BROKEN.MAP: ./MAPS/BROKEN.MAP is not a palette (a number in it could not "
+                  "be read)\n"},
       {"names match regardless of case", "5\nvolcano\n", G + "5\n" + P + "volcano\n", 0},
       {"a typed extension gets a second one", "5\nVOLCANO.MAP\n-1\n",
        G + "5\n" + P + "VOLCANO.MAP\n" + G + "-1\n", 0,
@@ -102,9 +105,9 @@ TEST(Dialogue, AUsedUpScriptEndsTheRunWithZero) {
 
 TEST(CommandLine, ErrorsExitWithCodeTwoBeforeAnyPrompt) {
   Viewer viewer;
-  const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"}, {"--seed", "4294967296"}, {"--seed", "x"}, {"--keys", "ab{nope}"}, {"stray"},
-      {"--snap-dir", "missing"}};
+  const std::vector<std::vector<std::string>> cases = {{"--bogus"},     {"--seed", "4294967296"},
+                                                       {"--seed", "x"}, {"--keys", "ab{nope}"},
+                                                       {"stray"},       {"--snap-dir", "missing"}};
   for (const auto& args : cases) {
     const RunResult r = viewer.Run("5\n\n", args);
     const std::string shown = ::testing::PrintToString(args);
@@ -134,12 +137,18 @@ TEST(CommandLine, ARunThatCannotStartExitsWithOne) {
     EnvChanges env;
     const char* reason;
   } cases[] = {
-      {"no display for the window", {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "--headless"},
-      {"a tone log that cannot be created", {"--headless", "--tone-log", "no/such/dir/tones.log"}, {},
+      {"no display for the window",
+       {},
+       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+       "--headless"},
+      {"a tone log that cannot be created",
+       {"--headless", "--tone-log", "no/such/dir/tones.log"},
+       {},
        "no/such/dir/tones.log"},
   };
   for (const auto& c : cases) {
-    const RunResult r = RunProgram(c.args, "5\n\n", viewer.dir().path(), std::chrono::seconds(10), c.env);
+    const RunResult r =
+        RunProgram(c.args, "5\n\n", viewer.dir().path(), std::chrono::seconds(10), c.env);
     EXPECT_EQ(r.exitCode, 1) << c.what;
     EXPECT_EQ(r.out, "") << c.what;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;

@@ -46,10 +46,10 @@ enum class Stream {
 };
 
 struct Outcome {
-  bool ended = false;  // exited within the guard
-  int exitCode = -1;   // -1 when killed by a signal
-  int signal = 0;      // the signal that ended it, if one did
-  bool strays = false; // something of its process group still running
+  bool ended = false;   // exited within the guard
+  int exitCode = -1;    // -1 when killed by a signal
+  int signal = 0;       // the signal that ended it, if one did
+  bool strays = false;  // something of its process group still running
   std::string out, err;
 };
 
@@ -116,8 +116,8 @@ void ReadInto(int& fd, std::string& text) {
 
 // Runs the program headless in `dir` with its standard streams set up as
 // asked; `input` goes to a piped standard input.
-Outcome RunWith(const std::vector<std::string>& args, const std::string& input, Stream in, Stream out,
-            const fs::path& dir) {
+Outcome RunWith(const std::vector<std::string>& args, const std::string& input, Stream in,
+                Stream out, const fs::path& dir) {
   signal(SIGPIPE, SIG_IGN);  // the program may close its input before taking it all
   KeepStandardNumbersTaken();
   Exec exec(args);
@@ -202,10 +202,17 @@ TEST(Faults, MissingOrEndingInputEndsTheRunWithZero) {
   } cases[] = {
       {"standard input is /dev/null", Stream::kDevNull, "", {}, G},
       {"standard input is closed", Stream::kClosed, "", {}, G},
-      {"standard input is closed, a tone log is open", Stream::kClosed, "", {"--tone-log", "t.log"}, G},
+      {"standard input is closed, a tone log is open",
+       Stream::kClosed,
+       "",
+       {"--tone-log", "t.log"},
+       G},
       {"the input ends after the granularity", Stream::kPipe, "5\n", {}, G + "5\n" + P},
       {"the input ends inside the granularity's line", Stream::kPipe, "5", {}, G + "5\n" + P},
-      {"the input ends after a view", Stream::kPipe, "5\n\n", {"--keys", "{esc}"},
+      {"the input ends after a view",
+       Stream::kPipe,
+       "5\n\n",
+       {"--keys", "{esc}"},
        G + "5\n" + P + "\n" + G},
   };
   for (const auto& c : cases) {
@@ -238,7 +245,8 @@ TEST(Faults, NoStandardOutputNeitherHangsNorKills) {
   };
   for (const Stream out : {Stream::kReaderGone, Stream::kClosed}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (out == Stream::kClosed ? ", output closed" : ", reader gone"));
+      SCOPED_TRACE(std::string(c.what) +
+                   (out == Stream::kClosed ? ", output closed" : ", reader gone"));
       std::vector<std::string> args{"--headless", "--seed", "1"};
       if (!c.keys.empty()) args.push_back("--keys=" + c.keys);
       const Outcome o = RunWith(args, c.input, Stream::kPipe, out, viewer.dir().path());
@@ -252,8 +260,9 @@ TEST(Faults, NoStandardOutputNeitherHangsNorKills) {
 // it opens take that number: the console's text would land in the file.
 TEST(Faults, AFileOpenedWithoutStandardOutputGetsNoConsoleText) {
   Viewer viewer;
-  const Outcome o = RunWith({"--headless", "--seed", "1", "--tone-log", "tones.log", "--keys", "2{wait 300}x"},
-                        "5\n\n", Stream::kPipe, Stream::kClosed, viewer.dir().path());
+  const Outcome o =
+      RunWith({"--headless", "--seed", "1", "--tone-log", "tones.log", "--keys", "2{wait 300}x"},
+              "5\n\n", Stream::kPipe, Stream::kClosed, viewer.dir().path());
   ExpectClean(o, 0);
   std::istringstream log(ReadFile(viewer.dir() / "tones.log"));
   int lines = 0;
@@ -263,7 +272,8 @@ TEST(Faults, AFileOpenedWithoutStandardOutputGetsNoConsoleText) {
     uint64_t ms = 0, hz = 0;
     std::string what, rest;
     words >> ms >> what;
-    const bool entry = !words.fail() && (what == "silence" || (what == "tone" && words >> hz)) && !(words >> rest);
+    const bool entry =
+        !words.fail() && (what == "silence" || (what == "tone" && words >> hz)) && !(words >> rest);
     ASSERT_TRUE(entry) << "line " << lines + 1 << ": " << line;
   }
   EXPECT_GT(lines, 2);
@@ -271,7 +281,9 @@ TEST(Faults, AFileOpenedWithoutStandardOutputGetsNoConsoleText) {
 
 // ---- On a terminal ----------------------------------------------------------
 
-bool SameSettings(const termios& a, const termios& b) { return fl::test::SameTerminalSettings(a, b); }
+bool SameSettings(const termios& a, const termios& b) {
+  return fl::test::SameTerminalSettings(a, b);
+}
 
 // The program on a pseudo-terminal of its own, as its controlling terminal
 // and foreground job, the test at the other end.
@@ -330,7 +342,8 @@ class TerminalRun {
     Outcome o;
     // Reads on while it runs, so a program that fills the terminal is not stalled.
     siginfo_t info{};
-    while (Clock::now() < deadline_ && waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+    while (Clock::now() < deadline_ &&
+           waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
            info.si_pid == 0)
       pty_.Drain(5);
     Reap(pid_, deadline_, o);

@@ -41,7 +41,8 @@ std::vector<GoldenCase> ReadCases() {
       ADD_FAILURE() << "cases.tsv: not five fields: " << line;
       continue;
     }
-    cases.push_back({fields[0], fields[1], fields[2], fields[3] == "-" ? "" : fields[3], fields[4]});
+    cases.push_back(
+        {fields[0], fields[1], fields[2], fields[3] == "-" ? "" : fields[3], fields[4]});
   }
   return cases;
 }
@@ -80,7 +81,8 @@ void ExpectSamePicture(const fs::path& got, const fs::path& want) {
   for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
     if (a.pixels[i] != b.pixels[i] && differing++ == 0) first = i;
   }
-  EXPECT_EQ(differing, 0u) << "pixels differ, the first at (" << first % static_cast<size_t>(a.width) << ", "
+  EXPECT_EQ(differing, 0u) << "pixels differ, the first at ("
+                           << first % static_cast<size_t>(a.width) << ", "
                            << first / static_cast<size_t>(a.width) << ")";
 }
 
@@ -91,8 +93,9 @@ TEST(Golden, RunsGiveThePinnedPicturesAndTones) {
     SCOPED_TRACE(c.name);
     TempDir run;
     fs::create_directory_symlink(fs::path(FL_SOURCE_DIR) / "MAPS", run / "MAPS");
-    const RunResult r = RunProgram({"--headless", "--seed", c.seed, "--keys", c.keys, "--tone-log", "tones"},
-                                   c.granularity + "\n" + c.palette + "\n", run.path(), std::chrono::seconds(60));
+    const RunResult r =
+        RunProgram({"--headless", "--seed", c.seed, "--keys", c.keys, "--tone-log", "tones"},
+                   c.granularity + "\n" + c.palette + "\n", run.path(), std::chrono::seconds(60));
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     std::set<std::string> made, pinned;
@@ -101,7 +104,8 @@ TEST(Golden, RunsGiveThePinnedPicturesAndTones) {
     const std::string prefix = c.name + "-";
     for (const auto& e : fs::directory_iterator(kGolden)) {
       const std::string file = e.path().filename().string();
-      if (file.starts_with(prefix) && e.path().extension() == ".png") pinned.insert(file.substr(prefix.size()));
+      if (file.starts_with(prefix) && e.path().extension() == ".png")
+        pinned.insert(file.substr(prefix.size()));
     }
     EXPECT_EQ(made, pinned) << "the pictures the run writes";
     for (const std::string& picture : made) {

@@ -24,8 +24,8 @@ const std::string kSearchOn = kNoDataDirsVariable;  // removed: the search is on
 
 // A view in the default palette from an empty folder, its screen saved.
 RunResult RunFromEmptyFolder(const fs::path& program, const TempDir& where, const EnvChanges& env) {
-  return RunBinary(program, {"--headless", "--seed", "7", "--keys", "{snap}"}, "20\n\n-1\n", where.path(),
-                   std::chrono::seconds(20), env);
+  return RunBinary(program, {"--headless", "--seed", "7", "--keys", "{snap}"}, "20\n\n-1\n",
+                   where.path(), std::chrono::seconds(20), env);
 }
 
 std::vector<std::array<uint8_t, 3>> ShownPalette(const std::vector<Rgb>& entries) {
@@ -61,20 +61,24 @@ TEST(Install, AnInstallFindsItsOwnPalettesUnderAnyPrefix) {
     } else {
       args.insert(args.end(), {"--prefix", root.path().string()});
     }
-    const RunResult installed = RunBinary("/usr/bin/env", args, "", empty.path(), std::chrono::seconds(60), env);
+    const RunResult installed =
+        RunBinary("/usr/bin/env", args, "", empty.path(), std::chrono::seconds(60), env);
     ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
 
     fs::path program;
     for (const auto& entry : fs::recursive_directory_iterator(root.path()))
-      if (entry.path().filename() == "fractal-landscape" && entry.is_regular_file()) program = entry.path();
+      if (entry.path().filename() == "fractal-landscape" && entry.is_regular_file())
+        program = entry.path();
     ASSERT_FALSE(program.empty()) << "no program installed";
     const fs::path share = program.parent_path().parent_path() / "share";
     // The desktop entry's icon, in each size of the theme.
-    EXPECT_NE(ReadFile(share / "applications/fractal-landscape.desktop").find("\nIcon=fractal-landscape\n"),
+    EXPECT_NE(ReadFile(share / "applications/fractal-landscape.desktop")
+                  .find("\nIcon=fractal-landscape\n"),
               std::string::npos);
     for (int size : {48, 128, 256}) {
       const std::string dir = std::to_string(size) + "x" + std::to_string(size);
-      EXPECT_EQ(PngSize(share / "icons/hicolor" / dir / "apps/fractal-landscape.png"), std::make_pair(size, size))
+      EXPECT_EQ(PngSize(share / "icons/hicolor" / dir / "apps/fractal-landscape.png"),
+                std::make_pair(size, size))
           << dir;
     }
     const fs::path volcano = share / "fractal-landscape/MAPS/VOLCANO.MAP";
@@ -98,14 +102,15 @@ TEST(Install, AnInstallFindsItsOwnPalettesUnderAnyPrefix) {
 
 TEST(Install, TheProgramInTheBuildTreeFindsTheSourcePalettes) {
   TempDir empty;
-  const RunResult r = RunBinary(FL_BINARY_PATH, {"--headless", "--seed", "4242", "--keys", "uur{snap}"},
-                                "30\nLANDSCAP\n", empty.path(), std::chrono::seconds(20), {kSearchOn});
+  const RunResult r =
+      RunBinary(FL_BINARY_PATH, {"--headless", "--seed", "4242", "--keys", "uur{snap}"},
+                "30\nLANDSCAP\n", empty.path(), std::chrono::seconds(20), {kSearchOn});
   EXPECT_EQ(r.out, G + "30\n" + P + "LANDSCAP\n") << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(fs::exists(empty / "screen-001.png"));
 
-  const RunResult off = RunBinary(FL_BINARY_PATH, {"--headless"}, "30\nLANDSCAP\n-1\n", empty.path(),
-                                  std::chrono::seconds(20), {kSearchOn + "=1"});
+  const RunResult off = RunBinary(FL_BINARY_PATH, {"--headless"}, "30\nLANDSCAP\n-1\n",
+                                  empty.path(), std::chrono::seconds(20), {kSearchOn + "=1"});
   EXPECT_EQ(off.out, G + "30\n" + P + "LANDSCAP\n" + G + "-1\n");
 }
 

@@ -149,10 +149,13 @@ TEST(JobControl, CtrlZAndFgAtAPromptBringTheLineBack) {
     at = sh.Await(G + "12", at);
     ASSERT_NE(at, std::string::npos) << "the prompt and the line come back: " << sh.output();
     ASSERT_TRUE(sh.AwaitProgramReading());
-    sh.Type("3\x7f" "4\r");
+    sh.Type(
+        "3\x7f"
+        "4\r");
     const size_t palette = sh.Await(P, at);
     ASSERT_NE(palette, std::string::npos) << sh.output();
-    EXPECT_EQ(sh.output().substr(at, palette - P.size() - at), "3\b \b4\r\n") << "every key shows once";
+    EXPECT_EQ(sh.output().substr(at, palette - P.size() - at), "3\b \b4\r\n")
+        << "every key shows once";
     sh.Type("\r");
     ASSERT_NE(sh.Await(kShellPrompt, palette), std::string::npos) << sh.output();
 

@@ -1,6 +1,8 @@
 // {mesh} in a scripted run: the solid and the coloured model of the
 // landscape on the screen, read back and checked against the heightmap and
 // the colours the screen pictures show.
+#include "support/model_files.h"
+
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <map>
 
-#include "support/model_files.h"
 #include "support/viewer.h"
 
 namespace fl::test {
@@ -49,7 +50,8 @@ tinygltf::Model LoadGlb(const std::filesystem::path& path) {
   tinygltf::TinyGLTF loader;
   tinygltf::Model model;
   std::string error, warning;
-  EXPECT_TRUE(loader.LoadBinaryFromFile(&model, &error, &warning, path.string())) << error << warning;
+  EXPECT_TRUE(loader.LoadBinaryFromFile(&model, &error, &warning, path.string()))
+      << error << warning;
   return model;
 }
 
@@ -57,8 +59,8 @@ template <typename T>
 const T* Data(const tinygltf::Model& model, int accessor) {
   const tinygltf::Accessor& a = model.accessors[static_cast<size_t>(accessor)];
   const tinygltf::BufferView& v = model.bufferViews[static_cast<size_t>(a.bufferView)];
-  return reinterpret_cast<const T*>(model.buffers[static_cast<size_t>(v.buffer)].data.data() + v.byteOffset +
-                                    a.byteOffset);
+  return reinterpret_cast<const T*>(model.buffers[static_cast<size_t>(v.buffer)].data.data() +
+                                    v.byteOffset + a.byteOffset);
 }
 
 TEST(ModelFiles, MeshWritesASoundSolidAndAValidColouredModelOfTheLandscapeShown) {
@@ -66,8 +68,8 @@ TEST(ModelFiles, MeshWritesASoundSolidAndAValidColouredModelOfTheLandscapeShown)
   std::filesystem::create_directory(viewer.dir() / "out");
   // The colours cycle a while first: the model takes the colours of the
   // moment, as the screen picture taken with it does.
-  const RunResult r = viewer.RunKeys("30\n\n", "{hmap}{mesh}+{wait 500}{snap}{mesh}", 4242,
-                                     {"--snap-dir", "out"});
+  const RunResult r =
+      viewer.RunKeys("30\n\n", "{hmap}{mesh}+{wait 500}{snap}{mesh}", 4242, {"--snap-dir", "out"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const auto out = viewer.dir() / "out";
@@ -80,8 +82,9 @@ TEST(ModelFiles, MeshWritesASoundSolidAndAValidColouredModelOfTheLandscapeShown)
     ExpectTopIsTheHeightmap(stl, heights);
   }
 
-  const RunResult check = RunBinary(FL_NODE, {FL_GLTF_VALIDATOR, (out / "landscape-001.glb").string(),
-                                             (out / "landscape-002.glb").string()},
+  const RunResult check = RunBinary(FL_NODE,
+                                    {FL_GLTF_VALIDATOR, (out / "landscape-001.glb").string(),
+                                     (out / "landscape-002.glb").string()},
                                     "", viewer.dir().path(), std::chrono::seconds(60));
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
   EXPECT_NE(check.out.find("landscape-002.glb: 0 errors"), std::string::npos) << check.out;
@@ -98,7 +101,8 @@ TEST(ModelFiles, MeshWritesASoundSolidAndAValidColouredModelOfTheLandscapeShown)
   int differentFromFile = 0;
   for (size_t i = 0; i < count; ++i) {
     // glTF has y up and the far edge at -z, in metres.
-    const Vec3f mm{positions[3 * i] * 1000, -positions[3 * i + 2] * 1000, positions[3 * i + 1] * 1000};
+    const Vec3f mm{positions[3 * i] * 1000, -positions[3 * i + 2] * 1000,
+                   positions[3 * i + 1] * 1000};
     int row = 0, column = 0;
     ASSERT_TRUE(GridOf(mm, row, column));
     const int h = heights.at(column - 1, row - 1);
@@ -119,7 +123,8 @@ TEST(ModelFiles, AFileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "fractal-landscape: cannot write out/landscape-001.stl: Is a directory\n");
   EXPECT_FALSE(std::filesystem::exists(viewer.dir() / "out" / "landscape-001.glb"));
-  EXPECT_TRUE(std::filesystem::exists(viewer.dir() / "out" / "landscape-002.glb")) << "the next one is written";
+  EXPECT_TRUE(std::filesystem::exists(viewer.dir() / "out" / "landscape-002.glb"))
+      << "the next one is written";
 }
 
 }  // namespace

@@ -43,13 +43,15 @@ TEST(Recording, FramesAreTheScreenOfTheirMomentAndTheDelaysAddUpToTheRun) {
 
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE("snap " + std::to_string(i + 1));
-    const auto screen = ScreenColours(viewer.dir() / ("screen-00" + std::to_string(i + 1) + ".png"));
+    const auto screen =
+        ScreenColours(viewer.dir() / ("screen-00" + std::to_string(i + 1) + ".png"));
     EXPECT_TRUE(FrameShownWithin(gif, snaps[i].dueMs, snaps[i].dueMs + snaps[i].withinMs, screen));
   }
   // The cycling: a new frame for each pass of about 43 ms, none for the
   // standing colours.
   int changes = 0;
-  for (double ms = 1000; ms < 1500; ms += 20) changes += gif.FrameAtMs(ms).rgb != gif.FrameAtMs(ms + 20).rgb;
+  for (double ms = 1000; ms < 1500; ms += 20)
+    changes += gif.FrameAtMs(ms).rgb != gif.FrameAtMs(ms + 20).rgb;
   EXPECT_GE(changes, 10);
   EXPECT_EQ(gif.FrameAtMs(1600).rgb, gif.FrameAtMs(1990).rgb) << "the colours stand";
   // The growing spiral of the playback.
@@ -87,13 +89,15 @@ TEST(Recording, TheFileIsCompleteHoweverTheRunEnds) {
   for (const Ending& e : endings) {
     SCOPED_TRACE(e.name);
     Viewer viewer;
-    const std::vector<std::string> args{"--headless", "--seed", "7", "--keys=" + e.keys, "--record", "run.gif"};
+    const std::vector<std::string> args{"--headless",       "--seed",   "7",
+                                        "--keys=" + e.keys, "--record", "run.gif"};
     RunResult r;
     if (e.sigterm) {
       // The run goes on until the signal; the headless clock races ahead.
       std::vector<std::string> timed{"--preserve-status", "-s", "TERM", "0.5", FL_BINARY_PATH};
       timed.insert(timed.end(), args.begin(), args.end());
-      r = RunBinary("/usr/bin/timeout", timed, e.input, viewer.dir().path(), std::chrono::seconds(20));
+      r = RunBinary("/usr/bin/timeout", timed, e.input, viewer.dir().path(),
+                    std::chrono::seconds(20));
     } else {
       r = RunProgram(args, e.input, viewer.dir().path());
     }
@@ -110,13 +114,16 @@ TEST(Recording, AFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
   Viewer viewer;
   const RunResult r = viewer.Run("30\n\n", {"--record", "no-such-folder/run.gif"});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, "fractal-landscape: cannot write the recording no-such-folder/run.gif: No such file or directory\n");
+  EXPECT_EQ(r.err,
+            "fractal-landscape: cannot write the recording no-such-folder/run.gif: No such file or "
+            "directory\n");
   EXPECT_EQ(r.out, "") << "no prompt: nothing ran";
 
   // A disk that fills up during the run: the run goes on, the end says so.
   const RunResult full = viewer.RunKeys("30\n\n", "+{wait 2000}", 1, {"--record", "/dev/full"});
   EXPECT_EQ(full.exitCode, 1);
-  EXPECT_EQ(full.err, "fractal-landscape: cannot write the recording /dev/full: No space left on device\n");
+  EXPECT_EQ(full.err,
+            "fractal-landscape: cannot write the recording /dev/full: No space left on device\n");
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ Colours ShownColours(const std::vector<Rgb>& entries) {
 }
 
 long Covered(const PngImage& screen) {
-  return std::count_if(screen.pixels.begin(), screen.pixels.end(), [](uint8_t p) { return p != 0; });
+  return std::count_if(screen.pixels.begin(), screen.pixels.end(),
+                       [](uint8_t p) { return p != 0; });
 }
 
 void ExpectRan(const RunResult& r) {
@@ -38,15 +39,18 @@ TEST(View, TheFirstPictureIsAScreenInThePalette) {
   EXPECT_EQ(screen.width, 320);
   EXPECT_EQ(screen.height, 200);
   EXPECT_GT(Covered(screen), 5000) << "the landscape covers a good part of the screen";
-  EXPECT_EQ(screen.palette, ShownColours(viewer.volcano)) << "the default palette is MAPS\\VOLCANO.MAP";
+  EXPECT_EQ(screen.palette, ShownColours(viewer.volcano))
+      << "the default palette is MAPS\\VOLCANO.MAP";
 }
 
 TEST(View, RedrawKeys) {
   Viewer viewer;
-  ExpectRan(viewer.RunKeys("40\n\n", "{snap}C{snap}3{snap}3{snap}C3{snap}R{snap}u{snap}r{snap}C{ins}{snap}"));
+  ExpectRan(viewer.RunKeys("40\n\n",
+                           "{snap}C{snap}3{snap}3{snap}C3{snap}R{snap}u{snap}r{snap}C{ins}{snap}"));
   const PngImage first = viewer.Screen(1);
   EXPECT_EQ(Covered(viewer.Screen(2)), 0) << "C clears";
-  EXPECT_TRUE(viewer.Screen(3).pixels == first.pixels) << "3 on a clear screen draws the first picture";
+  EXPECT_TRUE(viewer.Screen(3).pixels == first.pixels)
+      << "3 on a clear screen draws the first picture";
   EXPECT_TRUE(viewer.Screen(4).pixels == first.pixels) << "3 twice equals once";
   EXPECT_TRUE(viewer.Screen(5).pixels == first.pixels) << "C3";
   EXPECT_TRUE(viewer.Screen(6).pixels == first.pixels) << "R equals C3";
@@ -79,14 +83,18 @@ TEST(View, LiveTurningDrawsWhatTheRedrawKeyWould) {
     Viewer live, redrawn;
     ExpectRan(live.RunKeys("300\n\n", c.live, 5, {"--live"}));
     ExpectRan(redrawn.RunKeys("300\n\n", c.redrawn, 5));
-    for (int n = 1; std::filesystem::exists(redrawn.dir().path() / ("screen-00" + std::to_string(n) + ".png")); ++n) {
+    for (int n = 1;
+         std::filesystem::exists(redrawn.dir().path() / ("screen-00" + std::to_string(n) + ".png"));
+         ++n) {
       EXPECT_TRUE(live.Screen(n).pixels == redrawn.Screen(n).pixels) << c.live << ", picture " << n;
-      EXPECT_TRUE(live.Screen(n).palette == redrawn.Screen(n).palette) << c.live << ", picture " << n;
+      EXPECT_TRUE(live.Screen(n).palette == redrawn.Screen(n).palette)
+          << c.live << ", picture " << n;
     }
   }
   Viewer still;
   ExpectRan(still.RunKeys("300\n\n", "{snap}hh{snap}", 5));
-  EXPECT_TRUE(still.Screen(1).pixels == still.Screen(2).pixels) << "without --live a turn does not redraw";
+  EXPECT_TRUE(still.Screen(1).pixels == still.Screen(2).pixels)
+      << "without --live a turn does not redraw";
 }
 
 TEST(View, TheSeedDecidesTheLandscape) {
@@ -115,7 +123,8 @@ TEST(View, EachViewStartsAfreshFromTheSeed) {
   ExpectRan(viewer.RunKeys("40\n\n40\n\n", "{hmap}{snap}u{esc}{hmap}r{snap}"));
   EXPECT_TRUE(viewer.HeightmapPicture(1).pixels == viewer.HeightmapPicture(2).pixels)
       << "--seed seeds every landscape alike";
-  EXPECT_TRUE(viewer.Screen(1).pixels == viewer.Screen(2).pixels) << "the angles are 0 again in the new view";
+  EXPECT_TRUE(viewer.Screen(1).pixels == viewer.Screen(2).pixels)
+      << "the angles are 0 again in the new view";
 }
 
 TEST(View, ColourCycling) {
@@ -150,7 +159,8 @@ TEST(View, TheCataloguePositionOutlivesTheView) {
   viewer.AddPalette("NEON", neon);
   ExpectRan(viewer.RunKeys("40\n\n40\n\n", "[{snap}{esc}{snap}[{snap}"));
   EXPECT_EQ(viewer.Screen(1).palette, ShownColours(plasma));
-  EXPECT_EQ(viewer.Screen(2).palette, ShownColours(viewer.volcano)) << "the new view loads the typed palette";
+  EXPECT_EQ(viewer.Screen(2).palette, ShownColours(viewer.volcano))
+      << "the new view loads the typed palette";
   EXPECT_EQ(viewer.Screen(3).palette, ShownColours(neon)) << "and [ goes on from PLASMA";
 }
 
@@ -189,7 +199,8 @@ TEST(View, AKeySilencesThePlaybackAndStillActs) {
 TEST(View, ThePlaybackDrawsTheTopViewOfTheHeightmap) {
   Viewer viewer;
   ExpectRan(viewer.RunKeys("40\n\n", "{snap}2{wait 300}x{snap}{hmap}"));
-  const PngImage before = viewer.Screen(1), after = viewer.Screen(2), map = viewer.HeightmapPicture(1);
+  const PngImage before = viewer.Screen(1), after = viewer.Screen(2),
+                 map = viewer.HeightmapPicture(1);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
       // Grid row r is screen x = r - 1; the heightmap picture has row r at y = r - 1.

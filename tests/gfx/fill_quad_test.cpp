@@ -79,15 +79,27 @@ class FillQuadTest : public ::testing::Test {
 TEST_F(FillQuadTest, PaintsRowsBetweenItsEdges) {
   const auto zero = [](int) { return 0; };
   const QuadCase cases[] = {
-      {"square", {0, 0, 10, 0, 10, 10, 0, 10}, 0, 10,
+      {"square",
+       {0, 0, 10, 0, 10, 10, 0, 10},
+       0,
+       10,
        EveryRow(0, 10, zero, [](int) { return 10; })},
-      {"square, other winding", {0, 0, 0, 10, 10, 10, 10, 0}, 0, 10,
+      {"square, other winding",
+       {0, 0, 0, 10, 10, 10, 10, 0},
+       0,
+       10,
        EveryRow(0, 10, zero, [](int) { return 10; })},
       {"slanted", {0, 0, 10, 3, 12, 12, 1, 9}, 0, 12, {{1, 1, 3}, {5, 1, 10}}},
       {"slanted, other winding", {0, 0, 1, 9, 12, 12, 10, 3}, 0, 12, {{1, 0, 4}, {5, 0, 11}}},
-      {"repeated corner makes a triangle", {0, 0, 10, 10, 10, 10, 0, 10}, 0, 10,
+      {"repeated corner makes a triangle",
+       {0, 0, 10, 10, 10, 10, 0, 10},
+       0,
+       10,
        EveryRow(0, 10, zero, [](int y) { return y; })},
-      {"self-crossing: later edges win", {0, 0, 10, 10, 10, 0, 0, 10}, 0, 10,
+      {"self-crossing: later edges win",
+       {0, 0, 10, 10, 10, 0, 0, 10},
+       0,
+       10,
        EveryRow(0, 10, zero, [](int y) { return 10 - y; })},
   };
   for (const QuadCase& q : cases) CheckQuad(q);
@@ -107,16 +119,31 @@ TEST_F(FillQuadTest, ClipsToTheWindow) {
   const QuadCase cases[] = {
       {"wholly above", {10, -9, 20, -9, 20, -1, 10, -1}, 1, 0, {}},
       {"wholly below", {10, 200, 20, 200, 20, 230, 10, 230}, 1, 0, {}},
-      {"through the bottom", {10, 197, 20, 197, 20, 203, 10, 203}, 197, 199,
+      {"through the bottom",
+       {10, 197, 20, 197, 20, 203, 10, 203},
+       197,
+       199,
        {{197, 10, 20}, {198, 10, 20}, {199, 10, 20}}},
       {"through the top", {10, -3, 20, -3, 20, 1, 10, 1}, 0, 1, {{0, 10, 20}, {1, 10, 20}}},
-      {"left of the window squeezes onto x 0", {-30, 5, -20, 5, -20, 8, -30, 8}, 5, 8,
+      {"left of the window squeezes onto x 0",
+       {-30, 5, -20, 5, -20, 8, -30, 8},
+       5,
+       8,
        {{5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {8, 0, 0}}},
-      {"right of the window squeezes onto x 319", {330, 5, 340, 5, 340, 8, 330, 8}, 5, 8,
+      {"right of the window squeezes onto x 319",
+       {330, 5, 340, 5, 340, 8, 330, 8},
+       5,
+       8,
        {{5, 319, 319}, {6, 319, 319}, {7, 319, 319}, {8, 319, 319}}},
-      {"beyond every edge", {-1, -1, 320, 50, 320, 200, -1, 150}, 0, 199,
+      {"beyond every edge",
+       {-1, -1, 320, 50, 320, 200, -1, 150},
+       0,
+       199,
        {{0, 0, 5}, {50, 0, 319}, {100, 0, 319}, {150, 0, 319}, {199, 314, 319}}},
-      {"far corners", {-32768, -32768, 32767, -32768, 32767, 32767, -32768, 32767}, 0, 199,
+      {"far corners",
+       {-32768, -32768, 32767, -32768, 32767, 32767, -32768, 32767},
+       0,
+       199,
        {{0, 0, 319}, {199, 0, 319}}},
   };
   for (const QuadCase& q : cases) CheckQuad(q);
@@ -127,10 +154,17 @@ TEST_F(FillQuadTest, FormsEdgeProductsBeyondSixteenBits) {
   // diagonal from corner to corner of the coordinate range needs more than
   // 32 bits and must still land on x = y.
   const QuadCase cases[] = {
-      {"long edge", {-1, -1, 320, 200, -1, 200, -1, 200}, 0, 199,
+      {"long edge",
+       {-1, -1, 320, 200, -1, 200, -1, 200},
+       0,
+       199,
        {{0, 0, 0}, {100, 0, 160}, {199, 0, 318}}},
-      {"diagonal of the coordinate range", {-32768, -32768, 32767, 32767, -32768, 32767, -32768, 32767},
-       0, 199, EveryRow(0, 199, [](int) { return 0; }, [](int y) { return y; })},
+      {"diagonal of the coordinate range",
+       {-32768, -32768, 32767, 32767, -32768, 32767, -32768, 32767},
+       0,
+       199,
+       EveryRow(
+           0, 199, [](int) { return 0; }, [](int y) { return y; })},
   };
   for (const QuadCase& q : cases) CheckQuad(q);
 }
@@ -157,10 +191,11 @@ TEST_F(FillQuadTest, InterpolatesEveryRowOfAnEdgeExactly) {
             if (ye < ys && y == ys) continue;
             const int64_t want = xs + int64_t{y - ys} * (xe - xs) / (ye - ys);
             const uint8_t* row = DisplayMemory + y * kScreenWidth;
-            ASSERT_EQ(row[want], kColour) << xs << "," << ys << " to " << xe << "," << ye << " row " << y;
+            ASSERT_EQ(row[want], kColour)
+                << xs << "," << ys << " to " << xe << "," << ye << " row " << y;
             if (want > 0) {
-              ASSERT_EQ(row[want - 1], kSentinel) << xs << "," << ys << " to " << xe << "," << ye
-                                                  << " row " << y;
+              ASSERT_EQ(row[want - 1], kSentinel)
+                  << xs << "," << ys << " to " << xe << "," << ye << " row " << y;
             }
             ++checked;
           }
@@ -170,7 +205,10 @@ TEST_F(FillQuadTest, InterpolatesEveryRowOfAnEdgeExactly) {
 
 TEST_F(FillQuadTest, ClampsToAClipWindowSmallerThanTheScreen) {
   gClipWindow = ClipWindow{10, 20, 5, 8};
-  const QuadCase q{"small window", {0, 0, 30, 0, 30, 30, 0, 30}, 5, 8,
+  const QuadCase q{"small window",
+                   {0, 0, 30, 0, 30, 30, 0, 30},
+                   5,
+                   8,
                    {{5, 10, 20}, {6, 10, 20}, {7, 10, 20}, {8, 10, 20}}};
   CheckQuad(q);
 }

@@ -19,11 +19,16 @@ namespace fs = std::filesystem;
 
 // Distinct, never black: shows which entries a load left alone.
 PaletteEntry Pattern(int i) {
-  return {static_cast<uint8_t>(i & 63), static_cast<uint8_t>(8 + (i >> 6)), static_cast<uint8_t>(63 - (i & 63))};
+  return {static_cast<uint8_t>(i & 63), static_cast<uint8_t>(8 + (i >> 6)),
+          static_cast<uint8_t>(63 - (i & 63))};
 }
 
-bool Same(const PaletteEntry& p, const DacRegister& r) { return p.r == r.r && p.g == r.g && p.b == r.b; }
-bool Same(const PaletteEntry& a, const PaletteEntry& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool Same(const PaletteEntry& p, const DacRegister& r) {
+  return p.r == r.r && p.g == r.g && p.b == r.b;
+}
+bool Same(const PaletteEntry& a, const PaletteEntry& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
+}
 
 std::string Show(const PaletteEntry& e) {
   return "(" + std::to_string(e.r) + "," + std::to_string(e.g) + "," + std::to_string(e.b) + ")";
@@ -44,7 +49,8 @@ void ExpectUntouched() {
 }
 
 void ExpectRegistersMirrorPalette() {
-  for (int i = 0; i < 256; ++i) EXPECT_TRUE(Same(gPalette[i], ColourRegisters[i])) << "register " << i;
+  for (int i = 0; i < 256; ++i)
+    EXPECT_TRUE(Same(gPalette[i], ColourRegisters[i])) << "register " << i;
 }
 
 class TempDirTest : public ::testing::Test {
@@ -98,15 +104,26 @@ std::vector<LoadCase> LoadCases() {
       {"Decimal", "255 128 3\r\n", true, {{63, 32, 0}}},
       {"Hex", "$FF $80 3\r\n", true, {{63, 32, 0}}},
       {"HexLowerCaseAndEdges", "$ff 3 252\r\n", true, {{63, 0, 63}}},
-      {"WordsAfterThirdIgnored", "4 8 12 junk, 1.5 99\r\n16 20 24\r\n", true, {{1, 2, 3}, {4, 5, 6}}},
-      {"BlankLinesPassedOver", "\r\n\r\n4 8 12\r\n\r\n \t\r\n16 20 24\r\n", true, {{1, 2, 3}, {4, 5, 6}}},
+      {"WordsAfterThirdIgnored",
+       "4 8 12 junk, 1.5 99\r\n16 20 24\r\n",
+       true,
+       {{1, 2, 3}, {4, 5, 6}}},
+      {"BlankLinesPassedOver",
+       "\r\n\r\n4 8 12\r\n\r\n \t\r\n16 20 24\r\n",
+       true,
+       {{1, 2, 3}, {4, 5, 6}}},
       {"EntryAcrossLines", "12 34\r\n56 78 90\r\n4 8 12\r\n", true, {{3, 8, 14}, {1, 2, 3}}},
-      {"BadNumberResumesAfterIt", "10 x 30\r\n40 50 60 70\r\n4 8 12\r\n", false,
+      {"BadNumberResumesAfterIt",
+       "10 x 30\r\n40 50 60 70\r\n4 8 12\r\n",
+       false,
        {K, {7, 10, 12}, {1, 2, 3}}},
       {"BadThirdNumber", "4 8 1.5\r\n16 20 24 28\r\n", false, {K, {4, 5, 6}}},
       {"LfAloneDoesNotEndLine", "4 8 12\n16 20 24\n", true, {{1, 2, 3}}},
       {"CrAloneEndsLine", "4 8 12 x\r16 20 24\r", true, {{1, 2, 3}, {4, 5, 6}}},
-      {"EndOfDataMidEntry", "4 8 12\r\n16 20\x1a 24 28\r\n32 36 40\r\n", true, {{1, 2, 3}, {4, 5, 0}}},
+      {"EndOfDataMidEntry",
+       "4 8 12\r\n16 20\x1a 24 28\r\n32 36 40\r\n",
+       true,
+       {{1, 2, 3}, {4, 5, 0}}},
       {"EndOfDataStopsLineSkip", "4 8 12 junk\x1a\r\n16 20 24\r\n", true, {{1, 2, 3}}},
       {"EndsWithoutLineEnd", "4 8", true, {{1, 2, 0}}},
       {"Empty", "", true, {}},
@@ -122,10 +139,13 @@ std::vector<LoadCase> LoadCases() {
   };
   // Runs that are no number: the entry stays, and the next one starts right
   // after the run (4, 8, then 12 from the next line).
-  const char* bad[] = {"x", "1.5", "12,", "+", "-", "$", "+$", "$G", "--1", "1-", "1+2", "$-1", "0x10", "\xE9"};
+  const char* bad[] = {"x",  "1.5", "12,", "+",   "-",   "$",    "+$",
+                       "$G", "--1", "1-",  "1+2", "$-1", "0x10", "\xE9"};
   int n = 0;
   for (const char* run : bad) {
-    cases.push_back({"Malformed" + std::to_string(n++), std::string(run) + " 4 8\r\n12 16 20\r\n", false,
+    cases.push_back({"Malformed" + std::to_string(n++),
+                     std::string(run) + " 4 8\r\n12 16 20\r\n",
+                     false,
                      {K, {1, 2, 3}}});
   }
   return cases;
@@ -142,8 +162,8 @@ TEST_P(LoadPaletteRules, WritesEntriesAsRead) {
         want.r == kKept ? Pattern(i)
                         : PaletteEntry{static_cast<uint8_t>(want.r), static_cast<uint8_t>(want.g),
                                        static_cast<uint8_t>(want.b)};
-    EXPECT_TRUE(Same(gPalette[i], expected)) << "entry " << i << " is " << Show(gPalette[i]) << ", want "
-                                             << Show(expected);
+    EXPECT_TRUE(Same(gPalette[i], expected))
+        << "entry " << i << " is " << Show(gPalette[i]) << ", want " << Show(expected);
   }
   ExpectRegistersMirrorPalette();
 }
@@ -159,7 +179,8 @@ TEST_F(LoadPaletteTest, ShortFileBlacksOutTheRestUpToCount) {
   std::string ten;
   for (int i = 0; i < 10; ++i) ten += std::to_string(4 * i + 4) + " 8 12\r\n";
   EXPECT_TRUE(Load(ten, 20));
-  for (int i = 0; i < 10; ++i) EXPECT_TRUE(Same(gPalette[i], PaletteEntry{uint8_t(i + 1), 2, 3})) << i;
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(Same(gPalette[i], PaletteEntry{uint8_t(i + 1), 2, 3})) << i;
   for (int i = 10; i < 20; ++i) EXPECT_TRUE(Same(gPalette[i], PaletteEntry{0, 0, 0})) << i;
   for (int i = 20; i < 256; ++i) EXPECT_TRUE(Same(gPalette[i], Pattern(i))) << i;
   ExpectRegistersMirrorPalette();
@@ -237,7 +258,8 @@ TEST(SetDacEntryTest, WritesOneRegisterKeepingSixBits) {
 
 // Entry i is told apart by (r, g); b varies too so a swapped field shows.
 PaletteEntry Distinct(int i) {
-  return {static_cast<uint8_t>(i & 63), static_cast<uint8_t>(i >> 6), static_cast<uint8_t>((i * 7) & 63)};
+  return {static_cast<uint8_t>(i & 63), static_cast<uint8_t>(i >> 6),
+          static_cast<uint8_t>((i * 7) & 63)};
 }
 
 const DacRegister kRegisterZero{11, 22, 33};
@@ -280,8 +302,8 @@ TEST_F(RotatePaletteTest, WrapsAtTheEndsOfTheRing) {
   struct Spot {
     int offset, entry, from;
   };
-  const Spot spots[] = {{1, 1, 2},   {1, 254, 255},  {1, 255, 1},    {-1, 1, 255},
-                        {-1, 2, 1},  {-1, 255, 254}, {127, 129, 1},  {-128, 1, 128}};
+  const Spot spots[] = {{1, 1, 2},  {1, 254, 255},  {1, 255, 1},   {-1, 1, 255},
+                        {-1, 2, 1}, {-1, 255, 254}, {127, 129, 1}, {-128, 1, 128}};
   for (const Spot& s : spots) {
     SCOPED_TRACE(::testing::Message() << "offset " << s.offset << " entry " << s.entry);
     SetUp();

@@ -1,11 +1,12 @@
 #include "gfx/screen.h"
-#include "support/fake_platform.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "support/fake_platform.h"
 
 namespace fl {
 namespace {
@@ -69,8 +70,7 @@ TEST(ScreenTest, HLinePaintsFromTheSmallerToTheLargerEnd) {
       {3, 9, 2, 3, 9},        // odd length: a byte, then words
       {3, 10, 3, 3, 10},      // even length at an odd start
       {0, 319, 199, 0, 319},  // a whole row
-      {318, 319, 100, 318, 319},
-      {319, 0, 50, 0, 319},
+      {318, 319, 100, 318, 319}, {319, 0, 50, 0, 319},
   };
   for (const auto& c : cases) {
     FillScreen(kSentinel);

@@ -50,7 +50,8 @@ TEST(AtomicFileTest, ReplacesTheTargetOnlyWhenTheWholeFileWasWritten) {
         error);
     EXPECT_EQ(ok, c.writerSucceeds);
     EXPECT_EQ(test::ReadFile(target), c.after);
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out.bin"}) << "no temporary file is left";
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out.bin"})
+        << "no temporary file is left";
     if (!c.writerSucceeds) {
       EXPECT_EQ(error, c.error + target.string() + ": the encoder gave up");
     }
@@ -61,15 +62,15 @@ TEST(AtomicFileTest, AFolderThatIsNotThereIsACreateError) {
   test::TempDir dir;
   std::string error;
   bool called = false;
-  EXPECT_FALSE(WriteFileAtomically(
-      (dir / "missing" / "out.bin").string(),
-      [&](std::FILE*, std::string&) {
-        called = true;
-        return true;
-      },
-      error));
+  EXPECT_FALSE(WriteFileAtomically((dir / "missing" / "out.bin").string(),
+                                   [&](std::FILE*, std::string&) {
+                                     called = true;
+                                     return true;
+                                   },
+                                   error));
   EXPECT_FALSE(called);
-  EXPECT_EQ(error, "cannot create " + (dir / "missing" / "out.bin").string() + ": No such file or directory");
+  EXPECT_EQ(error, "cannot create " + (dir / "missing" / "out.bin").string() +
+                       ": No such file or directory");
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 // The console runs in a forked child: its reads end the program through
 // ProgramExit, and a terminal test needs the child to own a pseudo-terminal.
-#include "support/memory_console.h"
-#include "support/pseudo_terminal.h"
-#include "support/terminal.h"
 #include "platform/console.h"
 
 #include <fcntl.h>
@@ -21,6 +18,9 @@
 #include <vector>
 
 #include "platform/lifecycle.h"
+#include "support/memory_console.h"
+#include "support/pseudo_terminal.h"
+#include "support/terminal.h"
 
 namespace fl {
 namespace {
@@ -58,7 +58,8 @@ std::string ReadAll(int fd) {
   std::string text;
   char chunk[4096];
   lseek(fd, 0, SEEK_SET);
-  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
+    text.append(chunk, static_cast<size_t>(n));
   return text;
 }
 
@@ -240,8 +241,8 @@ TEST(ConsoleDialogueTest, TextReadFollowsTheIntegerLine) {
     std::string output;
   };
   // Without the skip, the text read takes the rest of the number's line.
-  for (const Flow& flow :
-       {Flow{true, "G:\n12 junk\nP: VOLCANO\n[12|VOLCANO]"}, Flow{false, "G:\n12 junk\nP: [12| junk]"}}) {
+  for (const Flow& flow : {Flow{true, "G:\n12 junk\nP: VOLCANO\n[12|VOLCANO]"},
+                           Flow{false, "G:\n12 junk\nP: [12| junk]"}}) {
     const ChildResult r = RunWithInput("\n12 junk\nVOLCANO\n", [&] {
       ConsoleWrite("G:");
       const int32_t value = ConsoleReadInteger();
@@ -324,12 +325,25 @@ TEST(ConsoleDeviceTest, AKeyDeviceGetsTheEditedLineItsEchoAndEveryReport) {
   };
   const Case cases[] = {
       {"edited with extended keys ignored",
-       {'1', '2', 0, 0x48, '3', 8, '4', 13}, false, "G:<123\b \b4\n>", -1, "124"},
+       {'1', '2', 0, 0x48, '3', 8, '4', 13},
+       false,
+       "G:<123\b \b4\n>",
+       -1,
+       "124"},
       {"a redraw shows the prompt and the line again",
-       {'1', '2', kRedrawLine, '4', 13}, false, "G:<12G:124\n>", -1, "124"},
+       {'1', '2', kRedrawLine, '4', 13},
+       false,
+       "G:<12G:124\n>",
+       -1,
+       "124"},
       {"every code is one character", {'1', 0xE9, 8, 13}, false, "G:<1\xE9\b \b\n>", -1, "1"},
       {"end of input", {'1'}, false, "G:<1>", 0, ""},
-      {"the fatal report", {'x', 13}, false, "G:<x\n>Runtime error 106 at ConsoleReadInteger.\n", 106, ""},
+      {"the fatal report",
+       {'x', 13},
+       false,
+       "G:<x\n>Runtime error 106 at ConsoleReadInteger.\n",
+       106,
+       ""},
       {"the break report", {}, true, "^C\n", 255, ""},
   };
   for (const Case& c : cases) {
@@ -460,7 +474,9 @@ TEST(ConsoleStopTest, PendingBreakOrQuitEndsTheProgramAtTheNextReadOrWrite) {
 
 // ---- On a terminal ----------------------------------------------------------
 
-bool SameSettings(const termios& a, const termios& b) { return fl::test::SameTerminalSettings(a, b); }
+bool SameSettings(const termios& a, const termios& b) {
+  return fl::test::SameTerminalSettings(a, b);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -586,7 +602,9 @@ TEST(ConsoleTerminalTest, EditsTheLineAsItIsTyped) {
        "?12\r\n[12]"},
       {"alt and a key", {{"1" + kEsc + "x2\r", ""}}, "?12\r\n[12]"},
       {"control keys", {{std::string("1\t\x01\x04\x1c") + "2\r", ""}}, "?12\r\n[12]"},
-      {"at most 126 characters", {{std::string(130, 'a') + "\r", ""}}, "?" + a126 + "\r\n[" + a126 + "]"},
+      {"at most 126 characters",
+       {{std::string(130, 'a') + "\r", ""}},
+       "?" + a126 + "\r\n[" + a126 + "]"},
       {"utf-8 kept whole",
        {{"n" + kEAcute + kEAcute + kDel + "e\r", ""}},
        "?n" + kEAcute + kEAcute + "\b \be\r\n[n" + kEAcute + "e]"},
@@ -632,7 +650,11 @@ TEST(ConsoleTerminalTest, EveryWayOutRestoresTheTerminal) {
       {"Ctrl+C is the break key", {{"12", "12"}, {"\x03", ""}}, false, 255, "?12^C\r\n"},
       {"Ctrl+D at an empty line ends the input", {{"\x04", ""}}, false, 0, "?\r\n"},
       {"SIGTERM is a quit, leaving the cursor on a fresh line", {{"12", "12"}}, true, 0, "?12\r\n"},
-      {"invalid number", {{"12x\r", ""}}, false, 106, "?12x\r\nRuntime error 106 at ConsoleReadInteger.\r\n"},
+      {"invalid number",
+       {{"12x\r", ""}},
+       false,
+       106,
+       "?12x\r\nRuntime error 106 at ConsoleReadInteger.\r\n"},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -689,8 +711,9 @@ TEST(ConsoleTerminalTest, KeySequencesArriveAsPcKeyCodes) {
         for (int c; (c = device.ReadCode()) != '\n' && c != '\r' && c >= 0;) std::printf("%d ", c);
         device.EndLine();
       },
-      {{kEsc + "[A" + kEsc + "[1;5D" + kEsc + "[3~" + kEsc + "OP" + kEsc + "[15~" + kEsc + "[24;2~" + kEsc + "x" +
-            kEsc + "[Z" + std::string(1, '\0') + "a" + kEsc + "[99~" + kEsc + "[1;3A\r",
+      {{kEsc + "[A" + kEsc + "[1;5D" + kEsc + "[3~" + kEsc + "OP" + kEsc + "[15~" + kEsc +
+            "[24;2~" + kEsc + "x" + kEsc + "[Z" + std::string(1, '\0') + "a" + kEsc + "[99~" +
+            kEsc + "[1;3A\r",
         ""}});
   EXPECT_EQ(r.exitCode, kBodyReturned);
   // Up, Ctrl+Left, Delete, F1, F5, Shift+F12, Alt+X, (Shift+Tab, NUL and an

@@ -88,8 +88,10 @@ TEST_F(FilesTest, PrefersTheExactNameThenTheFirstInByteOrder) {
   Write("dup/a.map", "lower");
   Write("dup/a.MAP", "mixed");
   Write("dup/A.MAP", "upper");
-  const std::pair<const char*, const char*> cases[] = {
-      {"dup\\a.map", "lower"}, {"dup\\a.MAP", "mixed"}, {"dup\\A.MAP", "upper"}, {"DUP\\A.Map", "upper"}};
+  const std::pair<const char*, const char*> cases[] = {{"dup\\a.map", "lower"},
+                                                       {"dup\\a.MAP", "mixed"},
+                                                       {"dup\\A.MAP", "upper"},
+                                                       {"DUP\\A.Map", "upper"}};
   for (const auto& [dos, contents] : cases) {
     SCOPED_TRACE(dos);
     EXPECT_EQ(Contents(dos), contents);
@@ -106,8 +108,9 @@ TEST_F(FilesTest, RefusesWhatIsNotARegularFile) {
   Write("real.map", "real");
   fs::create_symlink("real.map", "link.map");
 
-  const std::string refused[] = {"dir", "DIR", "fifo", "/dev/null", "loop1", "self", "dangling", "",
-                                 "\\", std::string("real.map\0x", 10)};
+  const std::string refused[] = {
+      "dir",  "DIR",      "fifo", "/dev/null", "loop1",
+      "self", "dangling", "",     "\\",        std::string("real.map\0x", 10)};
   for (const std::string& name : refused) {
     SCOPED_TRACE(name);
     // Run aside, so an open that blocks shows up as a failure, not a hang.
@@ -172,20 +175,35 @@ TEST(DataSearchDirsTest, BesideTheProgramThenTheConfiguredPrefixThenTheProgramFo
     const char* installed;
     std::vector<std::string> dirs;
   } cases[] = {
-      {"an install moved to another prefix", "/opt/fl/bin/fractal-landscape", "/usr/local/share/fractal-landscape",
+      {"an install moved to another prefix",
+       "/opt/fl/bin/fractal-landscape",
+       "/usr/local/share/fractal-landscape",
        {"/opt/fl/share/fractal-landscape", "/usr/local/share/fractal-landscape", "/opt/fl/bin"}},
-      {"installed where it was configured", "/usr/local/bin/fractal-landscape",
-       "/usr/local/share/fractal-landscape", {"/usr/local/share/fractal-landscape", "/usr/local/bin"}},
-      {"the build tree", "/src/build/fractal-landscape", "/usr/local/share/fractal-landscape",
+      {"installed where it was configured",
+       "/usr/local/bin/fractal-landscape",
+       "/usr/local/share/fractal-landscape",
+       {"/usr/local/share/fractal-landscape", "/usr/local/bin"}},
+      {"the build tree",
+       "/src/build/fractal-landscape",
+       "/usr/local/share/fractal-landscape",
        {"/src/share/fractal-landscape", "/usr/local/share/fractal-landscape", "/src/build"}},
-      {"a program in the root folder", "/fractal-landscape", "/usr/share/fractal-landscape",
+      {"a program in the root folder",
+       "/fractal-landscape",
+       "/usr/share/fractal-landscape",
        {"/share/fractal-landscape", "/usr/share/fractal-landscape", "/"}},
-      {"no program path known", "", "/usr/share/fractal-landscape", {"/usr/share/fractal-landscape"}},
-      {"no configured folder", "/opt/fl/bin/fractal-landscape", "", {"/opt/fl/share/fractal-landscape", "/opt/fl/bin"}},
+      {"no program path known",
+       "",
+       "/usr/share/fractal-landscape",
+       {"/usr/share/fractal-landscape"}},
+      {"no configured folder",
+       "/opt/fl/bin/fractal-landscape",
+       "",
+       {"/opt/fl/share/fractal-landscape", "/opt/fl/bin"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DataSearchDirs(c.executable, c.installed, false), c.dirs) << c.what;
-    EXPECT_EQ(DataSearchDirs(c.executable, c.installed, true), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(DataSearchDirs(c.executable, c.installed, true), std::vector<std::string>{})
+        << c.what;
   }
 }
 
@@ -201,7 +219,9 @@ TEST(DataSearchDirsTest, TheEnvironmentSwitchTurnsTheSearchOff) {
     setenv(kNoDataDirsVariable, value, 1);
     const std::vector<std::string> dirs = DefaultDataSearchDirs();
     ASSERT_FALSE(dirs.empty()) << value;
-    EXPECT_EQ(dirs.front(), (exe.parent_path().parent_path() / "share" / "fractal-landscape").string()) << value;
+    EXPECT_EQ(dirs.front(),
+              (exe.parent_path().parent_path() / "share" / "fractal-landscape").string())
+        << value;
     EXPECT_NE(std::find(dirs.begin(), dirs.end(), FL_DATADIR), dirs.end()) << value;
   }
   if (saved != nullptr) {

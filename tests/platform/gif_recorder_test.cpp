@@ -24,16 +24,19 @@ struct Screen {
 
 Screen Gradient() {
   Screen s;
-  for (int i = 0; i < kFramebufferSize; ++i) s.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 251);
+  for (int i = 0; i < kFramebufferSize; ++i)
+    s.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 251);
   for (int i = 0; i < 256; ++i)
-    s.colours[i] = DacRegister{static_cast<uint8_t>(i % 64), static_cast<uint8_t>(i / 4), static_cast<uint8_t>(63 - i % 64)};
+    s.colours[i] = DacRegister{static_cast<uint8_t>(i % 64), static_cast<uint8_t>(i / 4),
+                               static_cast<uint8_t>(63 - i % 64)};
   return s;
 }
 
 void ExpectShows(const test::GifFrame& frame, const Screen& screen) {
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
-      ASSERT_EQ(frame.rgb[static_cast<size_t>(y * kScreenWidth + x)], screen.Shown(x, y)) << x << "," << y;
+      ASSERT_EQ(frame.rgb[static_cast<size_t>(y * kScreenWidth + x)], screen.Shown(x, y))
+          << x << "," << y;
 }
 
 class GifRecorderTest : public ::testing::Test {
@@ -49,7 +52,9 @@ class GifRecorderTest : public ::testing::Test {
     EXPECT_TRUE(recorder.Finish(error)) << error;
     return test::LoadGif(path_);
   }
-  void Show(GifRecorder& r, double ms, const Screen& s) { r.ShownUntil(ms, s.pixels.data(), s.colours); }
+  void Show(GifRecorder& r, double ms, const Screen& s) {
+    r.ShownUntil(ms, s.pixels.data(), s.colours);
+  }
 
   test::TempDir dir_;
   std::filesystem::path path_ = dir_ / "run.gif";
@@ -65,9 +70,9 @@ TEST_F(GifRecorderTest, SamplesEvery20MsAndMergesEqualSamples) {
   for (int i = 1; i < 256; ++i) c.colours[i] = b.colours[i % 255 + 1];
 
   recorder->Resume(100);
-  Show(*recorder, 150, a);  // samples at 100, 120, 140
-  Show(*recorder, 155, b);  // none due
-  Show(*recorder, 200, b);  // 160, 180, 200
+  Show(*recorder, 150, a);                           // samples at 100, 120, 140
+  Show(*recorder, 155, b);                           // none due
+  Show(*recorder, 200, b);                           // 160, 180, 200
   Show(*recorder, 230, c);                           // 220
   recorder->Pause(250, b.pixels.data(), b.colours);  // 240: the first colours again
   const test::GifAnimation gif = Finished(*recorder);

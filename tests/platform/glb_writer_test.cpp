@@ -73,7 +73,8 @@ TEST(GlbWriter, StoresTheModelInMetresWithYUpAndLinearColours) {
     EXPECT_FLOAT_EQ(positions[3 * i + 1], static_cast<float>(p.z / 1000)) << "z up becomes y up";
     EXPECT_FLOAT_EQ(positions[3 * i + 2], static_cast<float>(-p.y / 1000)) << "far becomes -z";
   }
-  const tinygltf::Accessor& pa = model.accessors[static_cast<size_t>(top.attributes.at("POSITION"))];
+  const tinygltf::Accessor& pa =
+      model.accessors[static_cast<size_t>(top.attributes.at("POSITION"))];
   EXPECT_EQ(pa.minValues, (std::vector<double>{0.0, 0.005f, -0.02f}));
   EXPECT_EQ(pa.maxValues, (std::vector<double>{0.01f, 0.006f, 0.0}));
 
@@ -94,7 +95,8 @@ TEST(GlbWriter, StoresTheModelInMetresWithYUpAndLinearColours) {
   EXPECT_EQ(Read<uint32_t>(model, top.indices, 1), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
   EXPECT_EQ(Read<uint32_t>(model, sides.indices, 1), (std::vector<uint32_t>{0, 1, 2}));
   EXPECT_EQ(sides.attributes.count("COLOR_0"), 0u);
-  const auto& grey = model.materials[static_cast<size_t>(sides.material)].pbrMetallicRoughness.baseColorFactor;
+  const auto& grey =
+      model.materials[static_cast<size_t>(sides.material)].pbrMetallicRoughness.baseColorFactor;
   EXPECT_EQ(Srgb(grey[0]), kSidesGrey);
   EXPECT_EQ(grey[0], grey[1]);
   EXPECT_EQ(grey[0], grey[2]);

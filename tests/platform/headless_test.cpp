@@ -1,9 +1,9 @@
 #include "platform/headless.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +12,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include "platform/lifecycle.h"
 
@@ -254,17 +253,14 @@ TEST_F(HeadlessTest, PicturesBeforeABreakAreStillTaken) {
 TEST_F(HeadlessTest, UsedUpScriptEndsTheRunAsAClosedWindow) {
   struct Case {
     std::string script;
-    int keys;       // codes to read before the run may end
-    int waitMs;     // clock to run before the run may end
+    int keys;    // codes to read before the run may end
+    int waitMs;  // clock to run before the run may end
     int pollsWithPicture;
   };
   const Case cases[] = {
-      {"", 0, 0, 0},
-      {"ab", 2, 0, 0},
-      {"{up}", 2, 0, 0},
-      {"a{wait 100}", 1, 100, 0},
-      {"{snap}", 0, 0, 1},
-      {"x{wait 30}{hmap}", 1, 30, 1},
+      {"", 0, 0, 0},       {"ab", 2, 0, 0},
+      {"{up}", 2, 0, 0},   {"a{wait 100}", 1, 100, 0},
+      {"{snap}", 0, 0, 1}, {"x{wait 30}{hmap}", 1, 30, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("script: " + c.script);

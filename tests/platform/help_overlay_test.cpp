@@ -16,7 +16,8 @@ struct Pixel {
 
 Pixel At(const RgbaImage& image, int x, int y) {
   const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * static_cast<size_t>(image.width) +
-                                    static_cast<size_t>(x)) * 4];
+                                    static_cast<size_t>(x)) *
+                                   4];
   return {p[0], p[1], p[2], p[3]};
 }
 
@@ -38,14 +39,16 @@ TEST(HelpOverlay, DrawsEachGlyphScaledInsideAOneCellMargin) {
       const std::string codes = Utf8ToTextCodes(lines[line]);
       const Pixel ink = line == 0 ? Pixel{0xFF, 0xFF, 0xFF, 0xFF} : Pixel{0xAA, 0xAA, 0xAA, 0xFF};
       for (int column = 0; column < 7; ++column) {
-        const int glyph = column < static_cast<int>(codes.size())
-                              ? font.glyphOfCode[static_cast<uint8_t>(codes[static_cast<size_t>(column)])]
-                              : font.glyphOfCode[uint8_t{' '}];
+        const int glyph =
+            column < static_cast<int>(codes.size())
+                ? font.glyphOfCode[static_cast<uint8_t>(codes[static_cast<size_t>(column)])]
+                : font.glyphOfCode[uint8_t{' '}];
         for (int y = 0; y < 16 * scale; ++y)
           for (int x = 0; x < 8 * scale; ++x) {
             const int px = (column + 1) * 8 * scale + x, py = (line + 1) * 16 * scale + y;
             const bool set = FontPixel(font, glyph, x / scale, y / scale);
-            ASSERT_EQ(At(image, px, py), set ? ink : panel) << "line " << line << " column " << column;
+            ASSERT_EQ(At(image, px, py), set ? ink : panel)
+                << "line " << line << " column " << column;
           }
       }
     }
@@ -60,8 +63,8 @@ TEST(HelpOverlay, ScaleIsTheLargestThatFitsTheWindow) {
   struct Case {
     int width, height;
   };
-  for (const Case c : {Case{one.width, one.height}, Case{960, 720}, Case{1920, 1080}, Case{100, 100},
-                       Case{one.width * 3 - 1, one.height * 5}}) {
+  for (const Case c : {Case{one.width, one.height}, Case{960, 720}, Case{1920, 1080},
+                       Case{100, 100}, Case{one.width * 3 - 1, one.height * 5}}) {
     const int scale = HelpOverlayScale(font, lines, c.width, c.height);
     ASSERT_GE(scale, 1);
     if (scale > 1 || (one.width <= c.width && one.height <= c.height)) {

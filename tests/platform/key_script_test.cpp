@@ -44,13 +44,17 @@ TEST(ParseKeyScript, ReadsItemsWithTheirTimeAndTheCodesBeforeThem) {
   const std::vector<GoodCase> cases = {
       {"", {}, 0},
       {"ab", {K('a', 0, 0), K('b', 0, 1)}, 0},
-      {"{esc}{enter}{bs}{tab}{space}", {K(27, 0, 0), K(13, 0, 1), K(8, 0, 2), K(9, 0, 3), K(32, 0, 4)}, 0},
+      {"{esc}{enter}{bs}{tab}{space}",
+       {K(27, 0, 0), K(13, 0, 1), K(8, 0, 2), K(9, 0, 3), K(32, 0, 4)},
+       0},
       // Plain bytes as they are: control characters, "}", bytes above 127.
       {"}\n\xE9\x80", {K('}', 0, 0), K('\n', 0, 1), K(0xE9, 0, 2), K(0x80, 0, 3)}, 0},
       // An extended key is two codes.
       {"{up}x{f12}y", {X(0x48, 0, 0), K('x', 0, 2), X(0x86, 0, 3), K('y', 0, 5)}, 0},
       // {x00} is read as 0 and then 0, so it counts two codes.
-      {"{x7B}{x7b}{xFf}{x00}a", {K(0x7B, 0, 0), K(0x7B, 0, 1), K(0xFF, 0, 2), X(0, 0, 3), K('a', 0, 5)}, 0},
+      {"{x7B}{x7b}{xFf}{x00}a",
+       {K(0x7B, 0, 0), K(0x7B, 0, 1), K(0xFF, 0, 2), X(0, 0, 3), K('a', 0, 5)},
+       0},
       {"a{wait 100}b{wait 0}{wait  20}c", {K('a', 0, 0), K('b', 100, 1), K('c', 120, 2)}, 120},
       {"{wait 007}", {}, 7},
       {"x{wait 2147483647}", {K('x', 0, 0)}, 2147483647},
@@ -72,17 +76,19 @@ TEST(ParseKeyScript, ReadsItemsWithTheirTimeAndTheCodesBeforeThem) {
     EXPECT_EQ(script.endMs, c.endMs);
     ASSERT_EQ(script.items.size(), c.items.size());
     for (size_t i = 0; i < c.items.size(); ++i) {
-      EXPECT_TRUE(c.items[i] == script.items[i]) << "item " << i << ": " << Describe(script.items[i]);
+      EXPECT_TRUE(c.items[i] == script.items[i])
+          << "item " << i << ": " << Describe(script.items[i]);
     }
   }
 }
 
 TEST(ParseKeyScript, ExtendedKeysGiveTheirPcScanCodes) {
   const std::vector<std::pair<std::string, int>> keys = {
-      {"up", 0x48},   {"down", 0x50}, {"left", 0x4B}, {"right", 0x4D}, {"home", 0x47}, {"end", 0x4F},
-      {"pgup", 0x49}, {"pgdn", 0x51}, {"ins", 0x52},  {"del", 0x53},   {"f1", 0x3B},   {"f2", 0x3C},
-      {"f3", 0x3D},   {"f4", 0x3E},   {"f5", 0x3F},   {"f6", 0x40},    {"f7", 0x41},   {"f8", 0x42},
-      {"f9", 0x43},   {"f10", 0x44},  {"f11", 0x85},  {"f12", 0x86},
+      {"up", 0x48},  {"down", 0x50}, {"left", 0x4B}, {"right", 0x4D}, {"home", 0x47},
+      {"end", 0x4F}, {"pgup", 0x49}, {"pgdn", 0x51}, {"ins", 0x52},   {"del", 0x53},
+      {"f1", 0x3B},  {"f2", 0x3C},   {"f3", 0x3D},   {"f4", 0x3E},    {"f5", 0x3F},
+      {"f6", 0x40},  {"f7", 0x41},   {"f8", 0x42},   {"f9", 0x43},    {"f10", 0x44},
+      {"f11", 0x85}, {"f12", 0x86},
   };
   for (const auto& [name, scan] : keys) {
     SCOPED_TRACE(name);
@@ -134,7 +140,8 @@ TEST(ParseKeyScript, RefusesMalformedScriptsNamingThePosition) {
     script.items.push_back(ScriptItem{Kind::Break, {0, 0}, 9, 9});
     std::string error;
     EXPECT_FALSE(ParseKeyScript(c.script, script, error));
-    EXPECT_EQ(error.rfind("key script: position " + std::to_string(c.position) + ": ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("key script: position " + std::to_string(c.position) + ": ", 0), 0u)
+        << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     // A refused script leaves what the caller had.
     EXPECT_EQ(script.items.size(), 1u);

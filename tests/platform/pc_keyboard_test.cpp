@@ -23,7 +23,7 @@ TEST(PcKeyboardTest, BiosKeysWithTheirModifiers) {
       {PcKey::F12, {true, false, false}, 0, 0x88},
       {PcKey::F1, {false, true, false}, 0, 0x5E},
       {PcKey::F1, {false, false, true}, 0, 0x68},
-      {PcKey::F1, {true, true, true}, 0, 0x68},  // Alt wins
+      {PcKey::F1, {true, true, true}, 0, 0x68},   // Alt wins
       {PcKey::F1, {true, true, false}, 0, 0x5E},  // then Ctrl
       {PcKey::Up, {}, 0, 0x48},
       {PcKey::Up, {true, false, false}, 0, 0x48},
@@ -68,10 +68,10 @@ TEST(PcKeyboardTest, KeyScriptNamesAreTheKeysWithoutModifiers) {
     const char* name;
     uint8_t code, scan;
   } cases[] = {
-      {"esc", 27, 0},   {"enter", 13, 0}, {"bs", 8, 0},        {"tab", 9, 0},     {"space", 32, 0},
-      {"up", 0, 0x48},  {"down", 0, 0x50}, {"left", 0, 0x4B},  {"right", 0, 0x4D}, {"home", 0, 0x47},
-      {"end", 0, 0x4F}, {"pgup", 0, 0x49}, {"pgdn", 0, 0x51},  {"ins", 0, 0x52},  {"del", 0, 0x53},
-      {"f1", 0, 0x3B},  {"f9", 0, 0x43},   {"f10", 0, 0x44},   {"f11", 0, 0x85},  {"f12", 0, 0x86},
+      {"esc", 27, 0},   {"enter", 13, 0},  {"bs", 8, 0},      {"tab", 9, 0},      {"space", 32, 0},
+      {"up", 0, 0x48},  {"down", 0, 0x50}, {"left", 0, 0x4B}, {"right", 0, 0x4D}, {"home", 0, 0x47},
+      {"end", 0, 0x4F}, {"pgup", 0, 0x49}, {"pgdn", 0, 0x51}, {"ins", 0, 0x52},   {"del", 0, 0x53},
+      {"f1", 0, 0x3B},  {"f9", 0, 0x43},   {"f10", 0, 0x44},  {"f11", 0, 0x85},   {"f12", 0, 0x86},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,7 +80,8 @@ TEST(PcKeyboardTest, KeyScriptNamesAreTheKeysWithoutModifiers) {
     EXPECT_EQ(k->code, c.code);
     EXPECT_EQ(k->scan, c.scan);
   }
-  for (const char* unknown : {"", "f13", "f0", "escape", "ESC", "x41"}) EXPECT_FALSE(NamedPcKey(unknown)) << unknown;
+  for (const char* unknown : {"", "f13", "f0", "escape", "ESC", "x41"})
+    EXPECT_FALSE(NamedPcKey(unknown)) << unknown;
 }
 
 std::vector<int> Codes(const std::string& utf8, size_t capacity = 32) {
@@ -91,12 +92,14 @@ std::vector<int> Codes(const std::string& utf8, size_t capacity = 32) {
 
 TEST(PcKeyboardTest, KeepsWhatThePcCouldTypeAndSkipsTheRest) {
   EXPECT_EQ(Codes("uU()+="), (std::vector<int>{'u', 'U', '(', ')', '+', '='}));
-  EXPECT_EQ(Codes("\xC3\xA9\xC3\xBF"), (std::vector<int>{0xE9, 0xFF}));    // é ÿ
-  EXPECT_EQ(Codes("a\xE2\x82\xAC" "b"), (std::vector<int>{'a', 'b'}));     // no euro in Latin-1
-  EXPECT_EQ(Codes("\xF0\x9F\x98\x80x"), (std::vector<int>{'x'}));          // nor an emoji
-  EXPECT_EQ(Codes("\xC3x"), (std::vector<int>{'x'}));                      // cut short
-  EXPECT_EQ(Codes("\xC1\xA9\xE0\x80\xA9y"), (std::vector<int>{'y'}));      // overlong forms
-  EXPECT_EQ(Codes("\xA9z"), (std::vector<int>{'z'}));                      // stray continuation
+  EXPECT_EQ(Codes("\xC3\xA9\xC3\xBF"), (std::vector<int>{0xE9, 0xFF}));  // é ÿ
+  EXPECT_EQ(Codes("a\xE2\x82\xAC"
+                  "b"),
+            (std::vector<int>{'a', 'b'}));                             // no euro in Latin-1
+  EXPECT_EQ(Codes("\xF0\x9F\x98\x80x"), (std::vector<int>{'x'}));      // nor an emoji
+  EXPECT_EQ(Codes("\xC3x"), (std::vector<int>{'x'}));                  // cut short
+  EXPECT_EQ(Codes("\xC1\xA9\xE0\x80\xA9y"), (std::vector<int>{'y'}));  // overlong forms
+  EXPECT_EQ(Codes("\xA9z"), (std::vector<int>{'z'}));                  // stray continuation
   EXPECT_EQ(Codes("abc", 2), (std::vector<int>{'a', 'b'}));
 }
 

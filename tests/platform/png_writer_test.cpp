@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/platform.h"
@@ -43,14 +43,16 @@ ReadBack ReadPng(const fs::path& path) {
   }
   png_init_io(png, f);
   png_read_info(png, info);
-  png_get_IHDR(png, info, &r.width, &r.height, &r.bitDepth, &r.colourType, nullptr, nullptr, nullptr);
+  png_get_IHDR(png, info, &r.width, &r.height, &r.bitDepth, &r.colourType, nullptr, nullptr,
+               nullptr);
   png_colorp plte = nullptr;
   int count = 0;
   if (png_get_PLTE(png, info, &plte, &count) != 0) r.palette.assign(plte, plte + count);
   r.hasPhys = png_get_pHYs(png, info, &r.physX, &r.physY, &r.physUnit) != 0;
   const size_t rowBytes = png_get_rowbytes(png, info);
   r.pixels.resize(rowBytes * r.height);
-  for (png_uint_32 y = 0; y < r.height; ++y) png_read_row(png, r.pixels.data() + y * rowBytes, nullptr);
+  for (png_uint_32 y = 0; y < r.height; ++y)
+    png_read_row(png, r.pixels.data() + y * rowBytes, nullptr);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(f);
@@ -81,7 +83,8 @@ class PngWriterTest : public ::testing::Test {
 
   std::vector<std::string> DirEntries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir_))
+      names.push_back(e.path().filename().string());
     return names;
   }
 
@@ -91,7 +94,8 @@ class PngWriterTest : public ::testing::Test {
 uint8_t Widen(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
 bool WriteScreenPng(const std::string& path, bool aspectChunk, std::string& error) {
-  return WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters, aspectChunk, error);
+  return WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters,
+                         aspectChunk, error);
 }
 
 TEST_F(PngWriterTest, ScreenIsIndexedWithEveryColourRegister) {
@@ -117,7 +121,8 @@ TEST_F(PngWriterTest, ScreenIsIndexedWithEveryColourRegister) {
 }
 
 TEST_F(PngWriterTest, SixBitIntensitiesSpanTheFullEightBits) {
-  const std::pair<uint8_t, uint8_t> cases[] = {{0, 0}, {1, 4}, {15, 60}, {16, 65}, {32, 130}, {62, 251}, {63, 255}};
+  const std::pair<uint8_t, uint8_t> cases[] = {{0, 0},    {1, 4},    {15, 60}, {16, 65},
+                                               {32, 130}, {62, 251}, {63, 255}};
   for (int i = 0; i < 7; ++i) ColourRegisters[i] = {cases[i].first, cases[i].first, cases[i].first};
   const fs::path path = dir_ / "s.png";
   std::string error;
@@ -147,7 +152,8 @@ TEST_F(PngWriterTest, IndexedPictureOfAnySizeTakesTheColoursGiven) {
   const int w = 5, h = 2;
   const uint8_t pixels[w * h] = {0, 1, 2, 3, 4, 255, 254, 253, 252, 251};
   DacRegister colours[256];
-  for (int i = 0; i < 256; ++i) colours[i] = {static_cast<uint8_t>(i % 64), static_cast<uint8_t>(63 - i % 64), 7};
+  for (int i = 0; i < 256; ++i)
+    colours[i] = {static_cast<uint8_t>(i % 64), static_cast<uint8_t>(63 - i % 64), 7};
   const fs::path path = dir_ / "small.png";
   std::string error;
   ASSERT_TRUE(WriteIndexedPng(path.string(), w, h, pixels, colours, false, error)) << error;

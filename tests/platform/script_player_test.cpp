@@ -44,7 +44,8 @@ TEST(ScriptPlayer, ModelFilesFallDueAsPicturesDoAndHoldBackABreakBehindThem) {
   KeyBuffer keys(15);
   ScriptPlayer player(Script("a{mesh}{mesh}{brk}b"));
   player.Advance(0, keys);
-  EXPECT_EQ(player.BeginKeyPoll(0, keys).meshes, 0) << "not before the key in front of them is read";
+  EXPECT_EQ(player.BeginKeyPoll(0, keys).meshes, 0)
+      << "not before the key in front of them is read";
   keys.Read();
   const PicturesDue events = player.BeginKeyPoll(0, keys);
   EXPECT_EQ(events.meshes, 2);

@@ -47,7 +47,8 @@ TEST(StlWriter, AFileThatCannotBeWrittenIsReportedAndLeavesNothing) {
 
   ASSERT_TRUE(WriteStl((dir / "a.stl").string(), Tetrahedron(), error)) << error;
   EXPECT_EQ(std::filesystem::file_size(dir / "a.stl"), 84u + 4 * 50);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+      << "no temporary left";
 }
 
 }  // namespace

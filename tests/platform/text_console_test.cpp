@@ -11,7 +11,6 @@
 #include "platform/console.h"
 #include "platform/lifecycle.h"
 #include "platform/line_editor.h"
-
 #include "support/text_rows.h"
 
 namespace fl {
@@ -27,18 +26,26 @@ TEST(TextConsoleWrite, ConsoleBytesLandAsOnThePcsScreen) {
     int cursorRow, cursorColumn;
   };
   const Case cases[] = {
-      {"prompt and answer", {"Granularity(Negative val quits):", "2", "0", "\n"},
-       {"Granularity(Negative val quits):20"}, 1, 0},
+      {"prompt and answer",
+       {"Granularity(Negative val quits):", "2", "0", "\n"},
+       {"Granularity(Negative val quits):20"},
+       1,
+       0},
       {"line ends start the next line", {"a\nb\n\nc"}, {"a", "b", "", "c"}, 3, 1},
       {"echoed rub-out", {"12", "\b \b", "3"}, {"13"}, 0, 2},
       {"UTF-8 shows as Latin-1", {"caf\xC3\xA9 \xE2\x82\xAC"}, {"caf\xE9 ?"}, 0, 6},
-      {"the break", {"Granularity(Negative val quits):1", "^C\n"}, {"Granularity(Negative val quits):1^C"}, 1, 0},
+      {"the break",
+       {"Granularity(Negative val quits):1", "^C\n"},
+       {"Granularity(Negative val quits):1^C"},
+       1,
+       0},
   };
   for (const Case& c : cases) {
     TextScreen screen;
     TextScreenClear(screen);
     for (const std::string& w : c.writes) TextConsoleWrite(screen, w);
-    for (size_t r = 0; r < c.rows.size(); ++r) EXPECT_EQ(RowText(screen, static_cast<int>(r)), c.rows[r]) << c.name;
+    for (size_t r = 0; r < c.rows.size(); ++r)
+      EXPECT_EQ(RowText(screen, static_cast<int>(r)), c.rows[r]) << c.name;
     EXPECT_EQ(RowText(screen, static_cast<int>(c.rows.size())), "") << c.name;
     EXPECT_EQ(screen.cursorRow, c.cursorRow) << c.name;
     EXPECT_EQ(screen.cursorColumn, c.cursorColumn) << c.name;
@@ -99,7 +106,8 @@ TEST(TypedKeys, ALineEditedOnTheTextScreen) {
   TypedKeyState state;
   EditStep step = EditStep::Editing;
   // "xy", Escape (the line goes), "caf", e-acute, Backspace, e-acute, F1, Enter.
-  for (const uint8_t code : std::vector<uint8_t>{'x', 'y', 27, 'c', 'a', 'f', 0xE9, 8, 0xE9, 0, 0x3B, 13}) {
+  for (const uint8_t code :
+       std::vector<uint8_t>{'x', 'y', 27, 'c', 'a', 'f', 0xE9, 8, 0xE9, 0, 0x3B, 13}) {
     uint8_t b[2];
     const size_t n = TypedKeyBytes(state, code, b);
     for (size_t i = 0; i < n; ++i) {

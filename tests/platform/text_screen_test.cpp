@@ -35,10 +35,12 @@ TEST(TextScreenTeletype, ControlCodesMoveTheCursorAsTheBiosDid) {
       {"Backspace erases nothing", "AB\b", "AB", "", 0, 1},
       {"echoed rub-out", "AB\b \b", "A", "", 0, 1},
       {"Backspace stops at column 0", "\b\bA", "A", "", 0, 1},
-      {"Backspace does not go up a row", std::string(80, 'x') + "\b", std::string(80, 'x'), "", 1, 0},
+      {"Backspace does not go up a row", std::string(80, 'x') + "\b", std::string(80, 'x'), "", 1,
+       0},
       {"bell changes nothing", "A\aB", "AB", "", 0, 2},
       {"80 columns wrap at once", std::string(80, 'x'), std::string(80, 'x'), "", 1, 0},
-      {"81st character on the next row", std::string(80, 'x') + "y", std::string(80, 'x'), "y", 1, 1},
+      {"81st character on the next row", std::string(80, 'x') + "y", std::string(80, 'x'), "y", 1,
+       1},
       {"other control codes are characters", std::string("\x01\x1b", 2), "\x01\x1b", "", 0, 2},
   };
   for (const Case& c : cases) {
@@ -62,7 +64,8 @@ TEST(TextScreenTeletype, LineEndOnTheLastRowScrollsUpOneRow) {
 
   screen.attribute = 0x1E;
   TextScreenWrite(screen, "\r\nnext");
-  for (int row = 0; row < kTextRows - 1; ++row) EXPECT_EQ(RowText(screen, row), "line " + std::to_string(row + 1));
+  for (int row = 0; row < kTextRows - 1; ++row)
+    EXPECT_EQ(RowText(screen, row), "line " + std::to_string(row + 1));
   EXPECT_EQ(RowText(screen, kTextRows - 1), "next");
   EXPECT_EQ(screen.cursorRow, kTextRows - 1);
   EXPECT_EQ(screen.cursorColumn, 4);
@@ -110,7 +113,10 @@ TEST(TextScreenText, Utf8CharactersBecomeLatin1Codes) {
       {"ASCII", "MAPS\\TOPO", "MAPS\\TOPO"},
       {"Latin-1 letters", "\xC3\xA9\xC3\x9F\xC3\xBF", "\xE9\xDF\xFF"},
       {"no-break space", "\xC2\xA0", "\xA0"},
-      {"beyond Latin-1", "\xE2\x82\xAC" "5", "?5"},
+      {"beyond Latin-1",
+       "\xE2\x82\xAC"
+       "5",
+       "?5"},
       {"four-byte character", "\xF0\x9F\x98\x80", "?"},
       {"a lone Latin-1 byte", "caf\xE9!", "caf\xE9!"},
       {"overlong form", "\xC0\xAF", "\xC0\xAF"},
@@ -145,9 +151,9 @@ TEST(TextScreenBlink, CursorBlinksEverySixteenFramesTextAtHalfThatRate) {
     uint32_t frame;
     bool cursor, text;
   };
-  const Case cases[] = {{0, true, true},    {7, true, true},     {8, false, true},   {15, false, true},
-                        {16, true, false},  {24, false, false},  {31, false, false}, {32, true, true},
-                        {0xFFFFFFFF, false, false}};
+  const Case cases[] = {{0, true, true},    {7, true, true},   {8, false, true},
+                        {15, false, true},  {16, true, false}, {24, false, false},
+                        {31, false, false}, {32, true, true},  {0xFFFFFFFF, false, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(TextCursorShown(c.frame), c.cursor) << c.frame;
     EXPECT_EQ(TextBlinkShown(c.frame), c.text) << c.frame;
@@ -230,7 +236,9 @@ std::vector<uint8_t> Psf2(uint32_t headerSize = 32) {
   bytes.resize(headerSize, 0);
   const uint8_t glyphs[3][4] = {{0, 0, 0, 0}, {0xFF, 0xC0, 0x80, 0x40}, {0x12, 0x34, 0x56, 0x78}};
   for (const auto& g : glyphs) bytes.insert(bytes.end(), g, g + 4);
-  const std::string table = std::string("?\xFF") + "A\xC3\x81\xFF" + "\xE2\x82\xAC\xFE" "e\xCC\x81\xFF";
+  const std::string table = std::string("?\xFF") + "A\xC3\x81\xFF" +
+                            "\xE2\x82\xAC\xFE"
+                            "e\xCC\x81\xFF";
   bytes.insert(bytes.end(), table.begin(), table.end());
   return bytes;
 }
@@ -375,7 +383,9 @@ TEST(TextScreenRender, CellsCursorAndBlinkLandOnTheirPixels) {
     const size_t pitch = static_cast<size_t>(width) + 5;
     std::vector<uint32_t> pixels(pitch * static_cast<size_t>(height), 0xDEAD);
     RenderTextScreen(screen, font, c.frame, colours, pixels.data(), pitch);
-    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * pitch + static_cast<size_t>(x)]; };
+    auto at = [&](int x, int y) {
+      return pixels[static_cast<size_t>(y) * pitch + static_cast<size_t>(x)];
+    };
     for (int y = 0; y < height; ++y)
       for (int x = width; x < static_cast<int>(pitch); ++x) ASSERT_EQ(at(x, y), 0xDEADu);
     // Cell (0, 0): 8 glyph columns in yellow, the ninth in blue.
@@ -392,7 +402,8 @@ TEST(TextScreenRender, CellsCursorAndBlinkLandOnTheirPixels) {
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 9; ++x) {
         const bool underline = c.cursor && (y == 13 || y == 14);
-        ASSERT_EQ(at(left + x, top + y), underline ? 0x107u : 0x100u) << c.frame << ": " << x << "," << y;
+        ASSERT_EQ(at(left + x, top + y), underline ? 0x107u : 0x100u)
+            << c.frame << ": " << x << "," << y;
       }
     // Everything else is the blank background.
     EXPECT_EQ(at(719, 399), 0x100u);

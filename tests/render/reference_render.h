@@ -99,8 +99,8 @@ inline int32_t ClampX(int32_t x) {
   return x;
 }
 
-inline void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int32_t ye, int32_t top,
-                     int32_t bottom) {
+inline void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int32_t ye,
+                     int32_t top, int32_t bottom) {
   if (ys == ye) {
     if (top <= ys && ys <= bottom) span[ys][0] = static_cast<int16_t>(reference::ClampX(xs));
     return;
@@ -115,8 +115,8 @@ inline void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int
       span[y][column] = static_cast<int16_t>(reference::ClampX(xs + (y - ys) * dx / dy));
   } else {
     for (int32_t y = first; y <= last; ++y)
-      span[y][column] =
-          static_cast<int16_t>(reference::ClampX(static_cast<int32_t>(xs + int64_t{y - ys} * dx / dy)));
+      span[y][column] = static_cast<int16_t>(
+          reference::ClampX(static_cast<int32_t>(xs + int64_t{y - ys} * dx / dy)));
   }
 }
 
@@ -133,8 +133,9 @@ inline void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
   if (minY == maxY) {
     const int32_t least = std::min({x1, x2, x3, x4});
     const int32_t greatest = std::max({x1, x2, x3, x4});
-    reference::HLine(static_cast<int16_t>(reference::ClampX(least)), static_cast<int16_t>(reference::ClampX(greatest)),
-          static_cast<int16_t>(top), colour);
+    reference::HLine(static_cast<int16_t>(reference::ClampX(least)),
+                     static_cast<int16_t>(reference::ClampX(greatest)), static_cast<int16_t>(top),
+                     colour);
     return;
   }
 
@@ -174,10 +175,10 @@ inline void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d)
   if (a.x != kUnsetCoord && b.x != kUnsetCoord && d.x != kUnsetCoord) {
     const int colour = (a.colour + b.colour + c.colour + d.colour) / 4;
     reference::FillQuad(static_cast<int16_t>(p1.x - 1), static_cast<int16_t>(p1.y - 1),
-             static_cast<int16_t>(p2.x + 1), static_cast<int16_t>(p2.y - 1),
-             static_cast<int16_t>(p3.x + 1), static_cast<int16_t>(p3.y + 1),
-             static_cast<int16_t>(p4.x - 1), static_cast<int16_t>(p4.y + 1),
-             static_cast<uint8_t>(colour));
+                        static_cast<int16_t>(p2.x + 1), static_cast<int16_t>(p2.y - 1),
+                        static_cast<int16_t>(p3.x + 1), static_cast<int16_t>(p3.y + 1),
+                        static_cast<int16_t>(p4.x - 1), static_cast<int16_t>(p4.y + 1),
+                        static_cast<uint8_t>(colour));
     return;
   }
 
@@ -186,15 +187,16 @@ inline void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d)
   const int32_t dy = p4.y - p3.y;
   if (dx == 0 && dy == 0) return;
   const int32_t dc = int32_t{d.colour} - int32_t{c.colour};
-  int32_t n = static_cast<int32_t>(std::sqrt(static_cast<double>(int64_t{dx} * dx + int64_t{dy} * dy)));
+  int32_t n =
+      static_cast<int32_t>(std::sqrt(static_cast<double>(int64_t{dx} * dx + int64_t{dy} * dy)));
   if (n == 0) n = 1;
   const double stepX = static_cast<double>(dx) / n;
   const double stepY = static_cast<double>(dy) / n;
   const double stepC = static_cast<double>(dc) / n;
   for (int32_t i = 1; i <= n; ++i)
     reference::PutPixel(static_cast<uint16_t>(p3.x + reference::NearestInt(i * stepX)),
-             static_cast<uint16_t>(p3.y + reference::NearestInt(i * stepY)),
-             static_cast<uint8_t>(c.colour + reference::NearestInt(i * stepC)));
+                        static_cast<uint16_t>(p3.y + reference::NearestInt(i * stepY)),
+                        static_cast<uint8_t>(c.colour + reference::NearestInt(i * stepC)));
 }
 
 inline void ProjectGridPoint(int16_t column, int16_t gridX, int16_t gridHeight, int16_t gridZ) {
@@ -213,7 +215,7 @@ inline void ProjectGridPoint(int16_t column, int16_t gridX, int16_t gridHeight, 
     const ScreenPoint c{static_cast<int16_t>(sx), static_cast<int16_t>(sy), colour};
     if (column > 1)
       reference::DrawCell(gState.previousRow.entry[column - 1], gState.previousRow.entry[column], c,
-               gState.currentRow.entry[column - 1]);
+                          gState.currentRow.entry[column - 1]);
     here = c;
   } else {
     here.x = kUnsetCoord;
@@ -227,8 +229,8 @@ inline void RenderLandscape() {
     const uint8_t* heights = &gHeightmap.at(row, 1);
     for (int column = 1; column <= kGridSize; ++column)
       reference::ProjectGridPoint(static_cast<int16_t>(column), static_cast<int16_t>(column - 100),
-                       static_cast<int16_t>(heights[column - 1] - 127),
-                       static_cast<int16_t>(row - 100));
+                                  static_cast<int16_t>(heights[column - 1] - 127),
+                                  static_cast<int16_t>(row - 100));
     std::copy(gState.currentRow.entry.begin() + 1, gState.currentRow.entry.end(),
               gState.previousRow.entry.begin() + 1);
   }

@@ -27,7 +27,8 @@ namespace {
 namespace ref = reference;
 
 std::string Where(int offset) {
-  return "(" + std::to_string(offset % kScreenWidth) + ", " + std::to_string(offset / kScreenWidth) + ")";
+  return "(" + std::to_string(offset % kScreenWidth) + ", " +
+         std::to_string(offset / kScreenWidth) + ")";
 }
 
 // Empty when the program's state matches the reference's exactly.
@@ -40,7 +41,8 @@ std::string Mismatch() {
     }
   if (differing > 0)
     return std::to_string(differing) + " pixels differ, first " + Where(first) + ": " +
-           std::to_string(DisplayMemory[first]) + ", want " + std::to_string(ref::gState.framebuffer[first]);
+           std::to_string(DisplayMemory[first]) + ", want " +
+           std::to_string(ref::gState.framebuffer[first]);
   const struct {
     const char* name;
     const RowBuffer& got;
@@ -52,9 +54,10 @@ std::string Mismatch() {
       const ScreenPoint& g = r.got.entry[i];
       const ScreenPoint& w = r.want.entry[i];
       if (g.x != w.x || g.y != w.y || g.colour != w.colour)
-        return std::string(r.name) + " entry " + std::to_string(i) + " is (" + std::to_string(g.x) + ", " +
-               std::to_string(g.y) + ", " + std::to_string(g.colour) + "), want (" + std::to_string(w.x) +
-               ", " + std::to_string(w.y) + ", " + std::to_string(w.colour) + ")";
+        return std::string(r.name) + " entry " + std::to_string(i) + " is (" + std::to_string(g.x) +
+               ", " + std::to_string(g.y) + ", " + std::to_string(g.colour) + "), want (" +
+               std::to_string(w.x) + ", " + std::to_string(w.y) + ", " + std::to_string(w.colour) +
+               ")";
     }
   return "";
 }
@@ -87,11 +90,11 @@ class ReferenceRenderTest : public ::testing::Test {
 // Views: the start, right angles, the 11-degree steps the keys make, and odd
 // combinations in which each step is on or off.
 constexpr ViewAngles kViews[] = {
-    {0, 0, 0},     {90, 0, 0},    {0, 90, 0},    {0, 0, 90},     {180, 0, 0},   {0, 180, 0},
-    {0, 0, 180},   {270, 0, 0},   {0, 270, 0},   {90, 90, 90},   {180, 180, 180}, {11, 0, 0},
-    {0, 11, 0},    {0, 0, 11},    {349, 0, 0},   {0, 349, 0},    {0, 0, 349},   {11, 22, 33},
-    {99, 0, 44},   {349, 264, 66}, {264, 66, 0}, {33, 0, 330},   {0, 187, 253}, {121, 77, 0},
-    {22, 22, 22},  {308, 11, 0},  {44, 319, 275}, {355, 5, 1},   {1, 1, 1},     {200, 300, 100},
+    {0, 0, 0},    {90, 0, 0},     {0, 90, 0},     {0, 0, 90},   {180, 0, 0},     {0, 180, 0},
+    {0, 0, 180},  {270, 0, 0},    {0, 270, 0},    {90, 90, 90}, {180, 180, 180}, {11, 0, 0},
+    {0, 11, 0},   {0, 0, 11},     {349, 0, 0},    {0, 349, 0},  {0, 0, 349},     {11, 22, 33},
+    {99, 0, 44},  {349, 264, 66}, {264, 66, 0},   {33, 0, 330}, {0, 187, 253},   {121, 77, 0},
+    {22, 22, 22}, {308, 11, 0},   {44, 319, 275}, {355, 5, 1},  {1, 1, 1},       {200, 300, 100},
 };
 
 // Landscapes from the generator, rough and smooth, and hand-made extremes:
@@ -105,10 +108,18 @@ struct Landscape {
   int16_t granularity;
 };
 constexpr Landscape kLandscapes[] = {
-    {Map::kGenerated, 1, 0},     {Map::kGenerated, 2, 1},     {Map::kGenerated, 1234, 10},
-    {Map::kGenerated, 77, 40},   {Map::kGenerated, 5, 300},   {Map::kGenerated, 9, 32767},
-    {Map::kGenerated, 0xdeadbeef, 20}, {Map::kLow, 0, 0},     {Map::kHigh, 0, 0},
-    {Map::kChecker, 0, 0},       {Map::kNoise, 3, 0},         {Map::kBumps, 4, 6},
+    {Map::kGenerated, 1, 0},
+    {Map::kGenerated, 2, 1},
+    {Map::kGenerated, 1234, 10},
+    {Map::kGenerated, 77, 40},
+    {Map::kGenerated, 5, 300},
+    {Map::kGenerated, 9, 32767},
+    {Map::kGenerated, 0xdeadbeef, 20},
+    {Map::kLow, 0, 0},
+    {Map::kHigh, 0, 0},
+    {Map::kChecker, 0, 0},
+    {Map::kNoise, 3, 0},
+    {Map::kBumps, 4, 6},
     {Map::kBumps, 8, 10},
 };
 
@@ -120,12 +131,8 @@ void Make(const Landscape& l) {
       gGranularity = l.granularity;
       GenerateLandscape();
       return;
-    case Map::kLow:
-      gHeightmap.cells.fill(1);
-      return;
-    case Map::kHigh:
-      gHeightmap.cells.fill(255);
-      return;
+    case Map::kLow: gHeightmap.cells.fill(1); return;
+    case Map::kHigh: gHeightmap.cells.fill(255); return;
     case Map::kChecker:
       for (int r = 1; r <= kGridSize; ++r)
         for (int c = 1; c <= kGridSize; ++c) gHeightmap.at(r, c) = (r + c) % 2 ? 255 : 1;
@@ -135,7 +142,8 @@ void Make(const Landscape& l) {
       return;
     case Map::kBumps:
       for (uint8_t& h : gHeightmap.cells)
-        h = static_cast<uint8_t>(128 - l.granularity + static_cast<int>(noise() % (2 * l.granularity + 1)));
+        h = static_cast<uint8_t>(128 - l.granularity +
+                                 static_cast<int>(noise() % (2 * l.granularity + 1)));
       return;
   }
 }
@@ -146,7 +154,8 @@ struct Drawing {
   RenderKernel kernel;
   PaintOrder order;
 };
-class ReferenceRenderKernelTest : public ReferenceRenderTest, public ::testing::WithParamInterface<Drawing> {
+class ReferenceRenderKernelTest : public ReferenceRenderTest,
+                                  public ::testing::WithParamInterface<Drawing> {
  protected:
   void SetUp() override {
     ReferenceRenderTest::SetUp();
@@ -164,14 +173,15 @@ std::string DrawingName(const ::testing::TestParamInfo<Drawing>& info) {
   return std::string(info.param.kernel == RenderKernel::kBest ? "Best" : "Baseline") +
          kOrders[static_cast<int>(info.param.order)];
 }
-INSTANTIATE_TEST_SUITE_P(Kernels, ReferenceRenderKernelTest,
-                         ::testing::Values(Drawing{RenderKernel::kBest, PaintOrder::kChosen},
-                                           Drawing{RenderKernel::kBest, PaintOrder::kFirstToLast},
-                                           Drawing{RenderKernel::kBest, PaintOrder::kLastToFirst},
-                                           Drawing{RenderKernel::kBaseline, PaintOrder::kChosen},
-                                           Drawing{RenderKernel::kBaseline, PaintOrder::kFirstToLast},
-                                           Drawing{RenderKernel::kBaseline, PaintOrder::kLastToFirst}),
-                         DrawingName);
+INSTANTIATE_TEST_SUITE_P(
+    Kernels, ReferenceRenderKernelTest,
+    ::testing::Values(Drawing{RenderKernel::kBest, PaintOrder::kChosen},
+                      Drawing{RenderKernel::kBest, PaintOrder::kFirstToLast},
+                      Drawing{RenderKernel::kBest, PaintOrder::kLastToFirst},
+                      Drawing{RenderKernel::kBaseline, PaintOrder::kChosen},
+                      Drawing{RenderKernel::kBaseline, PaintOrder::kFirstToLast},
+                      Drawing{RenderKernel::kBaseline, PaintOrder::kLastToFirst}),
+    DrawingName);
 
 TEST_P(ReferenceRenderKernelTest, RendersMatchTheReferenceInEveryView) {
   // Each landscape in a quarter of the views (rough ones, slow to draw, in
@@ -210,19 +220,22 @@ TEST_P(ReferenceRenderKernelTest, RoughLandscapesMatchTheReferenceOverAnyPicture
   // paints must keep its colour.
   // The last five lay the cells across the screen as long slivers, most of
   // them hidden while their boxes reach past the landscape's edge.
-  const ViewAngles views[] = {{0, 0, 0},  {11, 22, 33}, {0, 143, 0}, {180, 0, 0},    {99, 0, 44}, {0, 0, 90},
-                              {300, 0, 0}, {33, 0, 66},  {0, 99, 0},  {90, 0, 0}, {198, 66, 264}, {66, 99, 99}};
-  for (const Landscape& landscape : {Landscape{Map::kGenerated, 31, 300}, Landscape{Map::kGenerated, 32, 32767}}) {
+  const ViewAngles views[] = {{0, 0, 0},   {11, 22, 33}, {0, 143, 0},    {180, 0, 0},
+                              {99, 0, 44}, {0, 0, 90},   {300, 0, 0},    {33, 0, 66},
+                              {0, 99, 0},  {90, 0, 0},   {198, 66, 264}, {66, 99, 99}};
+  for (const Landscape& landscape :
+       {Landscape{Map::kGenerated, 31, 300}, Landscape{Map::kGenerated, 32, 32767}}) {
     Make(landscape);
     StartBothFrom(0);
     for (int i = 0; i < kFramebufferSize; ++i)
-      DisplayMemory[i] = ref::gState.framebuffer[i] = static_cast<uint8_t>(i * 7 + i / kScreenWidth);
+      DisplayMemory[i] = ref::gState.framebuffer[i] =
+          static_cast<uint8_t>(i * 7 + i / kScreenWidth);
     for (const ViewAngles& view : views) {
       gViewAngles = view;
       RenderLandscape();
       ref::RenderLandscape();
-      ASSERT_EQ(Mismatch(), "") << "granularity " << landscape.granularity << ", view " << view.aboutX << " "
-                                << view.aboutY << " " << view.aboutZ;
+      ASSERT_EQ(Mismatch(), "") << "granularity " << landscape.granularity << ", view "
+                                << view.aboutX << " " << view.aboutY << " " << view.aboutZ;
     }
   }
 }
@@ -230,8 +243,9 @@ TEST_P(ReferenceRenderKernelTest, RoughLandscapesMatchTheReferenceOverAnyPicture
 TEST_P(ReferenceRenderKernelTest, RendersMatchWithTheEyeMoved) {
   // Nearer eyes put grid points beside, on and behind the eye plane: depths
   // near zero, huge and saturated positions, corners far off the screen.
-  const Point3 eyes[] = {{0.0, 0.0, -20.0}, {0.0, 0.0, 1.0},  {0.0, 0.0, 1.00005}, {10.5, -3.25, -60.0},
-                         {0.0, 64.0, 100.0}, {0.0, 0.0, 50.0}, {-150.0, 0.0, -1.0}};
+  const Point3 eyes[] = {{0.0, 0.0, -20.0},    {0.0, 0.0, 1.0},    {0.0, 0.0, 1.00005},
+                         {10.5, -3.25, -60.0}, {0.0, 64.0, 100.0}, {0.0, 0.0, 50.0},
+                         {-150.0, 0.0, -1.0}};
   const ViewAngles views[] = {{0, 0, 0}, {11, 22, 33}, {90, 0, 0}, {0, 0, 180}, {349, 264, 66}};
   Make(Landscape{Map::kGenerated, 4242, 60});
   StartBothFrom(0);
@@ -241,8 +255,8 @@ TEST_P(ReferenceRenderKernelTest, RendersMatchWithTheEyeMoved) {
       gViewAngles = view;
       RenderLandscape();
       ref::RenderLandscape();
-      ASSERT_EQ(Mismatch(), "") << "eye " << eye.x << " " << eye.y << " " << eye.z << ", view " << view.aboutX
-                                << " " << view.aboutY << " " << view.aboutZ;
+      ASSERT_EQ(Mismatch(), "") << "eye " << eye.x << " " << eye.y << " " << eye.z << ", view "
+                                << view.aboutX << " " << view.aboutY << " " << view.aboutZ;
     }
 }
 
@@ -254,7 +268,8 @@ TEST_P(ReferenceRenderKernelTest, RendersMatchInASmallerClipWindow) {
   StartBothFrom(0x11);
   gEyePosition = Point3{0.0, 0.0, -40.0};
   gClipWindow = ClipWindow{10, 300, 5, 190};
-  for (const ViewAngles& view : {ViewAngles{0, 0, 0}, ViewAngles{11, 22, 33}, ViewAngles{0, 0, 180}}) {
+  for (const ViewAngles& view :
+       {ViewAngles{0, 0, 0}, ViewAngles{11, 22, 33}, ViewAngles{0, 0, 180}}) {
     gViewAngles = view;
     RenderLandscape();
     ref::RenderLandscape();
@@ -296,7 +311,8 @@ TEST_F(ReferenceRenderTest, CellsMatchTheReference) {
   // screen, or anywhere in 16 bits; any of A, B and D may be unset, with a
   // stale y that sorts it anywhere.
   std::mt19937 random(7);
-  std::uniform_int_distribution<int> any(-32768, 32767), byte(0, 255), spread(-40, 360), step(-6, 6);
+  std::uniform_int_distribution<int> any(-32768, 32767), byte(0, 255), spread(-40, 360),
+      step(-6, 6);
   StartBothFrom(0);
   for (int i = 0; i < 60000; ++i) {
     ScreenPoint p[4];
@@ -304,11 +320,12 @@ TEST_F(ReferenceRenderTest, CellsMatchTheReference) {
     const int cx = spread(random), cy = spread(random);
     for (ScreenPoint& q : p) {
       if (kind == 15) {
-        q = {static_cast<int16_t>(any(random)), static_cast<int16_t>(any(random)), static_cast<uint8_t>(byte(random))};
+        q = {static_cast<int16_t>(any(random)), static_cast<int16_t>(any(random)),
+             static_cast<uint8_t>(byte(random))};
       } else {
         const int reach = kind < 8 ? 1 : (kind < 12 ? 4 : 40);
-        q = {static_cast<int16_t>(cx + step(random) * reach), static_cast<int16_t>(cy + step(random) * reach),
-             static_cast<uint8_t>(byte(random))};
+        q = {static_cast<int16_t>(cx + step(random) * reach),
+             static_cast<int16_t>(cy + step(random) * reach), static_cast<uint8_t>(byte(random))};
       }
     }
     // About one cell in eight has an unset corner.
@@ -330,7 +347,8 @@ TEST_F(ReferenceRenderTest, FillsMatchTheReference) {
   // Quads in every corner order and size, flat ones, and ones far off the
   // screen, in the full window and in a smaller one.
   std::mt19937 random(3);
-  std::uniform_int_distribution<int> any(-32768, 32767), spread(-40, 360), step(-5, 5), byte(0, 255);
+  std::uniform_int_distribution<int> any(-32768, 32767), spread(-40, 360), step(-5, 5),
+      byte(0, 255);
   const ClipWindow windows[] = {{0, 319, 0, 199}, {10, 300, 5, 190}};
   for (const ClipWindow& window : windows) {
     gClipWindow = window;
@@ -369,7 +387,8 @@ TEST_F(ReferenceRenderTest, SortCornersMatchesTheReferenceForEveryOrderOfY) {
   for (const auto& level : levels)
     for (int code = 0; code < 256; ++code) {
       Point2 got[4], want[4];
-      for (int k = 0; k < 4; ++k) got[k] = want[k] = {static_cast<int16_t>(k), level[code >> (2 * k) & 3]};
+      for (int k = 0; k < 4; ++k)
+        got[k] = want[k] = {static_cast<int16_t>(k), level[code >> (2 * k) & 3]};
       SortCorners(got);
       ref::SortCorners(want);
       for (int k = 0; k < 4; ++k) {

@@ -72,31 +72,24 @@ TEST_F(RendererTest, ProjectsGridPointsToTheNearestPixel) {
     int column, height, row;
     int16_t sx, sy;
   } cases[] = {
-      {{0, 0, 0}, 1, 127, 1, 62, 100},
-      {{0, 0, 0}, 200, 127, 1, 259, 100},
-      {{0, 0, 0}, 1, 255, 1, 62, 37},
-      {{0, 0, 0}, 1, 1, 1, 62, 162},
-      {{0, 0, 0}, 100, 127, 100, 160, 100},
-      {{0, 0, 0}, 100, 200, 100, 160, 82},
-      {{0, 0, 0}, 1, 127, 200, 127, 100},
-      {{0, 0, 0}, 200, 127, 200, 193, 100},
+      {{0, 0, 0}, 1, 127, 1, 62, 100},        {{0, 0, 0}, 200, 127, 1, 259, 100},
+      {{0, 0, 0}, 1, 255, 1, 62, 37},         {{0, 0, 0}, 1, 1, 1, 62, 162},
+      {{0, 0, 0}, 100, 127, 100, 160, 100},   {{0, 0, 0}, 100, 200, 100, 160, 82},
+      {{0, 0, 0}, 1, 127, 200, 127, 100},     {{0, 0, 0}, 200, 127, 200, 193, 100},
       {{0, 0, 0}, 3, 127, 100, 111, 100},    // -48.5 goes to -49
       {{0, 0, 0}, 197, 127, 100, 209, 100},  // 48.5 goes to 49
-      {{11, 0, 0}, 1, 127, 1, 64, 82},
-      {{11, 0, 0}, 1, 127, 200, 127, 106},
-      {{11, 22, 33}, 1, 127, 1, 80, 137},
-      {{11, 22, 33}, 200, 127, 1, 211, 36},
-      {{11, 22, 33}, 100, 200, 100, 152, 85},
-      {{11, 22, 33}, 200, 255, 200, 193, 59},
+      {{11, 0, 0}, 1, 127, 1, 64, 82},        {{11, 0, 0}, 1, 127, 200, 127, 106},
+      {{11, 22, 33}, 1, 127, 1, 80, 137},     {{11, 22, 33}, 200, 127, 1, 211, 36},
+      {{11, 22, 33}, 100, 200, 100, 152, 85}, {{11, 22, 33}, 200, 255, 200, 193, 59},
   };
   for (const auto& c : cases) {
     gViewAngles = c.view;
     ProjectGridPoint(static_cast<int16_t>(c.column), static_cast<int16_t>(c.column - 100),
                      static_cast<int16_t>(c.height - 127), static_cast<int16_t>(c.row - 100));
     const ScreenPoint& p = gCurrentRow.entry[c.column];
-    SCOPED_TRACE(::testing::Message() << "view " << c.view.aboutX << " " << c.view.aboutY << " "
-                                      << c.view.aboutZ << ", column " << c.column << ", height "
-                                      << c.height << ", row " << c.row);
+    SCOPED_TRACE(::testing::Message()
+                 << "view " << c.view.aboutX << " " << c.view.aboutY << " " << c.view.aboutZ
+                 << ", column " << c.column << ", height " << c.height << ", row " << c.row);
     EXPECT_EQ(p.x, c.sx);
     EXPECT_EQ(p.y, c.sy);
     EXPECT_EQ(p.colour, c.height);
@@ -111,16 +104,17 @@ TEST_F(RendererTest, OffScreenPointsChangeOnlyTheirX) {
     bool onScreen;
     int16_t sx, sy;
   } cases[] = {
-      {159, 0, -100, true, 319, 100},  {160, 0, -100, false, 0, 0},
-      {-160, 0, -100, true, 0, 100},   {-161, 0, -100, false, 0, 0},
-      {0, -198, -100, true, 160, 199}, {0, -199, -100, false, 0, 0},  // -99.5 goes to -100
-      {0, 199, -100, true, 160, 0},    {0, 201, -100, false, 0, 0},   // 100.5 goes to 101
-      {0, 0, -200, true, 160, 100},    {1, 0, -200, false, 0, 0},
+      {159, 0, -100, true, 319, 100},    {160, 0, -100, false, 0, 0},
+      {-160, 0, -100, true, 0, 100},     {-161, 0, -100, false, 0, 0},
+      {0, -198, -100, true, 160, 199},   {0, -199, -100, false, 0, 0},  // -99.5 goes to -100
+      {0, 199, -100, true, 160, 0},      {0, 201, -100, false, 0, 0},   // 100.5 goes to 101
+      {0, 0, -200, true, 160, 100},      {1, 0, -200, false, 0, 0},
       {32767, 32767, -200, false, 0, 0}, {-32768, -32768, -200, false, 0, 0},
       {-32768, 0, 32767, true, 61, 100},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "grid " << c.gridX << ", " << c.gridHeight << ", " << c.gridZ);
+    SCOPED_TRACE(::testing::Message()
+                 << "grid " << c.gridX << ", " << c.gridHeight << ", " << c.gridZ);
     // Neighbours that would close a filled cell if the point landed.
     gPreviousRow.entry[4] = {150, 90, 1};
     gPreviousRow.entry[5] = {170, 90, 1};

@@ -60,12 +60,14 @@ TEST(RowPassTest, EachCellPaintsWhatTheCellDrawingPaints) {
       }
       if (row == &lanes.here)
         for (int column = 0; column < kRowSpan; ++column)
-          row->y[column] = static_cast<int16_t>(std::clamp(lanes.above.y[column] + 2 + rise(random), 0, 199));
+          row->y[column] =
+              static_cast<int16_t>(std::clamp(lanes.above.y[column] + 2 + rise(random), 0, 199));
     }
     for (int cell = 0; cell < row_pass::kCells && first + cell <= kGridSize; ++cell, ++cells) {
       const int c = first + cell;
       std::memset(ref::gState.framebuffer, 0, kFramebufferSize);
-      ref::DrawCell(At(lanes.above, c - 1), At(lanes.above, c), At(lanes.here, c), At(lanes.here, c - 1));
+      ref::DrawCell(At(lanes.above, c - 1), At(lanes.above, c), At(lanes.here, c),
+                    At(lanes.here, c - 1));
       std::memset(DisplayMemory, 0, kFramebufferSize);
       PaintAlone(lanes, first, cell);
       ASSERT_EQ(std::memcmp(DisplayMemory, ref::gState.framebuffer, kFramebufferSize), 0)

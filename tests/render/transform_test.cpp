@@ -100,9 +100,9 @@ TEST_F(TransformTest, ZeroAngleSkipsItsStepWithoutMultiplying) {
     Point3 in;
     int16_t ax, ay, az;
   } cases[] = {
-      {{1, inf, 3}, 0, 90, 0},   // x and z steps skipped
-      {{inf, 2, 3}, 90, 0, 0},   // y and z steps skipped
-      {{1, 2, inf}, 0, 0, 90},   // x and y steps skipped
+      {{1, inf, 3}, 0, 90, 0},  // x and z steps skipped
+      {{inf, 2, 3}, 90, 0, 0},  // y and z steps skipped
+      {{1, 2, inf}, 0, 0, 90},  // x and y steps skipped
       {{inf, -0.0, inf}, 0, 0, 0},
   };
   for (const auto& c : cases) {

@@ -54,7 +54,8 @@ TEST(TranslateKeyDown, GivesWhatThePcKeyboardGave) {
       {"Ctrl+Left", KeyDown(SDLK_LEFT, KMOD_LCTRL), Kind::Key, 0, 0x73, false, false},
       {"keypad 8 without Num Lock", KeyDown(SDLK_KP_8), Kind::Key, 0, 0x48, false, false},
       {"keypad 0 without Num Lock", KeyDown(SDLK_KP_0), Kind::Key, 0, 0x52, false, false},
-      {"keypad 8 with Num Lock types text", KeyDown(SDLK_KP_8, KMOD_NUM), Kind::None, 0, 0, false, false},
+      {"keypad 8 with Num Lock types text", KeyDown(SDLK_KP_8, KMOD_NUM), Kind::None, 0, 0, false,
+       false},
       {"Enter", KeyDown(SDLK_RETURN), Kind::Key, 13, 0, false, false},
       {"keypad Enter", KeyDown(SDLK_KP_ENTER), Kind::Key, 13, 0, false, false},
       {"Escape", KeyDown(SDLK_ESCAPE), Kind::Key, 27, 0, false, false},
@@ -72,9 +73,11 @@ TEST(TranslateKeyDown, GivesWhatThePcKeyboardGave) {
       {"Ctrl+Break", KeyDown(SDLK_PAUSE, KMOD_RCTRL), Kind::Break, 0, 0, false, true},
       {"Pause alone", KeyDown(SDLK_PAUSE), Kind::None, 0, 0, false, false},
       {"Alt+Enter", KeyDown(SDLK_RETURN, KMOD_LALT), Kind::ToggleFullscreen, 0, 0, false, false},
-      {"held Alt+Enter toggles once", KeyDown(SDLK_RETURN, KMOD_LALT, 1), Kind::None, 0, 0, false, false},
+      {"held Alt+Enter toggles once", KeyDown(SDLK_RETURN, KMOD_LALT, 1), Kind::None, 0, 0, false,
+       false},
       {"a letter comes as text", KeyDown(SDLK_u), Kind::None, 0, 0, false, false},
-      {"a shifted digit comes as text", KeyDown(SDLK_9, KMOD_LSHIFT), Kind::None, 0, 0, false, false},
+      {"a shifted digit comes as text", KeyDown(SDLK_9, KMOD_LSHIFT), Kind::None, 0, 0, false,
+       false},
   };
   for (const KeyCase& c : cases) {
     const KeyAction a = TranslateKeyDown(c.event);

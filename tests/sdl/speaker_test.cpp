@@ -39,7 +39,8 @@ double MeasuredHz(const std::vector<float>& x) {
 
 double MaxAbs(const std::vector<float>& x, size_t from, size_t to) {
   double m = 0.0;
-  for (size_t i = from; i < std::min(to, x.size()); ++i) m = std::max(m, std::fabs(static_cast<double>(x[i])));
+  for (size_t i = from; i < std::min(to, x.size()); ++i)
+    m = std::max(m, std::fabs(static_cast<double>(x[i])));
   return m;
 }
 
@@ -178,9 +179,10 @@ TEST(SpeakerStream, PlacesEachCallAtTheSampleOfItsTime) {
   stream.Queue().Push({firstSampleNs + 210 * 1000000, 0});
   fill(100);
   const size_t base = 5 * kBuffer;
-  const auto onset = static_cast<size_t>(
-      std::find_if(out.begin() + static_cast<ptrdiff_t>(base), out.end(), [](float v) { return v != 0.0f; }) -
-      out.begin());
+  const auto onset =
+      static_cast<size_t>(std::find_if(out.begin() + static_cast<ptrdiff_t>(base), out.end(),
+                                       [](float v) { return v != 0.0f; }) -
+                          out.begin());
   EXPECT_NEAR(static_cast<double>(onset - base), 480.0, 1.0);  // 10 ms
   std::vector<float> first(out.begin() + static_cast<ptrdiff_t>(onset + 480),
                            out.begin() + static_cast<ptrdiff_t>(onset + 4320));

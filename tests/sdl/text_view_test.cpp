@@ -24,7 +24,8 @@ class SurfaceRenderer {
   }
   SDL_Renderer* renderer() const { return renderer_; }
   uint32_t At(int x, int y) const {
-    const auto* row = static_cast<const uint8_t*>(surface_->pixels) + static_cast<ptrdiff_t>(y) * surface_->pitch;
+    const auto* row =
+        static_cast<const uint8_t*>(surface_->pixels) + static_cast<ptrdiff_t>(y) * surface_->pitch;
     return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFFu;
   }
 
@@ -41,12 +42,15 @@ std::vector<uint32_t> Reference(const TextScreen& screen, uint32_t frame) {
   const Font& font = BuiltInFont();
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = Rgb(kTextColours[i]);
-  std::vector<uint32_t> pixels(static_cast<size_t>(TextScreenPixelWidth(font)) * TextScreenPixelHeight(font));
-  RenderTextScreen(screen, font, frame, colours, pixels.data(), static_cast<size_t>(TextScreenPixelWidth(font)));
+  std::vector<uint32_t> pixels(static_cast<size_t>(TextScreenPixelWidth(font)) *
+                               TextScreenPixelHeight(font));
+  RenderTextScreen(screen, font, frame, colours, pixels.data(),
+                   static_cast<size_t>(TextScreenPixelWidth(font)));
   return pixels;
 }
 
-void ExpectShows(const SurfaceRenderer& out, const TextScreen& screen, uint32_t frame, const char* what) {
+void ExpectShows(const SurfaceRenderer& out, const TextScreen& screen, uint32_t frame,
+                 const char* what) {
   const std::vector<uint32_t> want = Reference(screen, frame);
   int bad = 0;
   for (int y = 0; y < 400; ++y)

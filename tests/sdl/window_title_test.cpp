@@ -16,9 +16,14 @@ TEST(WindowTitle, TellsTheLandscapeWhetherTurningIsLiveAndTheHelpKey) {
     const char* title;
   } cases[] = {
       {nullptr, "fractal-landscape \xE2\x80\x94 F1: keys"},
-      {&plain, "fractal-landscape \xE2\x80\x94 granularity 20, VOLCANO, seed 99 \xE2\x80\x94 F1: keys"},
-      {&live, "fractal-landscape \xE2\x80\x94 granularity 32767, topo, seed 4294967295, live \xE2\x80\x94 F1: keys"},
-      {&typed, "fractal-landscape \xE2\x80\x94 granularity 0, A\xC3\xA9?, seed 1, live \xE2\x80\x94 F1: keys"},
+      {&plain,
+       "fractal-landscape \xE2\x80\x94 granularity 20, VOLCANO, seed 99 \xE2\x80\x94 F1: keys"},
+      {&live,
+       "fractal-landscape \xE2\x80\x94 granularity 32767, topo, seed 4294967295, live \xE2\x80\x94 "
+       "F1: keys"},
+      {&typed,
+       "fractal-landscape \xE2\x80\x94 granularity 0, A\xC3\xA9?, seed 1, live \xE2\x80\x94 F1: "
+       "keys"},
   };
   for (const auto& c : cases) EXPECT_EQ(WindowTitle(c.view), c.title);
 }

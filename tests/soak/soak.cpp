@@ -70,7 +70,8 @@ struct KeyWeight {
 
 std::vector<KeyWeight> KeyMix() {
   std::vector<KeyWeight> mix;
-  for (const char c : std::string_view("uUNnhHkK9(0)+=-][Cc,.")) mix.push_back({{uint8_t(c), 0}, 10});
+  for (const char c : std::string_view("uUNnhHkK9(0)+=-][Cc,."))
+    mix.push_back({{uint8_t(c), 0}, 10});
   // The costly ones: a picture, a playback, a new landscape.
   for (const char c : std::string_view("3rR")) mix.push_back({{uint8_t(c), 0}, 2});
   mix.push_back({{'2', 0}, 3});
@@ -103,7 +104,9 @@ class SoakPlatform final : public test::FakePlatform {
  private:
   // On average a little over one pass apart, so about half the passes take
   // a key and the rest find none.
-  void ScheduleNextKey() { nextKeyMs_ += std::uniform_real_distribution<double>(0.0, 60.0)(random_); }
+  void ScheduleNextKey() {
+    nextKeyMs_ += std::uniform_real_distribution<double>(0.0, 60.0)(random_);
+  }
   void TypeDueKeys() {
     while (NowMs() >= nextKeyMs_) {
       keys.Push(mix_[pick_(random_)].key);  // dropped when full, as on the PC
@@ -154,7 +157,8 @@ bool StartView(std::mt19937& random) {
 const char* BrokenRule() {
   for (const int16_t a : {gViewAngles.aboutX, gViewAngles.aboutY, gViewAngles.aboutZ})
     if (a < 0 || a > 359) return "an angle left 0..359";
-  if (gCatalogueIndex < 0 || gCatalogueIndex >= kCatalogueSize) return "the catalogue index left 0..22";
+  if (gCatalogueIndex < 0 || gCatalogueIndex >= kCatalogueSize)
+    return "the catalogue index left 0..22";
   if (gFramePauseMs < 0) return "the pause went below 0";
   for (int i = 0; i < 256; ++i) {
     const DacRegister& reg = ColourRegisters[i];
@@ -201,7 +205,8 @@ int Soak(uint64_t passes, uint32_t seed) {
       }
       if (!goOn) {
         RestoreTextMode();
-        if (!StartView(platform.random())) throw std::runtime_error("a catalogue palette did not load");
+        if (!StartView(platform.random()))
+          throw std::runtime_error("a catalogue palette did not load");
         ++views;
       }
       if (pass == kBaselinePasses) {
@@ -216,11 +221,12 @@ int Soak(uint64_t passes, uint32_t seed) {
     std::fprintf(stderr, "soak: %s\n", e.what());
     ++failures;
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const Memory end = MeasureMemory();
   Report("end", passes, end);
-  std::printf("%.1f s, %llu views, %.0f s of program time\n", seconds, static_cast<unsigned long long>(views),
-              gPlatform->NowMs() / 1000.0);
+  std::printf("%.1f s, %llu views, %.0f s of program time\n", seconds,
+              static_cast<unsigned long long>(views), gPlatform->NowMs() / 1000.0);
   gPlatform = nullptr;
   std::filesystem::current_path(home);
 
@@ -237,11 +243,13 @@ int Soak(uint64_t passes, uint32_t seed) {
   if (!kMemoryIsMeasurable) std::printf("memory not checked: built with AddressSanitizer\n");
   if (kMemoryIsMeasurable && passes >= kBaselinePasses) {
     if (end.peakKiB - baseline.peakKiB > kAllowedGrowthKiB) {
-      std::fprintf(stderr, "soak: the peak resident size grew by %ld KiB\n", end.peakKiB - baseline.peakKiB);
+      std::fprintf(stderr, "soak: the peak resident size grew by %ld KiB\n",
+                   end.peakKiB - baseline.peakKiB);
       ++failures;
     }
     if (end.currentKiB - baseline.currentKiB > kAllowedGrowthKiB) {
-      std::fprintf(stderr, "soak: the resident size grew by %ld KiB\n", end.currentKiB - baseline.currentKiB);
+      std::fprintf(stderr, "soak: the resident size grew by %ld KiB\n",
+                   end.currentKiB - baseline.currentKiB);
       ++failures;
     }
   }
@@ -253,10 +261,12 @@ int Soak(uint64_t passes, uint32_t seed) {
 }  // namespace fl
 
 int main(int argc, char** argv) {
-  CLI::App app("Runs the view loop with random keys and checks that its memory stays flat.", "soak");
+  CLI::App app("Runs the view loop with random keys and checks that its memory stays flat.",
+               "soak");
   uint64_t passes = 50000;
   uint32_t seed = 1;
-  app.add_option("--passes", passes, "view-loop passes to run")->check(CLI::Range(uint64_t{1}, uint64_t{1} << 40));
+  app.add_option("--passes", passes, "view-loop passes to run")
+      ->check(CLI::Range(uint64_t{1}, uint64_t{1} << 40));
   app.add_option("--seed", seed, "seed of the random keys and landscapes");
   CLI11_PARSE(app, argc, argv);
   return fl::Soak(passes, seed);

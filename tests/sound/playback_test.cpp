@@ -101,7 +101,11 @@ TEST_F(PlaybackTest, SpiralRunsFromTheCentreOutVisitingEveryCellOnce) {
     }
     for (int y = 0; fx < 0 && y < kGridSize; ++y) {
       for (int x = 0; x < kGridSize; ++x) {
-        if (changed(x, y)) { fx = x; fy = y; break; }
+        if (changed(x, y)) {
+          fx = x;
+          fy = y;
+          break;
+        }
       }
     }
     if (fx >= 0) shadow[fx + kScreenWidth * fy] = DisplayMemory[fx + kScreenWidth * fy];
@@ -112,7 +116,8 @@ TEST_F(PlaybackTest, SpiralRunsFromTheCentreOutVisitingEveryCellOnce) {
 
   ASSERT_EQ(order.size(), 40000u);
   const std::vector<std::pair<int, int>> centre(order.begin(), order.begin() + 4);
-  EXPECT_EQ(centre, (std::vector<std::pair<int, int>>{{100, 100}, {101, 100}, {101, 101}, {100, 101}}));
+  EXPECT_EQ(centre,
+            (std::vector<std::pair<int, int>>{{100, 100}, {101, 100}, {101, 101}, {100, 101}}));
   EXPECT_EQ(order.back(), (std::pair{1, 2}));
 
   auto ring = [](std::pair<int, int> cell) {
@@ -147,7 +152,9 @@ TEST_F(PlaybackTest, SpiralRunsFromTheCentreOutVisitingEveryCellOnce) {
 }
 
 TEST_F(PlaybackTest, HeightsMapToTheTwoOctaveScale) {
-  struct Row { int firstHeight, lastHeight, hz; };
+  struct Row {
+    int firstHeight, lastHeight, hz;
+  };
   const Row table[] = {{0, 18, 220},    {19, 36, 247},   {37, 54, 275},   {55, 73, 293},
                        {74, 91, 330},   {92, 109, 366},  {110, 127, 412}, {128, 146, 440},
                        {147, 164, 495}, {165, 182, 550}, {183, 201, 586}, {202, 219, 660},
@@ -165,9 +172,11 @@ TEST_F(PlaybackTest, HeightsMapToTheTwoOctaveScale) {
 }
 
 TEST_F(PlaybackTest, DurationFollowsTheMirroredCell) {
-  struct Case { int mirrorHeight, ms; };
-  const Case cases[] = {{0, 90}, {3, 90}, {4, 91}, {7, 91}, {8, 92}, {128, 122}, {251, 152},
-                        {252, 153}, {255, 153}};
+  struct Case {
+    int mirrorHeight, ms;
+  };
+  const Case cases[] = {{0, 90},    {3, 90},    {4, 91},    {7, 91},   {8, 92},
+                        {128, 122}, {251, 152}, {252, 153}, {255, 153}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mirror height " << c.mirrorHeight);
     gHeightmap.at(3, 7) = 200;  // note 10
@@ -217,8 +226,8 @@ TEST_F(PlaybackTest, ARepeatedNoteFallsSilentAfter800Ms) {
       {"all 90 ms", Repeat(5, 12, 90), "TTTTTTTTTT--"},
       {"all 153 ms", Repeat(5, 9, 153), "TTTTTTT--"},
       {"exactly 800 still sounds", join(Repeat(5, 1, 120), Repeat(5, 10, 100)), "TTTTTTTTTT-"},
-      {"first note of a new pitch after a long run",
-       join(Repeat(5, 12, 90), Repeat(9, 3, 90)), "TTTTTTTTTT---TT"},
+      {"first note of a new pitch after a long run", join(Repeat(5, 12, 90), Repeat(9, 3, 90)),
+       "TTTTTTTTTT---TT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,7 +239,7 @@ TEST_F(PlaybackTest, ARepeatedNoteFallsSilentAfter800Ms) {
 
 TEST_F(PlaybackTest, PlaybackResetsTheRunButKeepsTheLastNote) {
   FillMap([](int, int) { return 100; });  // note 5 (366 Hz), 115 ms everywhere
-  gSameNoteTimeMs = 99999;  // left over from an earlier playback
+  gSameNoteTimeMs = 99999;                // left over from an earlier playback
   PlayLandscape();
   // The first note starts the run; the 9th sees 7 x 115 = 805.
   EXPECT_EQ(fake_.Count(Ev::Tone), 8);
@@ -263,11 +272,13 @@ TEST_F(PlaybackTest, AWaitingKeySilencesTheRestButTheViewIsStillDrawn) {
 
     EXPECT_EQ(fake_.keyChecks, 40000);
     EXPECT_EQ(fake_.Count(Ev::Delay), keyAt - 1);
-    const auto firstKey = std::find(fake_.calls.begin(), fake_.calls.end(), Event{Ev::Available, 1});
+    const auto firstKey =
+        std::find(fake_.calls.begin(), fake_.calls.end(), Event{Ev::Available, 1});
     ASSERT_NE(firstKey, fake_.calls.end());
     EXPECT_EQ(*(firstKey + 1), (Event{Ev::Silence, 0}));  // the sounding tone stops at once
     for (auto it = firstKey; it != fake_.calls.end(); ++it) {
-      ASSERT_TRUE(it->kind == Ev::Silence || it->kind == Ev::Available) << "event " << (it - fake_.calls.begin());
+      ASSERT_TRUE(it->kind == Ev::Silence || it->kind == Ev::Available)
+          << "event " << (it - fake_.calls.begin());
     }
     EXPECT_EQ(fake_.calls.back().kind, Ev::Silence);
     EXPECT_EQ(fake_.Count(Ev::Read), 0);  // the key is left for the view loop

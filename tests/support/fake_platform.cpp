@@ -83,7 +83,8 @@ void FakePlatform::Delay(uint16_t ms) {
 double FakePlatform::NowMs() { return static_cast<double>(ticks) / kTicksPerMs; }
 
 int FakePlatform::Count(FakeCall::Kind kind) const {
-  return static_cast<int>(std::count_if(calls.begin(), calls.end(), [kind](const FakeCall& c) { return c.kind == kind; }));
+  return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                        [kind](const FakeCall& c) { return c.kind == kind; }));
 }
 
 std::vector<std::string> FakePlatform::Described() const {

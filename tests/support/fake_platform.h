@@ -15,7 +15,18 @@
 namespace fl::test {
 
 struct FakeCall {
-  enum class Kind : uint8_t { Mode, Text, Retrace, Available, Read, Peek, Poll, Tone, Silence, Delay };
+  enum class Kind : uint8_t {
+    Mode,
+    Text,
+    Retrace,
+    Available,
+    Read,
+    Peek,
+    Poll,
+    Tone,
+    Silence,
+    Delay
+  };
   Kind kind;
   int value = 0;  // the mode, whether a key was available, the code read, the Hz, the ms
   bool operator==(const FakeCall&) const = default;

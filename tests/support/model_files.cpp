@@ -18,7 +18,9 @@ namespace fl::test {
 
 namespace {
 
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint32_t U32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 float F32(const uint8_t* p) { return std::bit_cast<float>(U32(p)); }
 
 Vec3f V3(const uint8_t* p) { return {F32(p), F32(p + 4), F32(p + 8)}; }
@@ -40,7 +42,8 @@ bool ParseStl(const std::vector<uint8_t>& bytes, StlFile& stl, std::string& erro
   }
   const uint32_t count = U32(bytes.data() + 80);
   if (bytes.size() != 84 + uint64_t{count} * 50) {
-    error = "size " + std::to_string(bytes.size()) + " does not match " + std::to_string(count) + " triangles";
+    error = "size " + std::to_string(bytes.size()) + " does not match " + std::to_string(count) +
+            " triangles";
     return false;
   }
   stl.header.assign(bytes.begin(), bytes.begin() + 80);
@@ -60,7 +63,8 @@ StlFile LoadStl(const std::filesystem::path& path) {
   const std::string text = ReadFile(path);
   StlFile stl;
   std::string error;
-  EXPECT_TRUE(ParseStl(std::vector<uint8_t>(text.begin(), text.end()), stl, error)) << path << ": " << error;
+  EXPECT_TRUE(ParseStl(std::vector<uint8_t>(text.begin(), text.end()), stl, error))
+      << path << ": " << error;
   return stl;
 }
 
@@ -76,7 +80,8 @@ std::string SolidFaults(const StlFile& stl) {
   for (size_t i = 0; i < stl.triangles.size(); ++i) {
     const StlTriangle& t = stl.triangles[i];
     uint32_t v[3];
-    for (int k = 0; k < 3; ++k) v[k] = vertexOf.emplace(t.corners[k], vertexOf.size()).first->second;
+    for (int k = 0; k < 3; ++k)
+      v[k] = vertexOf.emplace(t.corners[k], vertexOf.size()).first->second;
     const auto n = Cross(Minus(t.corners[1], t.corners[0]), Minus(t.corners[2], t.corners[0]));
     const double area2 = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2] || area2 < 1e-9) {
@@ -85,7 +90,8 @@ std::string SolidFaults(const StlFile& stl) {
     }
     const double dot = (n[0] * t.normal[0] + n[1] * t.normal[1] + n[2] * t.normal[2]) / area2;
     const double length = std::hypot(t.normal[0], t.normal[1], t.normal[2]);
-    if (dot < 0.999 || std::abs(length - 1) > 1e-5) fault("triangle " + std::to_string(i) + ": normal disagrees");
+    if (dot < 0.999 || std::abs(length - 1) > 1e-5)
+      fault("triangle " + std::to_string(i) + ": normal disagrees");
     for (int k = 0; k < 3; ++k) ++directed[{v[k], v[(k + 1) % 3]}];
     // Signed volume of the tetrahedron with the origin.
     const Vec3f &a = t.corners[0], &b = t.corners[1], &c = t.corners[2];
@@ -95,7 +101,8 @@ std::string SolidFaults(const StlFile& stl) {
   for (const auto& [edge, uses] : directed) {
     const auto back = directed.find({edge.second, edge.first});
     if (uses != 1 || back == directed.end() || back->second != 1)
-      fault("edge " + std::to_string(edge.first) + "-" + std::to_string(edge.second) + " is not shared by exactly two triangles");
+      fault("edge " + std::to_string(edge.first) + "-" + std::to_string(edge.second) +
+            " is not shared by exactly two triangles");
   }
   if (volume6 <= 0) fault("the volume is not positive: normals point inwards");
   return faults.str();
@@ -132,7 +139,8 @@ bool ReadGif(const std::filesystem::path& path, GifAnimation& gif, std::string& 
   gif.width = file->SWidth;
   gif.height = file->SHeight;
   gif.aspectByte = file->AspectByte;
-  std::vector<std::array<uint8_t, 3>> canvas(static_cast<size_t>(file->SWidth) * file->SHeight, {0, 0, 0});
+  std::vector<std::array<uint8_t, 3>> canvas(static_cast<size_t>(file->SWidth) * file->SHeight,
+                                             {0, 0, 0});
   for (int i = 0; i < file->ImageCount; ++i) {
     const SavedImage& image = file->SavedImages[i];
     for (int e = 0; e < image.ExtensionBlockCount; ++e) {
@@ -140,7 +148,8 @@ bool ReadGif(const std::filesystem::path& path, GifAnimation& gif, std::string& 
       if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
           std::memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0 && e + 1 < image.ExtensionBlockCount) {
         const ExtensionBlock& loop = image.ExtensionBlocks[e + 1];
-        gif.loopsForever = loop.ByteCount == 3 && loop.Bytes[0] == 1 && loop.Bytes[1] == 0 && loop.Bytes[2] == 0;
+        gif.loopsForever =
+            loop.ByteCount == 3 && loop.Bytes[0] == 1 && loop.Bytes[1] == 0 && loop.Bytes[2] == 0;
       }
     }
     GraphicsControlBlock control{};
@@ -158,7 +167,8 @@ bool ReadGif(const std::filesystem::path& path, GifAnimation& gif, std::string& 
         canvas[static_cast<size_t>(d.Top + y) * gif.width + d.Left + x] = {c.Red, c.Green, c.Blue};
       }
     }
-    gif.frames.push_back(GifFrame{canvas, control.DelayTime, d.ColorMap != nullptr, d.Left, d.Top, d.Width, d.Height});
+    gif.frames.push_back(GifFrame{canvas, control.DelayTime, d.ColorMap != nullptr, d.Left, d.Top,
+                                  d.Width, d.Height});
   }
   DGifCloseFile(file, &code);
   return true;
@@ -174,7 +184,8 @@ GifAnimation LoadGif(const std::filesystem::path& path) {
 std::vector<std::array<uint8_t, 3>> ScreenColours(const std::filesystem::path& png) {
   const PngImage image = LoadPng(png);
   std::vector<std::array<uint8_t, 3>> rgb;
-  for (uint8_t p : image.pixels) rgb.push_back(p < image.palette.size() ? image.palette[p] : std::array<uint8_t, 3>{});
+  for (uint8_t p : image.pixels)
+    rgb.push_back(p < image.palette.size() ? image.palette[p] : std::array<uint8_t, 3>{});
   return rgb;
 }
 

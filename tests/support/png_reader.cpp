@@ -61,9 +61,11 @@ bool ReadPng(const std::filesystem::path& path, PngImage& image, std::string& er
   png_colorp plte = nullptr;
   int entries = 0;
   if (png_get_PLTE(png, info, &plte, &entries) == PNG_INFO_PLTE)
-    for (int i = 0; i < entries; ++i) result.palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
+    for (int i = 0; i < entries; ++i)
+      result.palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
   result.pixels.resize(static_cast<size_t>(result.width) * result.height);
-  for (int y = 0; y < result.height; ++y) rows.push_back(result.pixels.data() + static_cast<size_t>(y) * result.width);
+  for (int y = 0; y < result.height; ++y)
+    rows.push_back(result.pixels.data() + static_cast<size_t>(y) * result.width);
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);

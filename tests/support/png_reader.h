@@ -14,9 +14,9 @@ struct PngImage {
   int width = 0;
   int height = 0;
   int bitDepth = 0;
-  int colourType = 0;  // PNG_COLOR_TYPE_*
+  int colourType = 0;                           // PNG_COLOR_TYPE_*
   std::vector<std::array<uint8_t, 3>> palette;  // PLTE, when there is one
-  std::vector<uint8_t> pixels;                   // one byte per pixel, rows top to bottom
+  std::vector<uint8_t> pixels;                  // one byte per pixel, rows top to bottom
 
   uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };

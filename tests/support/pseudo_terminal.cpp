@@ -11,7 +11,8 @@ namespace fl::test {
 
 PseudoTerminal::PseudoTerminal() {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname(master_) == nullptr) {
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+      ptsname(master_) == nullptr) {
     ADD_FAILURE() << "no pseudo-terminal";
     return;
   }
@@ -37,7 +38,8 @@ void PseudoTerminal::Drain(int timeoutMs) {
 }
 
 void PseudoTerminal::Type(const std::string& keys) {
-  if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) ADD_FAILURE() << "typing failed";
+  if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+    ADD_FAILURE() << "typing failed";
 }
 
 void PseudoTerminal::CloseInChild() {

@@ -11,7 +11,7 @@
 namespace fl::test {
 
 struct RunResult {
-  int exitCode = -1;      // -1 when it was killed or died from a signal
+  int exitCode = -1;  // -1 when it was killed or died from a signal
   bool timedOut = false;
   std::string out;
   std::string err;

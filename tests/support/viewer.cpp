@@ -7,7 +7,8 @@ namespace fl::test {
 std::vector<Rgb> MakePalette(int seed) {
   std::vector<Rgb> entries;
   for (int i = 0; i < 256; ++i)
-    entries.push_back({(i * 4 + seed * 8) % 256, (255 - i + seed * 44) % 256, (i * 12 + seed * 100) % 256});
+    entries.push_back(
+        {(i * 4 + seed * 8) % 256, (255 - i + seed * 44) % 256, (i * 12 + seed * 100) % 256});
   return entries;
 }
 

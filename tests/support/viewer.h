@@ -14,7 +14,8 @@
 namespace fl::test {
 
 inline constexpr std::string_view kGranularityPrompt = "Granularity(Negative val quits):";
-inline constexpr std::string_view kPalettePrompt = "Palette file name(Enter uses default = VOLCANO): ";
+inline constexpr std::string_view kPalettePrompt =
+    "Palette file name(Enter uses default = VOLCANO): ";
 
 // 256 entries made from `seed`, so two palettes made from different seeds
 // differ in every entry.

@@ -100,7 +100,9 @@ TEST_F(HeightmapTest, GranularityOneMovesALongSideMidpointAtMostTenUnits) {
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     Generate(seed, 1);
     const auto& h = gHeightmap;
-    struct Side { int mid, a, b; };
+    struct Side {
+      int mid, a, b;
+    };
     const Side sides[] = {{h.at(100, 1), h.at(1, 1), h.at(200, 1)},
                           {h.at(200, 100), h.at(200, 1), h.at(200, 200)},
                           {h.at(100, 200), h.at(1, 200), h.at(200, 200)},
@@ -206,7 +208,9 @@ TEST_F(HeightmapTest, SharedSideMidpointIsSetOnceByTheFirstRectangle) {
 }
 
 TEST_F(HeightmapTest, SubdivideFillsRectanglesOfAnyShapeAndNothingElse) {
-  struct Shape { int16_t r1, c1, r2, c2; };
+  struct Shape {
+    int16_t r1, c1, r2, c2;
+  };
   const Shape shapes[] = {{1, 1, 3, 9}, {2, 3, 10, 5}, {5, 5, 6, 6}, {7, 2, 7, 8}, {4, 4, 4, 4}};
   for (const Shape& s : shapes) {
     SCOPED_TRACE(testing::Message() << s.r1 << "," << s.c1 << " - " << s.r2 << "," << s.c2);

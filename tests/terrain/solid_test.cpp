@@ -23,7 +23,8 @@ struct MapCase {
 // A generated landscape, the flattest and the steepest maps the generator
 // could leave.
 const MapCase kMaps[] = {
-    {"rugged", [](Heightmap&) {
+    {"rugged",
+     [](Heightmap&) {
        SeedRandom(4242);
        gGranularity = 60;
        GenerateLandscape();
@@ -114,7 +115,7 @@ TEST(LandscapeModel, TopIsColouredByHeightAndTheSidesFaceOutwards) {
     const int i = 99 * kGridSize + column - 1;
     const double rise = map.at(100, column + 1) - map.at(100, column - 1);
     if (rise != 0) {
-      ASSERT_EQ(model.top.normals[static_cast<size_t>(i)].x < 0, rise > 0) << column;
+      ASSERT_EQ(model.top.normals[static_cast<size_t>(i)].x<0, rise> 0) << column;
     }
   }
 
@@ -122,7 +123,8 @@ TEST(LandscapeModel, TopIsColouredByHeightAndTheSidesFaceOutwards) {
   // from the middle of the solid, and with the top they close the solid.
   ASSERT_EQ(model.sides.normals.size(), model.sides.points.size());
   for (const MeshTriangle& t : model.sides.triangles) {
-    const MeshPoint a = model.sides.points[t.a], b = model.sides.points[t.b], c = model.sides.points[t.c];
+    const MeshPoint a = model.sides.points[t.a], b = model.sides.points[t.b],
+                    c = model.sides.points[t.c];
     const double nx = (b.y - a.y) * (c.z - a.z) - (b.z - a.z) * (c.y - a.y);
     const double ny = (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z);
     const double nz = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);

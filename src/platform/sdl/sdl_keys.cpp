@@ -12,15 +12,20 @@ struct KeyOfSym {
 };
 
 constexpr KeyOfSym kKeys[] = {
-    {SDLK_F1, PcKey::F1},         {SDLK_F2, PcKey::F2},           {SDLK_F3, PcKey::F3},
-    {SDLK_F4, PcKey::F4},         {SDLK_F5, PcKey::F5},           {SDLK_F6, PcKey::F6},
-    {SDLK_F7, PcKey::F7},         {SDLK_F8, PcKey::F8},           {SDLK_F9, PcKey::F9},
-    {SDLK_F10, PcKey::F10},       {SDLK_F11, PcKey::F11},         {SDLK_F12, PcKey::F12},
-    {SDLK_HOME, PcKey::Home},     {SDLK_UP, PcKey::Up},           {SDLK_PAGEUP, PcKey::PageUp},
-    {SDLK_LEFT, PcKey::Left},     {SDLK_RIGHT, PcKey::Right},     {SDLK_END, PcKey::End},
-    {SDLK_DOWN, PcKey::Down},     {SDLK_PAGEDOWN, PcKey::PageDown}, {SDLK_INSERT, PcKey::Insert},
-    {SDLK_DELETE, PcKey::Delete}, {SDLK_RETURN, PcKey::Enter},    {SDLK_KP_ENTER, PcKey::Enter},
-    {SDLK_ESCAPE, PcKey::Escape}, {SDLK_BACKSPACE, PcKey::Backspace}, {SDLK_TAB, PcKey::Tab},
+    {SDLK_F1, PcKey::F1},         {SDLK_F2, PcKey::F2},
+    {SDLK_F3, PcKey::F3},         {SDLK_F4, PcKey::F4},
+    {SDLK_F5, PcKey::F5},         {SDLK_F6, PcKey::F6},
+    {SDLK_F7, PcKey::F7},         {SDLK_F8, PcKey::F8},
+    {SDLK_F9, PcKey::F9},         {SDLK_F10, PcKey::F10},
+    {SDLK_F11, PcKey::F11},       {SDLK_F12, PcKey::F12},
+    {SDLK_HOME, PcKey::Home},     {SDLK_UP, PcKey::Up},
+    {SDLK_PAGEUP, PcKey::PageUp}, {SDLK_LEFT, PcKey::Left},
+    {SDLK_RIGHT, PcKey::Right},   {SDLK_END, PcKey::End},
+    {SDLK_DOWN, PcKey::Down},     {SDLK_PAGEDOWN, PcKey::PageDown},
+    {SDLK_INSERT, PcKey::Insert}, {SDLK_DELETE, PcKey::Delete},
+    {SDLK_RETURN, PcKey::Enter},  {SDLK_KP_ENTER, PcKey::Enter},
+    {SDLK_ESCAPE, PcKey::Escape}, {SDLK_BACKSPACE, PcKey::Backspace},
+    {SDLK_TAB, PcKey::Tab},
 };
 
 // The keypad's cursor keys while Num Lock is off (with it on, the digits come
@@ -30,9 +35,9 @@ struct KeypadKey {
   PcKey as;
 };
 constexpr KeypadKey kKeypad[] = {
-    {SDLK_KP_7, PcKey::Home}, {SDLK_KP_8, PcKey::Up},   {SDLK_KP_9, PcKey::PageUp},
-    {SDLK_KP_4, PcKey::Left}, {SDLK_KP_6, PcKey::Right}, {SDLK_KP_1, PcKey::End},
-    {SDLK_KP_2, PcKey::Down}, {SDLK_KP_3, PcKey::PageDown}, {SDLK_KP_0, PcKey::Insert},
+    {SDLK_KP_7, PcKey::Home},        {SDLK_KP_8, PcKey::Up},       {SDLK_KP_9, PcKey::PageUp},
+    {SDLK_KP_4, PcKey::Left},        {SDLK_KP_6, PcKey::Right},    {SDLK_KP_1, PcKey::End},
+    {SDLK_KP_2, PcKey::Down},        {SDLK_KP_3, PcKey::PageDown}, {SDLK_KP_0, PcKey::Insert},
     {SDLK_KP_PERIOD, PcKey::Delete},
 };
 
@@ -47,7 +52,8 @@ KeyAction Press(Keystroke key) {
 // Alt and Ctrl combinations; 0 for none.
 char PlainCharacter(SDL_Keycode sym) {
   if ((sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9) || sym == SDLK_MINUS ||
-      sym == SDLK_EQUALS || sym == SDLK_LEFTBRACKET || sym == SDLK_BACKSLASH || sym == SDLK_RIGHTBRACKET)
+      sym == SDLK_EQUALS || sym == SDLK_LEFTBRACKET || sym == SDLK_BACKSLASH ||
+      sym == SDLK_RIGHTBRACKET)
     return static_cast<char>(sym);
   return 0;
 }

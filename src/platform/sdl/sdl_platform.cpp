@@ -1,6 +1,8 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,11 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -23,16 +23,16 @@
 #include "platform/frame_clock.h"
 #include "platform/gif_recorder.h"
 #include "platform/key_buffer.h"
-#include "platform/pc_keyboard.h"
 #include "platform/lifecycle.h"
+#include "platform/pc_keyboard.h"
 #include "platform/script_player.h"
-#include "platform/text_console.h"
-#include "platform/text_screen.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/speaker.h"
 #include "platform/sdl/text_view.h"
-#include "platform/terminal.h"
 #include "platform/sdl/x11_window.h"
+#include "platform/terminal.h"
+#include "platform/text_console.h"
+#include "platform/text_screen.h"
 #include "platform/tone_log.h"
 
 namespace fl {
@@ -75,8 +75,9 @@ bool UserAskedForDriver(std::string_view name) {
     const size_t comma = list.find(',');
     const std::string_view item = list.substr(0, comma);
     if (item.size() == name.size() &&
-        std::equal(item.begin(), item.end(), name.begin(),
-                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+        std::equal(item.begin(), item.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
       return true;
     }
     if (comma == std::string_view::npos) break;
@@ -123,7 +124,8 @@ class QuietStderr {
 // An OpenGL renderer whose OpenGL is Mesa's software rasteriser (no GPU).
 bool RendersOnCpuThroughGl(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
   using GetString = const unsigned char* (*)(unsigned);
   auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   if (getString == nullptr) return false;
@@ -131,8 +133,8 @@ bool RendersOnCpuThroughGl(SDL_Renderer* renderer) {
   const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
   if (name == nullptr) return false;
   const std::string_view n(name);
-  return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos || n.find("Software Rasterizer") != n.npos ||
-         n.find("swrast") != n.npos;
+  return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos ||
+         n.find("Software Rasterizer") != n.npos || n.find("swrast") != n.npos;
 }
 
 // A window title is UTF-8; a typed palette name is whatever bytes were typed.
@@ -157,8 +159,8 @@ std::string TitleText(std::string_view bytes) {
 std::string WindowTitle(const ViewInfo* view) {
   std::string title = kProgramName;
   if (view != nullptr) {
-    title += " \xE2\x80\x94 granularity " + std::to_string(view->granularity) + ", " + TitleText(view->palette) +
-             ", seed " + std::to_string(view->seed);
+    title += " \xE2\x80\x94 granularity " + std::to_string(view->granularity) + ", " +
+             TitleText(view->palette) + ", seed " + std::to_string(view->seed);
     if (view->live) title += ", live";
   }
   title += " \xE2\x80\x94 F1: keys";
@@ -258,7 +260,9 @@ class SdlPlatform final : public Platform {
   void OpenAudio();
   void CloseAudio();
 
-  uint64_t NowWholeMs() const { return static_cast<uint64_t>((MonotonicNs() - startNs_) / 1000000); }
+  uint64_t NowWholeMs() const {
+    return static_cast<uint64_t>((MonotonicNs() - startNs_) / 1000000);
+  }
   int64_t FrameStartNs(int64_t frame) const { return startNs_ + fl::FrameStartNs(frame); }
   int64_t FrameAt(int64_t ns) const { return FrameAtNs(ns - startNs_); }
 
@@ -279,7 +283,8 @@ class SdlPlatform final : public Platform {
   // graphics mode, unless the dialogue is on the terminal.
   bool TextScreenInWindow() const { return !config_.terminal; }
   void StopRecording() {
-    if (graphics_ && config_.recorder != nullptr) config_.recorder->Pause(NowMs(), DisplayMemory, ColourRegisters);
+    if (graphics_ && config_.recorder != nullptr)
+      config_.recorder->Pause(NowMs(), DisplayMemory, ColourRegisters);
   }
 
   const int64_t startNs_;
@@ -340,8 +345,9 @@ bool SdlPlatform::Open(std::string& error) {
   const std::string noWindow = "cannot open a window: ";
   const std::string useHeadless = "; use --headless to run without one";
   const char* display = std::getenv("DISPLAY");
-  const std::string where = display == nullptr || *display == '\0' ? std::string("DISPLAY is not set")
-                                                                    : "DISPLAY=" + std::string(display);
+  const std::string where = display == nullptr || *display == '\0'
+                                ? std::string("DISPLAY is not set")
+                                : "DISPLAY=" + std::string(display);
   {
     QuietStderr quiet;
     // With the events and the timer in the same call SDL keeps the video
@@ -363,7 +369,8 @@ bool SdlPlatform::Open(std::string& error) {
   int scale = std::max(1, config_.scale);
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    while (scale > 1 && (kScreenWidth * scale > usable.w || kPictureHeight * scale > usable.h)) --scale;
+    while (scale > 1 && (kScreenWidth * scale > usable.w || kPictureHeight * scale > usable.h))
+      --scale;
   }
   window_ = SDL_CreateWindow(kProgramName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth * scale, kPictureHeight * scale,
@@ -374,7 +381,8 @@ bool SdlPlatform::Open(std::string& error) {
   }
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kPictureHeight);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr && RendersOnCpuThroughGl(renderer_)) {
+  if (renderer_ != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr &&
+      RendersOnCpuThroughGl(renderer_)) {
     // OpenGL emulated on the processor costs about five times what plain
     // drawing into the window does; without a GPU the latter is better.
     SDL_DestroyRenderer(renderer_);
@@ -467,7 +475,8 @@ void SdlPlatform::CloseAudio() {
 
 void SdlPlatform::AudioCallback(void* self, Uint8* stream, int len) {
   auto* p = static_cast<SdlPlatform*>(self);
-  p->speaker_->Fill(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)), MonotonicNs());
+  p->speaker_->Fill(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)),
+                    MonotonicNs());
 }
 
 void SdlPlatform::SetVideoMode(uint16_t mode) {
@@ -543,7 +552,8 @@ void SdlPlatform::Delay(uint16_t ms) {
 
 void SdlPlatform::AtFrame(int64_t frame) {
   lastServicedFrame_ = frame;
-  if (graphics_ && config_.recorder != nullptr) config_.recorder->ShownUntil(NowMs(), DisplayMemory, ColourRegisters);
+  if (graphics_ && config_.recorder != nullptr)
+    config_.recorder->ShownUntil(NowMs(), DisplayMemory, ColourRegisters);
   Present();
   PumpEvents();
   player_.Advance(NowWholeMs(), scriptKeys_);
@@ -612,7 +622,8 @@ void SdlPlatform::UpdateTitle() {
   // "C" locale it drops a UTF-8 title's _NET_WM_NAME, the one desktops show.
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = current != nullptr ? current : "C";
-  const bool utf8 = saved.find("UTF-8") != std::string::npos || saved.find("utf8") != std::string::npos;
+  const bool utf8 =
+      saved.find("UTF-8") != std::string::npos || saved.find("utf8") != std::string::npos;
   const bool switched = !utf8 && std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
   SDL_SetWindowTitle(window_, title.c_str());
   if (switched) std::setlocale(LC_CTYPE, saved.c_str());
@@ -622,7 +633,8 @@ bool SdlPlatform::FitTexture(int w, int h) {
   if (texture_ != nullptr && textureW_ == w && textureH_ == h) return true;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   // The usual format of a window's own pixels, so drawing it is a copy.
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  texture_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
   if (texture_ == nullptr) return false;
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
@@ -631,7 +643,8 @@ bool SdlPlatform::FitTexture(int w, int h) {
   // Each texture column shows the framebuffer column under its centre.
   columnSource_.resize(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) {
-    columnSource_[static_cast<size_t>(x)] = static_cast<uint16_t>((int64_t{2 * x + 1} * kScreenWidth) / (2 * w));
+    columnSource_[static_cast<size_t>(x)] =
+        static_cast<uint16_t>((int64_t{2 * x + 1} * kScreenWidth) / (2 * w));
   }
   uploadNeeded_ = true;
   return true;
@@ -641,8 +654,8 @@ void SdlPlatform::UploadPicture() {
   uint32_t argb[256];
   for (int i = 0; i < 256; ++i) {
     const DacRegister c = shownColours_[i];
-    argb[i] = 0xFF000000u | uint32_t{WidenIntensity(c.r)} << 16 | uint32_t{WidenIntensity(c.g)} << 8 |
-              uint32_t{WidenIntensity(c.b)};
+    argb[i] = 0xFF000000u | uint32_t{WidenIntensity(c.r)} << 16 |
+              uint32_t{WidenIntensity(c.g)} << 8 | uint32_t{WidenIntensity(c.b)};
   }
   void* pixels = nullptr;
   int pitch = 0;
@@ -709,7 +722,8 @@ void SdlPlatform::Present() {
   if (graphics_) {
     // A renderer without a GPU stretches slowly, so it gets the picture at
     // its final size; a GPU gets 320 x 200 and stretches it itself.
-    if (!FitTexture(scaleOnCpu_ ? dst.w : kScreenWidth, scaleOnCpu_ ? dst.h : kScreenHeight)) return;
+    if (!FitTexture(scaleOnCpu_ ? dst.w : kScreenWidth, scaleOnCpu_ ? dst.h : kScreenHeight))
+      return;
     if (uploadNeeded_) {
       UploadPicture();
       uploadNeeded_ = false;
@@ -733,22 +747,15 @@ void SdlPlatform::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
     switch (e.type) {
-      case SDL_QUIT:
-        RequestQuit();
-        break;
+      case SDL_QUIT: RequestQuit(); break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_CLOSE:
-            RequestQuit();
-            break;
+          case SDL_WINDOWEVENT_CLOSE: RequestQuit(); break;
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESTORED:
-            redraw_ = true;
-            break;
-          default:
-            break;
+          case SDL_WINDOWEVENT_RESTORED: redraw_ = true; break;
+          default: break;
         }
         break;
       case SDL_RENDER_TARGETS_RESET:
@@ -758,17 +765,10 @@ void SdlPlatform::PumpEvents() {
         ForgetTextView(textView_);
         redraw_ = true;
         break;
-      case SDL_SYSWMEVENT:
-        OnSystemWindowEvent(e.syswm.msg);
-        break;
-      case SDL_KEYDOWN:
-        OnKeyDown(e.key);
-        break;
-      case SDL_TEXTINPUT:
-        OnText(e.text.text);
-        break;
-      default:
-        break;
+      case SDL_SYSWMEVENT: OnSystemWindowEvent(e.syswm.msg); break;
+      case SDL_KEYDOWN: OnKeyDown(e.key); break;
+      case SDL_TEXTINPUT: OnText(e.text.text); break;
+      default: break;
     }
   }
 }
@@ -798,17 +798,14 @@ void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
       if (action.meshExport && graphics_ && meshesDue_ < UINT16_MAX) ++meshesDue_;
       keys_.Push(action.key);  // a full buffer drops the key, as the PC's did
       break;
-    case KeyAction::Kind::Break:
-      RequestBreak();
-      break;
+    case KeyAction::Kind::Break: RequestBreak(); break;
     case KeyAction::Kind::ToggleFullscreen: {
       const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
       SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       redraw_ = true;
       break;
     }
-    case KeyAction::Kind::None:
-      break;
+    case KeyAction::Kind::None: break;
   }
 }
 

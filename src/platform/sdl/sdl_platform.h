@@ -14,7 +14,8 @@ namespace fl {
 std::string WindowTitle(const ViewInfo* view);
 
 // Takes the script (keys fed in addition to the real keyboard), the tone log,
-// the scale, mute and the recorder.  nullptr, with a one-line reason in `error`, when no window can be opened.
+// the scale, mute and the recorder.  nullptr, with a one-line reason in `error`, when no window can
+// be opened.
 std::unique_ptr<Platform> CreateSdlPlatform(PlatformConfig config, std::string& error);
 
 }  // namespace fl

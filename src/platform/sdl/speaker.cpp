@@ -12,7 +12,7 @@ constexpr double kAmplitude = 0.25;
 constexpr double kRampSeconds = 0.004;  // start and stop: long enough not to click
 constexpr double kHighPassHz = 120.0;   // a small speaker's cone
 constexpr double kLowPassHz = 4300.0;
-constexpr double kSettled = 1e-9;       // below this a decaying filter is silent
+constexpr double kSettled = 1e-9;  // below this a decaying filter is silent
 
 // The band-limited unit step B(x) for x in [-half, half] samples: the running
 // integral of a Blackman-windowed sinc with its cut-off just below Nyquist.
@@ -21,7 +21,8 @@ constexpr double kCutoff = 0.42;     // cycles per sample
 
 class StepTable {
  public:
-  explicit StepTable(int half) : half_(half), values_(static_cast<size_t>(2 * half * kStepResolution + 1)) {
+  explicit StepTable(int half)
+      : half_(half), values_(static_cast<size_t>(2 * half * kStepResolution + 1)) {
     constexpr int kSub = 8;  // integration steps per table point
     const int points = 2 * half * kStepResolution;
     const double dx = 1.0 / (kStepResolution * kSub);
@@ -182,7 +183,9 @@ bool SpeakerQueue::Peek(SpeakerCommand& c) const {
   return true;
 }
 
-void SpeakerQueue::Pop() { head_.store(head_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+void SpeakerQueue::Pop() {
+  head_.store(head_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
 
 bool SpeakerQueue::TakeOverflow(uint32_t& divisor) {
   const uint64_t v = overflow_.exchange(0, std::memory_order_acq_rel);
@@ -191,7 +194,8 @@ bool SpeakerQueue::TakeOverflow(uint32_t& divisor) {
   return true;
 }
 
-SpeakerStream::SpeakerStream(int sampleRate) : speaker_(sampleRate), nsPerSample_(1e9 / sampleRate) {}
+SpeakerStream::SpeakerStream(int sampleRate)
+    : speaker_(sampleRate), nsPerSample_(1e9 / sampleRate) {}
 
 void SpeakerStream::Fill(float* out, int count, int64_t nowNs) {
   // This buffer stands for the last buffer's worth of program time before

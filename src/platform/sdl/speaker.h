@@ -77,8 +77,8 @@ class SpeakerQueue {
  private:
   static constexpr uint32_t kSize = 256;
   std::array<SpeakerCommand, kSize> ring_{};
-  std::atomic<uint32_t> head_{0};  // next to read
-  std::atomic<uint32_t> tail_{0};  // next to write
+  std::atomic<uint32_t> head_{0};      // next to read
+  std::atomic<uint32_t> tail_{0};      // next to write
   std::atomic<uint64_t> overflow_{0};  // bit 32: present; low bits: divisor
 };
 

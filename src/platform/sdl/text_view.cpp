@@ -17,8 +17,8 @@ bool HasBlinkingCells(const TextScreen& screen) {
 }  // namespace
 
 bool TextViewChanged(const TextView& view, const TextScreen& screen, uint32_t frame) {
-  return !view.valid || view.shownRevision != screen.revision || view.shownCursor != TextCursorShown(frame) ||
-         view.shownBlink != TextBlinkShown(frame);
+  return !view.valid || view.shownRevision != screen.revision ||
+         view.shownCursor != TextCursorShown(frame) || view.shownBlink != TextBlinkShown(frame);
 }
 
 bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& screen, uint32_t frame,
@@ -26,7 +26,8 @@ bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& scre
   const Font& font = BuiltInFont();
   const int w = TextScreenPixelWidth(font), h = TextScreenPixelHeight(font);
   if (view.screen == nullptr) {
-    view.screen = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    view.screen =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (view.screen == nullptr) return false;
     SDL_SetTextureScaleMode(view.screen, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(view.screen, SDL_BLENDMODE_NONE);
@@ -36,24 +37,28 @@ bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& scre
   if (TextViewChanged(view, screen, frame)) {
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i)
-      colours[i] = uint32_t{kTextColours[i].r} << 16 | uint32_t{kTextColours[i].g} << 8 | kTextColours[i].b;
+      colours[i] =
+          uint32_t{kTextColours[i].r} << 16 | uint32_t{kTextColours[i].g} << 8 | kTextColours[i].b;
     const int pitchBytes = w * static_cast<int>(sizeof(uint32_t));
-    const bool onlyCursor = view.valid && view.shownRevision == screen.revision &&
-                            (view.shownBlink == TextBlinkShown(frame) || !HasBlinkingCells(screen)) &&
-                            view.shownCursorRow == screen.cursorRow &&
-                            view.shownCursorColumn == screen.cursorColumn;
+    const bool onlyCursor =
+        view.valid && view.shownRevision == screen.revision &&
+        (view.shownBlink == TextBlinkShown(frame) || !HasBlinkingCells(screen)) &&
+        view.shownCursorRow == screen.cursorRow && view.shownCursorColumn == screen.cursorColumn;
     if (onlyCursor) {
       // A blink: the cursor's cell is all that changed.
-      RenderTextCell(screen, font, frame, colours, view.pixels.data(), static_cast<size_t>(w), screen.cursorRow,
-                     screen.cursorColumn);
+      RenderTextCell(screen, font, frame, colours, view.pixels.data(), static_cast<size_t>(w),
+                     screen.cursorRow, screen.cursorColumn);
       const int cellWidth = TextCellWidth(font);
-      const SDL_Rect cell{screen.cursorColumn * cellWidth, screen.cursorRow * font.height, cellWidth, font.height};
-      const uint32_t* first = view.pixels.data() + static_cast<size_t>(cell.y) * static_cast<size_t>(w) +
+      const SDL_Rect cell{screen.cursorColumn * cellWidth, screen.cursorRow * font.height,
+                          cellWidth, font.height};
+      const uint32_t* first = view.pixels.data() +
+                              static_cast<size_t>(cell.y) * static_cast<size_t>(w) +
                               static_cast<size_t>(cell.x);
       if (SDL_UpdateTexture(view.screen, &cell, first, pitchBytes) != 0) return false;
     } else {
       RenderTextScreen(screen, font, frame, colours, view.pixels.data(), static_cast<size_t>(w));
-      if (SDL_UpdateTexture(view.screen, nullptr, view.pixels.data(), pitchBytes) != 0) return false;
+      if (SDL_UpdateTexture(view.screen, nullptr, view.pixels.data(), pitchBytes) != 0)
+        return false;
     }
     view.shownRevision = screen.revision;
     view.shownCursorRow = screen.cursorRow;
@@ -72,8 +77,8 @@ void DrawHelpView(TextView& view, SDL_Renderer* renderer, const SDL_Rect& area) 
     if (view.help != nullptr) SDL_DestroyTexture(view.help);
     view.help = nullptr;
     const RgbaImage image = DrawHelpOverlay(font, HelpLines(), scale);
-    view.help = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width,
-                                  image.height);
+    view.help = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                  image.width, image.height);
     if (view.help == nullptr) return;
     SDL_SetTextureBlendMode(view.help, SDL_BLENDMODE_BLEND);
     SDL_UpdateTexture(view.help, nullptr, image.pixels.data(), image.width * 4);
@@ -81,8 +86,8 @@ void DrawHelpView(TextView& view, SDL_Renderer* renderer, const SDL_Rect& area) 
     view.helpW = image.width;
     view.helpH = image.height;
   }
-  const SDL_Rect dst{area.x + (area.w - view.helpW) / 2, area.y + (area.h - view.helpH) / 2, view.helpW,
-                     view.helpH};
+  const SDL_Rect dst{area.x + (area.w - view.helpW) / 2, area.y + (area.h - view.helpH) / 2,
+                     view.helpW, view.helpH};
   SDL_RenderCopy(renderer, view.help, nullptr, &dst);
 }
 

@@ -13,7 +13,8 @@ namespace {
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
 using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 
-using GetGeometry = int (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+using GetGeometry = int (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*,
+                            unsigned*, unsigned*);
 
 Window gWatched = 0;
 Display* gDisplay = nullptr;
@@ -30,7 +31,8 @@ void Lost() {
 int OnXError(Display* display, XErrorEvent* error) {
   if (gLost) return 0;  // the dead window's leftovers
   // BadDrawable: what asking a destroyed window for its size gets.
-  if (error->resourceid == gWatched && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+  if (error->resourceid == gWatched &&
+      (error->error_code == BadWindow || error->error_code == BadDrawable)) {
     Lost();
     return 0;
   }
@@ -79,7 +81,8 @@ bool X11WindowSize(int& w, int& h) {
   Window root = 0;
   int x = 0, y = 0;
   unsigned width = 0, height = 0, border = 0, depth = 0;
-  if (gGetGeometry(gDisplay, gWatched, &root, &x, &y, &width, &height, &border, &depth) == 0) return false;
+  if (gGetGeometry(gDisplay, gWatched, &root, &x, &y, &width, &height, &border, &depth) == 0)
+    return false;
   w = static_cast<int>(width);
   h = static_cast<int>(height);
   return true;

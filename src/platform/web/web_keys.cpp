@@ -19,14 +19,30 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 24> kNamedKeys{{
-    {"F1", PcKey::F1},           {"F2", PcKey::F2},           {"F3", PcKey::F3},
-    {"F4", PcKey::F4},           {"F5", PcKey::F5},           {"F6", PcKey::F6},
-    {"F7", PcKey::F7},           {"F8", PcKey::F8},           {"F9", PcKey::F9},
-    {"F10", PcKey::F10},         {"Home", PcKey::Home},       {"ArrowUp", PcKey::Up},
-    {"PageUp", PcKey::PageUp},   {"ArrowLeft", PcKey::Left},  {"ArrowRight", PcKey::Right},
-    {"End", PcKey::End},         {"ArrowDown", PcKey::Down},  {"PageDown", PcKey::PageDown},
-    {"Insert", PcKey::Insert},   {"Delete", PcKey::Delete},   {"Enter", PcKey::Enter},
-    {"Escape", PcKey::Escape},   {"Backspace", PcKey::Backspace}, {"Tab", PcKey::Tab},
+    {"F1", PcKey::F1},
+    {"F2", PcKey::F2},
+    {"F3", PcKey::F3},
+    {"F4", PcKey::F4},
+    {"F5", PcKey::F5},
+    {"F6", PcKey::F6},
+    {"F7", PcKey::F7},
+    {"F8", PcKey::F8},
+    {"F9", PcKey::F9},
+    {"F10", PcKey::F10},
+    {"Home", PcKey::Home},
+    {"ArrowUp", PcKey::Up},
+    {"PageUp", PcKey::PageUp},
+    {"ArrowLeft", PcKey::Left},
+    {"ArrowRight", PcKey::Right},
+    {"End", PcKey::End},
+    {"ArrowDown", PcKey::Down},
+    {"PageDown", PcKey::PageDown},
+    {"Insert", PcKey::Insert},
+    {"Delete", PcKey::Delete},
+    {"Enter", PcKey::Enter},
+    {"Escape", PcKey::Escape},
+    {"Backspace", PcKey::Backspace},
+    {"Tab", PcKey::Tab},
 }};
 
 WebKeyAction Press(Keystroke k) { return {WebKeyAction::Kind::Key, k}; }
@@ -74,7 +90,8 @@ WebKeyAction TranslateDomKeyDown(const DomKeyDown& e) {
   // A key that types one Latin-1 character (at most two bytes of UTF-8, so
   // the code is the whole key and not one of several characters): its code.
   uint8_t codes[2];
-  if (key.size() <= 2 && TextToCodes(key, codes, sizeof codes) == 1) return Press(Keystroke{codes[0], 0});
+  if (key.size() <= 2 && TextToCodes(key, codes, sizeof codes) == 1)
+    return Press(Keystroke{codes[0], 0});
   return {};
 }
 

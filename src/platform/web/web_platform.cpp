@@ -56,10 +56,12 @@ class WebPlatform final : public Platform {
   explicit WebPlatform(const PlatformConfig& config)
       : mute_(config.mute),
         startMs_(emscripten_get_now()),
-        rgba_(static_cast<size_t>(std::max(kFramebufferSize, TextScreenPixelWidth(BuiltInFont()) *
-                                                                 TextScreenPixelHeight(BuiltInFont())))) {
+        rgba_(static_cast<size_t>(
+            std::max(kFramebufferSize,
+                     TextScreenPixelWidth(BuiltInFont()) * TextScreenPixelHeight(BuiltInFont())))) {
     TextScreenClear(screen_);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebPlatform::OnKeyDown);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE,
+                                    &WebPlatform::OnKeyDown);
     fl_page_mode(0);
     Present(true);
   }
@@ -106,7 +108,8 @@ class WebPlatform final : public Platform {
     const int64_t end = NowTicks() + int64_t{ms} * kTicksPerMs;
     // Frame by frame, so the picture and the keys stay live through an hour
     // of playback.
-    for (int64_t boundary = NextFrameTicks(NowTicks()); boundary < end; boundary = NextFrameTicks(NowTicks())) {
+    for (int64_t boundary = NextFrameTicks(NowTicks()); boundary < end;
+         boundary = NextFrameTicks(NowTicks())) {
       SleepUntilTicks(boundary);
       AtFrame();
     }
@@ -142,7 +145,8 @@ class WebPlatform final : public Platform {
 
   void SetViewInfo(const ViewInfo& info) override {
     fl_page_view_info(info.granularity, reinterpret_cast<const uint8_t*>(info.palette.data()),
-                      static_cast<int>(info.palette.size()), static_cast<double>(info.seed), info.live ? 1 : 0);
+                      static_cast<int>(info.palette.size()), static_cast<double>(info.seed),
+                      info.live ? 1 : 0);
   }
 
   ConsoleDevice* TextConsole() override { return &console_; }
@@ -194,7 +198,8 @@ class WebPlatform final : public Platform {
   }
 
   int64_t NowTicks() const {
-    return static_cast<int64_t>((emscripten_get_now() - startMs_) * static_cast<double>(kTicksPerMs));
+    return static_cast<int64_t>((emscripten_get_now() - startMs_) *
+                                static_cast<double>(kTicksPerMs));
   }
 
   // The browser runs the page meanwhile: its key events, its drawing.
@@ -230,7 +235,8 @@ class WebPlatform final : public Platform {
       const DacRegister c = shownColours_[i];
       colours[i] = PackRgba(WidenIntensity(c.r), WidenIntensity(c.g), WidenIntensity(c.b));
     }
-    for (int i = 0; i < kFramebufferSize; ++i) rgba_[static_cast<size_t>(i)] = colours[shownPixels_[i]];
+    for (int i = 0; i < kFramebufferSize; ++i)
+      rgba_[static_cast<size_t>(i)] = colours[shownPixels_[i]];
     fl_page_present(reinterpret_cast<const uint8_t*>(rgba_.data()), kScreenWidth, kScreenHeight);
     textShown_ = false;
   }
@@ -245,15 +251,16 @@ class WebPlatform final : public Platform {
     const int w = TextScreenPixelWidth(font);
     const int h = TextScreenPixelHeight(font);
     uint32_t colours[16];
-    for (int i = 0; i < 16; ++i) colours[i] = PackRgba(kTextColours[i].r, kTextColours[i].g, kTextColours[i].b);
+    for (int i = 0; i < 16; ++i)
+      colours[i] = PackRgba(kTextColours[i].r, kTextColours[i].g, kTextColours[i].b);
     const auto* pixels = reinterpret_cast<const uint8_t*>(rgba_.data());
     if (!force && same && screen_.cursorRow < kTextRows && screen_.cursorColumn < kTextColumns) {
       // Only the cursor blinked: its cell alone.
-      RenderTextCell(screen_, font, frame, colours, rgba_.data(), static_cast<size_t>(w), screen_.cursorRow,
-                     screen_.cursorColumn);
+      RenderTextCell(screen_, font, frame, colours, rgba_.data(), static_cast<size_t>(w),
+                     screen_.cursorRow, screen_.cursorColumn);
       const int cellW = TextCellWidth(font);
-      fl_page_present_rect(pixels, w, h, screen_.cursorColumn * cellW, screen_.cursorRow * font.height, cellW,
-                           font.height);
+      fl_page_present_rect(pixels, w, h, screen_.cursorColumn * cellW,
+                           screen_.cursorRow * font.height, cellW, font.height);
     } else {
       RenderTextScreen(screen_, font, frame, colours, rgba_.data(), static_cast<size_t>(w));
       fl_page_present(pixels, w, h);

@@ -1,9 +1,9 @@
 // In the page the process's standard input and output are no terminal:
 // output goes to the browser's developer console, and there is no input.
 // The dialogue itself is on the page's text screen (web_platform.cpp).
-#include "platform/terminal.h"
-
 #include <cstdio>
+
+#include "platform/terminal.h"
 
 namespace fl {
 
