@@ -73,7 +73,19 @@ inline void Take(int32_t x, int32_t y) {
 
 // Paints the pixels of row y from x1 to x2 (within the screen) that are not
 // taken yet, and takes them.
-inline void PaintUntaken(int32_t y, int32_t x1, int32_t x2, uint8_t colour) {
+[[gnu::noinline]] void PaintUntakenSpan(int32_t y, int32_t x1, int32_t x2, uint8_t colour);
+
+// Most rows of a hidden cell lie in one word that is taken throughout:
+// those end here without a call.
+[[gnu::always_inline]] inline void PaintUntaken(int32_t y, int32_t x1, int32_t x2, uint8_t colour) {
+  if (x1 >> 6 == x2 >> 6) {
+    const uint64_t span = (~uint64_t{0} >> (63 - (x2 & 63))) & (~uint64_t{0} << (x1 & 63));
+    if ((span & ~gCoverage.row[y][x1 >> 6]) == 0) return;
+  }
+  PaintUntakenSpan(y, x1, x2, colour);
+}
+
+void PaintUntakenSpan(int32_t y, int32_t x1, int32_t x2, uint8_t colour) {
   uint64_t* const taken = gCoverage.row[y];
   uint8_t* const line = DisplayMemory + kScreenWidth * y;
   if (x1 >> 6 == x2 >> 6) {
