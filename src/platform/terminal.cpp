@@ -99,15 +99,6 @@ void WriteRaw(std::string_view text) {
   if (std::ferror(stdout)) std::clearerr(stdout);
 }
 
-bool SameSettings(const termios& a, const termios& b) {
-  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
-      a.c_lflag != b.c_lflag)
-    return false;
-  for (size_t i = 0; i < NCCS; ++i)
-    if (a.c_cc[i] != b.c_cc[i]) return false;
-  return true;
-}
-
 // Waits until standard input has something to read (true) or the timeout
 // passes (false; -1 waits for ever), or a continue asks for the line again
 // (true with gContinued set).  The break and quit signals are blocked except
@@ -385,8 +376,17 @@ void TerminalConsole::Finish() {
   if (!gHaveInitialSettings) return;
   gInCharacterMode = 0;
   termios now{};
-  if (tcgetattr(STDIN_FILENO, &now) != 0 || !SameSettings(now, gInitialSettings))
+  if (tcgetattr(STDIN_FILENO, &now) != 0 || !SameTerminalSettings(now, gInitialSettings))
     tcsetattr(STDIN_FILENO, TCSANOW, &gInitialSettings);
+}
+
+bool SameTerminalSettings(const termios& a, const termios& b) {
+  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
+      a.c_lflag != b.c_lflag)
+    return false;
+  for (size_t i = 0; i < NCCS; ++i)
+    if (a.c_cc[i] != b.c_cc[i]) return false;
+  return true;
 }
 
 }  // namespace fl

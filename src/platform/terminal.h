@@ -5,6 +5,8 @@
 // `fg` brings the line back.
 #pragma once
 
+#include <termios.h>
+
 #include "platform/console_device.h"
 
 namespace fl {
@@ -34,5 +36,9 @@ constexpr int kNothingYet = -3;
 
 // The one terminal of the process.
 TerminalConsole& Terminal();
+
+// Whether two terminal settings are the same in every flag and control
+// character: a run must leave the terminal as it found it.
+bool SameTerminalSettings(const termios& a, const termios& b);
 
 }  // namespace fl

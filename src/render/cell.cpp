@@ -51,22 +51,26 @@ void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, 
 
   // A corner is missing: at most a shaded line along the lower pair, from
   // beside position 3 to position 4, in C's colour running to D's.
-  if (p4.x == kUnsetCoord) return;
+  ShadedLine line;
+  if (p4.x == kUnsetCoord || !MakeShadedLine(p3, p4, c, d, line)) return;
+  for (int32_t i = 1; i <= line.n; ++i)
+    PutPixel(static_cast<uint16_t>(p3.x + NearestInt(i * line.stepX)),
+             static_cast<uint16_t>(p3.y + NearestInt(i * line.stepY)),
+             static_cast<uint8_t>(c.colour + NearestInt(i * line.stepC)));
+}
+
+bool MakeShadedLine(Point2 p3, Point2 p4, ScreenPoint c, ScreenPoint d, ShadedLine& line) {
   const int32_t dx = p4.x - p3.x;
   const int32_t dy = p4.y - p3.y;
-  if (dx == 0 && dy == 0) return;
+  if (dx == 0 && dy == 0) return false;
   const int32_t dc = int32_t{d.colour} - int32_t{c.colour};
   // In 64 bits: corners far apart would overflow 32.
   int32_t n =
       static_cast<int32_t>(std::sqrt(static_cast<double>(int64_t{dx} * dx + int64_t{dy} * dy)));
   if (n == 0) n = 1;
-  const double stepX = static_cast<double>(dx) / n;
-  const double stepY = static_cast<double>(dy) / n;
-  const double stepC = static_cast<double>(dc) / n;
-  for (int32_t i = 1; i <= n; ++i)
-    PutPixel(static_cast<uint16_t>(p3.x + NearestInt(i * stepX)),
-             static_cast<uint16_t>(p3.y + NearestInt(i * stepY)),
-             static_cast<uint8_t>(c.colour + NearestInt(i * stepC)));
+  line = ShadedLine{n, static_cast<double>(dx) / n, static_cast<double>(dy) / n,
+                    static_cast<double>(dc) / n};
+  return true;
 }
 
 }  // namespace fl

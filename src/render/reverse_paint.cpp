@@ -237,22 +237,13 @@ void LineUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
   SortCorners(corners);
   Point2 &p3 = corners[2], &p4 = corners[3];
   if (p3.x < p4.x) SwapCorners(p3, p4);
-  if (p4.x == kUnsetCoord) return;
-  const int32_t dx = p4.x - p3.x;
-  const int32_t dy = p4.y - p3.y;
-  if (dx == 0 && dy == 0) return;
-  const int32_t dc = int32_t{d.colour} - int32_t{c.colour};
-  int32_t n =
-      static_cast<int32_t>(std::sqrt(static_cast<double>(int64_t{dx} * dx + int64_t{dy} * dy)));
-  if (n == 0) n = 1;
-  const double stepX = static_cast<double>(dx) / n;
-  const double stepY = static_cast<double>(dy) / n;
-  const double stepC = static_cast<double>(dc) / n;
-  for (int32_t i = n; i >= 1; --i) {
-    const auto x = static_cast<uint16_t>(p3.x + NearestInt(i * stepX));
-    const auto y = static_cast<uint16_t>(p3.y + NearestInt(i * stepY));
+  ShadedLine line;
+  if (p4.x == kUnsetCoord || !MakeShadedLine(p3, p4, c, d, line)) return;
+  for (int32_t i = line.n; i >= 1; --i) {
+    const auto x = static_cast<uint16_t>(p3.x + NearestInt(i * line.stepX));
+    const auto y = static_cast<uint16_t>(p3.y + NearestInt(i * line.stepY));
     if (x < kScreenWidth && y < kScreenHeight)
-      PaintPixelUntaken(x, y, static_cast<uint8_t>(c.colour + NearestInt(i * stepC)));
+      PaintPixelUntaken(x, y, static_cast<uint8_t>(c.colour + NearestInt(i * line.stepC)));
   }
 }
 

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/terminal.h"
 #include "support/pseudo_terminal.h"
-#include "support/terminal.h"
 #include "support/viewer.h"
 
 namespace fl::test {
@@ -281,10 +281,6 @@ TEST(Faults, AFileOpenedWithoutStandardOutputGetsNoConsoleText) {
 
 // ---- On a terminal ----------------------------------------------------------
 
-bool SameSettings(const termios& a, const termios& b) {
-  return fl::test::SameTerminalSettings(a, b);
-}
-
 // The program on a pseudo-terminal of its own, as its controlling terminal
 // and foreground job, the test at the other end.
 class TerminalRun {
@@ -354,7 +350,7 @@ class TerminalRun {
     err_ = -1;
     return o;
   }
-  bool SettingsKept() const { return SameSettings(before_, pty_.Settings()); }
+  bool SettingsKept() const { return SameTerminalSettings(before_, pty_.Settings()); }
 
  private:
   PseudoTerminal pty_;

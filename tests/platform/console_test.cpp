@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "platform/lifecycle.h"
+#include "platform/terminal.h"
 #include "support/memory_console.h"
 #include "support/pseudo_terminal.h"
-#include "support/terminal.h"
 
 namespace fl {
 namespace {
@@ -474,10 +474,6 @@ TEST(ConsoleStopTest, PendingBreakOrQuitEndsTheProgramAtTheNextReadOrWrite) {
 
 // ---- On a terminal ----------------------------------------------------------
 
-bool SameSettings(const termios& a, const termios& b) {
-  return fl::test::SameTerminalSettings(a, b);
-}
-
 using Clock = std::chrono::steady_clock;
 
 // The test's side of the terminal: what the child wrote, and typing.
@@ -564,7 +560,7 @@ PtyRun RunOnPty(const std::function<void()>& body, const std::vector<Keys>& step
   if (afterTyping) afterTyping(typist, pid);
   run.exitCode = typist.AwaitExit();
   run.output = typist.output();
-  run.settingsKept = SameSettings(before, pty.Settings());
+  run.settingsKept = SameTerminalSettings(before, pty.Settings());
   return run;
 }
 

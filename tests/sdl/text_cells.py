@@ -85,12 +85,12 @@ def expected_cell(glyphs, mapping, ch):
     return [[GREY if x < 8 and glyph[y] & (0x80 >> x) else BLACK for x in range(CW)] for y in range(CH)]
 
 
-def rows(shot, font, specs, cursor):
+def rows(shot, font, expected_rows, cursor):
     glyphs, mapping = read_font(font)
     pixels = read_text_pixels(shot)
     text = {}
-    for spec in specs:
-        r, _, t = spec.partition("=")
+    for row_text in expected_rows:
+        r, _, t = row_text.partition("=")
         text[int(r)] = t
     bad = 0
     for r in range(ROWS):
