@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include "files/dos_paths.h"
 #include "gfx/palette.h"
-#include "platform/files.h"
 
 namespace {
 

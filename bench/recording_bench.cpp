@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/gif_recorder.h"
+#include "files/glb_writer.h"
+#include "files/stl_writer.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
-#include "platform/gif_recorder.h"
-#include "platform/glb_writer.h"
-#include "platform/random.h"
-#include "platform/stl_writer.h"
+#include "pc/random.h"
 #include "render/renderer.h"
 #include "render/transform.h"
 #include "terrain/heightmap.h"

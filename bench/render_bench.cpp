@@ -9,7 +9,7 @@
 
 #include "gfx/fill_quad.h"
 #include "gfx/screen.h"
-#include "platform/random.h"
+#include "pc/random.h"
 #include "render/renderer.h"
 #include "render/transform.h"
 #include "terrain/heightmap.h"

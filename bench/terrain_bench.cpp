@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/random.h"
+#include "pc/random.h"
 #include "terrain/heightmap.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/text_screen.h"
+#include "pc/text_screen.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x
 get_filename_component(name ${FONT} NAME)
 file(WRITE ${OUT}.new
 "// Made at build time from ${name}; do not edit.
-#include \"platform/text_screen.h\"
+#include \"pc/text_screen.h\"
 
 namespace fl {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/lifecycle.h"
+#include "console/console.h"
+#include "console/lifecycle.h"
 #include "support/memory_console.h"
 
 namespace {

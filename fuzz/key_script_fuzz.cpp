@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_script.h"
+#include "scripts/key_script.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/text_screen.h"
+#include "pc/text_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fl::Font font;

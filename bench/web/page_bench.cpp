@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "gfx/screen.h"
-#include "platform/random.h"
+#include "pc/random.h"
 #include "render/renderer.h"
 #include "render/transform.h"
 #include "terrain/heightmap.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/catalogue.h"
-#include "platform/files.h"
+#include "files/dos_paths.h"
 
 namespace fl {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/files.h"
-#include "platform/number.h"
+#include "console/number.h"
+#include "files/dos_paths.h"
 #include "platform/platform.h"
 
 namespace fl {

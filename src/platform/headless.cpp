@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/gif_recorder.h"
+#include "console/console.h"
+#include "files/gif_recorder.h"
+#include "pc/display.h"
 
 namespace fl {
 

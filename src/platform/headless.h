@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "platform/frame_clock.h"
-#include "platform/key_buffer.h"
+#include "files/tone_log.h"
+#include "pc/frame_clock.h"
+#include "pc/key_buffer.h"
 #include "platform/platform.h"
 #include "platform/platform_config.h"
-#include "platform/script_player.h"
-#include "platform/tone_log.h"
+#include "scripts/script_player.h"
 
 namespace fl {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_screen.h"
+#include "pc/text_screen.h"
 
 namespace fl {
 

@@ -6,8 +6,6 @@
 
 namespace fl {
 
-uint8_t DisplayMemory[kFramebufferSize];
-DacRegister ColourRegisters[256];
 Platform* gPlatform = nullptr;
 
 uint32_t Platform::ClockSeed() {

@@ -7,41 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console_device.h"
-#include "platform/key_buffer.h"
+#include "console/console_device.h"
+#include "pc/display.h"
+#include "pc/key_buffer.h"
+#include "scripts/pictures_due.h"
 
 namespace fl {
-
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
-constexpr int kFramebufferSize = kScreenWidth * kScreenHeight;
-
-// One colour register: three 6-bit intensities, 0..63.
-struct DacRegister {
-  uint8_t r, g, b;
-};
-
-// Display memory of mode 0x13 and the 256 colour registers.  Plain memory that
-// the core writes directly (pixel (x, y) at x + 320 * y); a back end shows it.
-extern uint8_t DisplayMemory[kFramebufferSize];
-extern DacRegister ColourRegisters[256];
-
-// The pictures and model files due at a view-loop key poll, besides the key:
-// those a key script asked for at this point of the run ({snap}, {hmap},
-// {mesh}) and those the user asked for (F12, F11 in a window).  The driver
-// writes them.
-struct PicturesDue {
-  uint16_t screenSnaps = 0;
-  uint16_t heightmapSnaps = 0;
-  uint16_t screenshots = 0;
-  uint16_t meshes = 0;        // {mesh}: model files into the script's folder
-  uint16_t windowMeshes = 0;  // F11 in a window: model files into the current folder
-
-  bool Any() const {
-    return screenSnaps != 0 || heightmapSnaps != 0 || screenshots != 0 || meshes != 0 ||
-           windowMeshes != 0;
-  }
-};
 
 // What the window title shows about the landscape on the screen.
 struct ViewInfo {

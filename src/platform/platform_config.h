@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/key_script.h"
+#include "scripts/key_script.h"
 
 namespace fl {
 

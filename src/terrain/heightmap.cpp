@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/random.h"
+#include "pc/random.h"
 
 namespace fl {
 

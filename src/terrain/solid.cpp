@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/display.h"
+#include "pc/display.h"
 
 namespace fl {
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "platform/mesh.h"
-#include "platform/platform.h"
+#include "files/mesh.h"
+#include "pc/display.h"
 #include "terrain/heightmap.h"
 
 namespace fl {

@@ -9,8 +9,8 @@
 
 #include "app/driver.h"
 #include "app/key_table.h"
+#include "files/dos_paths.h"
 #include "gfx/palette.h"
-#include "platform/files.h"
 #include "platform/headless.h"
 #include "support/run_binary.h"
 

@@ -13,7 +13,7 @@
 
 #include "app/driver.h"
 #include "gfx/screen.h"
-#include "platform/random.h"
+#include "pc/random.h"
 #include "render/renderer.h"
 #include "render/transform.h"
 #include "terrain/heightmap.h"

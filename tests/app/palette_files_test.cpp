@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/catalogue.h"
+#include "files/dos_paths.h"
 #include "gfx/palette.h"
-#include "platform/files.h"
 
 namespace fl {
 namespace {

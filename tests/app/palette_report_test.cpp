@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
+#include "files/dos_paths.h"
 #include "support/run_binary.h"
 
 namespace fl {

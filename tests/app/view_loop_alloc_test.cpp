@@ -11,10 +11,10 @@
 #include "app/driver.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
+#include "pc/random.h"
 #include "platform/headless.h"
-#include "platform/key_script.h"
-#include "platform/random.h"
 #include "render/renderer.h"
+#include "scripts/key_script.h"
 #include "terrain/heightmap.h"
 
 namespace {

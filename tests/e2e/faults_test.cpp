@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "console/terminal.h"
 #include "support/pseudo_terminal.h"
 #include "support/viewer.h"
 

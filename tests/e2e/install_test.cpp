@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files.h"
+#include "files/dos_paths.h"
 #include "support/viewer.h"
 
 namespace fl::test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "files/dos_paths.h"
 #include "platform/platform.h"
 
 namespace fl {

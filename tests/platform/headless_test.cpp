@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/lifecycle.h"
+#include "console/lifecycle.h"
 
 // Counts every allocation of this test program, to show the view loop's calls
 // allocate nothing.

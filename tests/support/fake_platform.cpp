@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/display.h"
-#include "platform/frame_clock.h"
+#include "pc/display.h"
+#include "pc/frame_clock.h"
 
 namespace fl::test {
 

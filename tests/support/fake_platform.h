@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_buffer.h"
+#include "pc/key_buffer.h"
 #include "platform/platform.h"
 
 namespace fl::test {

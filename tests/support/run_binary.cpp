@@ -14,7 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/files.h"
+#include "files/dos_paths.h"
 
 namespace fl::test {
 

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "platform/random.h"
+#include "pc/random.h"
 
 namespace fl {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "platform/random.h"
+#include "pc/random.h"
 #include "terrain/heightmap.h"
 
 namespace fl {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/random.h"
-#include "platform/stl_writer.h"
+#include "files/stl_writer.h"
+#include "pc/random.h"
 #include "support/model_files.h"
 
 namespace fl {

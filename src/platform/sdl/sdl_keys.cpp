@@ -1,6 +1,6 @@
 #include "platform/sdl/sdl_keys.h"
 
-#include "platform/pc_keyboard.h"
+#include "pc/pc_keyboard.h"
 
 namespace fl {
 

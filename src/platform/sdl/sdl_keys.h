@@ -1,4 +1,4 @@
-// SDL keyboard events as PC keys (platform/pc_keyboard.h); typed characters
+// SDL keyboard events as PC keys (pc/pc_keyboard.h); typed characters
 // come as text events and go through TextToCodes.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/key_buffer.h"
+#include "pc/key_buffer.h"
 
 namespace fl {
 

@@ -18,22 +18,22 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/frame_clock.h"
-#include "platform/gif_recorder.h"
-#include "platform/key_buffer.h"
-#include "platform/lifecycle.h"
-#include "platform/pc_keyboard.h"
-#include "platform/script_player.h"
+#include "console/console.h"
+#include "console/lifecycle.h"
+#include "console/terminal.h"
+#include "console/text_console.h"
+#include "files/gif_recorder.h"
+#include "files/tone_log.h"
+#include "pc/display.h"
+#include "pc/frame_clock.h"
+#include "pc/key_buffer.h"
+#include "pc/pc_keyboard.h"
+#include "pc/text_screen.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/speaker.h"
 #include "platform/sdl/text_view.h"
 #include "platform/sdl/x11_window.h"
-#include "platform/terminal.h"
-#include "platform/text_console.h"
-#include "platform/text_screen.h"
-#include "platform/tone_log.h"
+#include "scripts/script_player.h"
 
 namespace fl {
 

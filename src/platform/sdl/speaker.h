@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/speaker_timer.h"
+#include "pc/speaker_timer.h"
 
 namespace fl {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/text_screen.h"
+#include "pc/text_screen.h"
 
 namespace fl {
 

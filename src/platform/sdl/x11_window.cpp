@@ -3,7 +3,7 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
-#include "platform/lifecycle.h"
+#include "console/lifecycle.h"
 
 namespace fl {
 

@@ -4,9 +4,9 @@
 // of a file.
 #include <string>
 
-#include "platform/gif_recorder.h"
-#include "platform/glb_writer.h"
-#include "platform/png_writer.h"
+#include "files/gif_recorder.h"
+#include "files/glb_writer.h"
+#include "files/png_writer.h"
 
 namespace fl {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/pc_keyboard.h"
+#include "pc/pc_keyboard.h"
 
 namespace fl {
 

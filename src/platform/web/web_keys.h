@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/key_buffer.h"
+#include "pc/key_buffer.h"
 
 namespace fl {
 

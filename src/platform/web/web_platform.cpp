@@ -7,15 +7,15 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/console_device.h"
-#include "platform/display.h"
-#include "platform/frame_clock.h"
-#include "platform/key_buffer.h"
-#include "platform/lifecycle.h"
-#include "platform/speaker_timer.h"
-#include "platform/text_console.h"
-#include "platform/text_screen.h"
+#include "console/console.h"
+#include "console/console_device.h"
+#include "console/lifecycle.h"
+#include "console/text_console.h"
+#include "pc/display.h"
+#include "pc/frame_clock.h"
+#include "pc/key_buffer.h"
+#include "pc/speaker_timer.h"
+#include "pc/text_screen.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_keys.h"
 

@@ -3,7 +3,7 @@
 // The dialogue itself is on the page's text screen (web_platform.cpp).
 #include <cstdio>
 
-#include "platform/terminal.h"
+#include "console/terminal.h"
 
 namespace fl {
 

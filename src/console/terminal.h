@@ -1,0 +1,44 @@
+// The console on the process's standard input and output: a terminal, or a
+// file or pipe.  On a terminal the keys come one at a time (character mode,
+// only while a line is read), cursor and function keys arrive as PC key
+// codes, Ctrl+Z stops the program with the terminal as the user had it and
+// `fg` brings the line back.
+#pragma once
+
+#include <termios.h>
+
+#include "console/console_device.h"
+
+namespace fl {
+
+class TerminalConsole final : public ConsoleDevice {
+ public:
+  // Looks at standard input and output again: records the terminal's
+  // settings and forgets any input read ahead.
+  void Start();
+
+  void Write(std::string_view bytes) override;
+  void ClearScreen() override;
+  bool Interactive() const override;
+  bool Utf8() const override { return true; }
+  void BeginLine() override;
+  void EndLine() override;
+  int ReadCode() override;
+  void Finish() override;
+
+  // Standard input from a file or pipe only (not Interactive): its next
+  // byte, kInputEnded, or kNothingYet when none arrived within `timeoutMs`
+  // (0: do not wait), so a window can be kept alive between the bytes.
+  int ReadPipedByte(int timeoutMs);
+};
+
+constexpr int kNothingYet = -3;
+
+// The one terminal of the process.
+TerminalConsole& Terminal();
+
+// Whether two terminal settings are the same in every flag and control
+// character: a run must leave the terminal as it found it.
+bool SameTerminalSettings(const termios& a, const termios& b);
+
+}  // namespace fl

@@ -1,0 +1,88 @@
+// An animated GIF of the graphics screen, written as the run goes.
+//
+// The screen is sampled every kRecordFrameMs of program time from the moment
+// graphics mode is shown; a sample equal to the one before only lengthens
+// that frame's delay, so a still picture costs nothing.  A frame is written
+// once the next different one arrives (its delay is known only then), so
+// memory stays at two screens whatever the length of the recording.  Frames
+// whose colours are the first frame's use the global colour table, the others
+// a local one; a frame with the colours of the frame before holds only the
+// rectangle of pixels that changed.
+//
+// The back end calls, with its program clock:
+//   Resume(now)                  when graphics mode is shown;
+//   ShownUntil(now, screen)      whenever its clock has moved: the screen given
+//                                has stood since the last call;
+//   Pause(now, screen)           when graphics mode ends.
+// Samples fall at start + 20 ms * k; a sample is taken by the first call whose
+// time is at or past it.  Finish writes the last frame and the trailer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/display.h"
+
+// giflib's types, kept out of this header.
+struct GifFileType;
+struct ColorMapObject;
+
+namespace fl {
+
+constexpr double kRecordFrameMs = 20.0;
+// GIF delays count hundredths of a second.
+constexpr uint32_t kRecordFrameCs = 2;
+// Pixel width / height = (byte + 15) / 64: 53 / 64 is nearest to the 5 / 6
+// of a 320 x 200 picture on a 4:3 screen.
+constexpr uint8_t kGifAspectByte = 38;
+
+class GifRecorder {
+ public:
+  // nullptr with a message naming the path when the file cannot be created.
+  static std::unique_ptr<GifRecorder> Create(const std::string& path, std::string& error);
+  // Finishes the file if Finish was not called; a failure then goes unreported.
+  ~GifRecorder();
+  GifRecorder(const GifRecorder&) = delete;
+  GifRecorder& operator=(const GifRecorder&) = delete;
+
+  void Resume(double nowMs);
+  void ShownUntil(double nowMs, const uint8_t* pixels, const DacRegister* colours);
+  void Pause(double nowMs, const uint8_t* pixels, const DacRegister* colours);
+
+  // A recording that never showed a view gets one black frame of no delay,
+  // so the file is always a picture.  False with a message when a write
+  // failed, now or earlier in the run.  Later calls do nothing.
+  bool Finish(std::string& error);
+
+ private:
+  GifRecorder(GifFileType* gif, std::string path);
+
+  void TakeSamples(uint64_t count, const uint8_t* pixels, const DacRegister* colours);
+  void WritePending();
+  void WriteHeader();
+  void WriteImage(uint32_t delayCs, int left, int top, int width, int height);
+  void Check(int result);
+
+  GifFileType* gif_;
+  std::string path_;
+  ColorMapObject* colourMap_;  // filled anew for every frame with a local table
+  std::string failure_;
+
+  bool headerWritten_ = false;
+  bool showing_ = false;
+  double startMs_ = 0;
+  uint64_t samplesTaken_ = 0;  // since startMs_
+
+  bool havePending_ = false;
+  uint64_t pendingDelayCs_ = 0;
+  uint8_t pendingPixels_[kFramebufferSize] = {};
+  DacRegister pendingColours_[256] = {};
+
+  bool haveWritten_ = false;  // what a viewer shows after the frames written so far
+  uint8_t writtenPixels_[kFramebufferSize] = {};
+  DacRegister writtenColours_[256] = {};
+  DacRegister globalColours_[256] = {};
+};
+
+}  // namespace fl

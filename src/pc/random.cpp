@@ -1,0 +1,25 @@
+#include "pc/random.h"
+
+namespace fl {
+
+void SeedRandom(uint32_t seed) { gRandomState = seed; }
+
+uint32_t RandomState() { return gRandomState; }
+
+uint32_t RandomBelow(uint32_t n) {
+  // The high bits of an LCG are its good ones: take the top of s * n, and
+  // draw again in the rare case that would make some results likelier
+  // (Lemire's multiply-and-reject), so the result is exactly uniform.
+  uint64_t m = uint64_t{NextRandomState()} * n;
+  uint32_t low = static_cast<uint32_t>(m);
+  if (low < n) {
+    const uint32_t threshold = (0u - n) % n;
+    while (low < threshold) {
+      m = uint64_t{NextRandomState()} * n;
+      low = static_cast<uint32_t>(m);
+    }
+  }
+  return static_cast<uint32_t>(m >> 32);
+}
+
+}  // namespace fl

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+namespace fl {
+
+// The pictures and model files due at a view-loop key poll, besides the key:
+// those a key script asked for at this point of the run ({snap}, {hmap},
+// {mesh}) and those the user asked for (F12, F11 in a window).  The driver
+// writes them.
+struct PicturesDue {
+  uint16_t screenSnaps = 0;
+  uint16_t heightmapSnaps = 0;
+  uint16_t screenshots = 0;
+  uint16_t meshes = 0;        // {mesh}: model files into the script's folder
+  uint16_t windowMeshes = 0;  // F11 in a window: model files into the current folder
+
+  bool Any() const {
+    return screenSnaps != 0 || heightmapSnaps != 0 || screenshots != 0 || meshes != 0 ||
+           windowMeshes != 0;
+  }
+};
+
+}  // namespace fl

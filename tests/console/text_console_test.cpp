@@ -1,0 +1,179 @@
+#include "console/text_console.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/lifecycle.h"
+#include "console/line_editor.h"
+#include "support/text_rows.h"
+
+namespace fl {
+namespace {
+
+using test::RowText;
+
+TEST(TextConsoleWrite, ConsoleBytesLandAsOnThePcsScreen) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> writes;
+    std::vector<std::string> rows;
+    int cursorRow, cursorColumn;
+  };
+  const Case cases[] = {
+      {"prompt and answer",
+       {"Granularity(Negative val quits):", "2", "0", "\n"},
+       {"Granularity(Negative val quits):20"},
+       1,
+       0},
+      {"line ends start the next line", {"a\nb\n\nc"}, {"a", "b", "", "c"}, 3, 1},
+      {"echoed rub-out", {"12", "\b \b", "3"}, {"13"}, 0, 2},
+      {"UTF-8 shows as Latin-1", {"caf\xC3\xA9 \xE2\x82\xAC"}, {"caf\xE9 ?"}, 0, 6},
+      {"the break",
+       {"Granularity(Negative val quits):1", "^C\n"},
+       {"Granularity(Negative val quits):1^C"},
+       1,
+       0},
+  };
+  for (const Case& c : cases) {
+    TextScreen screen;
+    TextScreenClear(screen);
+    for (const std::string& w : c.writes) TextConsoleWrite(screen, w);
+    for (size_t r = 0; r < c.rows.size(); ++r)
+      EXPECT_EQ(RowText(screen, static_cast<int>(r)), c.rows[r]) << c.name;
+    EXPECT_EQ(RowText(screen, static_cast<int>(c.rows.size())), "") << c.name;
+    EXPECT_EQ(screen.cursorRow, c.cursorRow) << c.name;
+    EXPECT_EQ(screen.cursorColumn, c.cursorColumn) << c.name;
+  }
+}
+
+TEST(TextConsoleNotice, StandsOnALineOfItsOwnAboveThePrompt) {
+  TextScreen screen;
+  TextScreenClear(screen);
+  TextConsoleNotice(screen, "no palette MAPS\\NOPE.MAP");
+  TextConsoleWrite(screen, "Granularity(Negative val quits):");
+  EXPECT_EQ(RowText(screen, 0), "no palette MAPS\\NOPE.MAP");
+  EXPECT_EQ(RowText(screen, 1), "Granularity(Negative val quits):");
+
+  // Written mid-line, it starts a new one rather than run on.
+  TextConsoleNotice(screen, "another");
+  EXPECT_EQ(RowText(screen, 1), "Granularity(Negative val quits):");
+  EXPECT_EQ(RowText(screen, 2), "another");
+  EXPECT_EQ(screen.cursorRow, 3);
+  EXPECT_EQ(screen.cursorColumn, 0);
+}
+
+std::vector<uint8_t> Bytes(TypedKeyState& state, std::vector<uint8_t> codes) {
+  std::vector<uint8_t> out;
+  for (const uint8_t code : codes) {
+    uint8_t b[2];
+    const size_t n = TypedKeyBytes(state, code, b);
+    out.insert(out.end(), b, b + n);
+  }
+  return out;
+}
+
+TEST(TypedKeys, LettersBecomeUtf8AndScanCodesStayAsTheyAre) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> codes, bytes;
+  };
+  const Case cases[] = {
+      {"ASCII", {'a', '1', 13}, {'a', '1', 13}},
+      {"Latin-1 letters", {0xE9, 0xDF, 0xA0}, {0xC3, 0xA9, 0xC3, 0x9F, 0xC2, 0xA0}},
+      {"an extended key's scan code above 0x7F", {0, 0x85, 0xE9}, {0, 0x85, 0xC3, 0xA9}},
+      {"two extended keys", {0, 0x48, 0, 0x00, 'x'}, {0, 0x48, 0, 0x00, 'x'}},
+  };
+  for (const Case& c : cases) {
+    TypedKeyState state;
+    EXPECT_EQ(Bytes(state, c.codes), c.bytes) << c.name;
+  }
+}
+
+// Keys typed into a window, through the line editor, echoed on the screen.
+TEST(TypedKeys, ALineEditedOnTheTextScreen) {
+  TextScreen screen;
+  TextScreenClear(screen);
+  TextConsoleWrite(screen, "Palette file name(Enter uses default = VOLCANO): ");
+  LineEditor editor;
+  editor.utf8 = true;
+  StartLine(editor);
+  TypedKeyState state;
+  EditStep step = EditStep::Editing;
+  // "xy", Escape (the line goes), "caf", e-acute, Backspace, e-acute, F1, Enter.
+  for (const uint8_t code :
+       std::vector<uint8_t>{'x', 'y', 27, 'c', 'a', 'f', 0xE9, 8, 0xE9, 0, 0x3B, 13}) {
+    uint8_t b[2];
+    const size_t n = TypedKeyBytes(state, code, b);
+    for (size_t i = 0; i < n; ++i) {
+      const EditResult r = EditKey(editor, b[i]);
+      TextConsoleWrite(screen, r.echo);
+      step = r.step;
+    }
+  }
+  EXPECT_EQ(step, EditStep::LineDone);
+  EXPECT_EQ(editor.line, "caf\xC3\xA9");
+  EXPECT_EQ(RowText(screen, 0), "Palette file name(Enter uses default = VOLCANO): caf\xE9");
+  EXPECT_EQ(screen.cursorRow, 1);
+  EXPECT_EQ(screen.cursorColumn, 0);
+}
+
+// A device that keeps what reaches it, apart.
+class RecordingDevice final : public ConsoleDevice {
+ public:
+  void Write(std::string_view bytes) override { written += bytes; }
+  void ClearScreen() override {}
+  void Notice(std::string_view line) override { notices += std::string(line) + "|"; }
+  void ReportFatal(std::string_view report) override { fatal += report; }
+  bool Interactive() const override { return false; }
+  int ReadCode() override { return kInputEnded; }
+  std::string written, notices, fatal;
+};
+
+// Standard error into a file for the length of a call.
+std::string StderrOf(const std::function<void()>& body) {
+  std::fflush(stderr);
+  FILE* capture = std::tmpfile();
+  const int saved = dup(STDERR_FILENO);
+  dup2(fileno(capture), STDERR_FILENO);
+  body();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string text;
+  std::rewind(capture);
+  for (int c; (c = std::fgetc(capture)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(capture);
+  return text;
+}
+
+TEST(ConsoleRouting, NoticesAndTheFatalReportReachTheDeviceApart) {
+  RecordingDevice device;
+  SetConsoleDevice(&device);
+  ResetStopRequests();
+  const std::string err = StderrOf([] {
+    ConsoleWrite("Prompt:");
+    ConsoleNotice("fractal-landscape: a line beside the dialogue");
+  });
+  EXPECT_EQ(err, "fractal-landscape: a line beside the dialogue\n");
+  EXPECT_EQ(device.notices, "fractal-landscape: a line beside the dialogue|");
+  EXPECT_EQ(device.written, "Prompt:");
+  int code = 0;
+  try {
+    FatalReport(106, "Here");
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 106);
+  EXPECT_EQ(device.fatal, "Runtime error 106 at Here.\n");
+  EXPECT_EQ(device.written, "Prompt:");
+  SetConsoleDevice(nullptr);
+}
+
+}  // namespace
+}  // namespace fl

@@ -1,0 +1,103 @@
+#include "files/tone_log.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fl {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ToneLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tone_log_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(ToneLogTest, OneLinePerCallWithTheClockRoundedDown) {
+  const fs::path path = dir_ / "tones.log";
+  {
+    ToneLog log;
+    ASSERT_TRUE(log.Open(path.string()));
+    log.Tone(0.0, 440);
+    log.Tone(14.99999, 220);
+    log.Silence(15.0);
+    log.Silence(15.0);  // every call, also when already silent
+    log.Silence(-3.0);
+    log.ToneAtMs(3600123, 825);
+    log.SilenceAtMs(18446744073709551615u);
+    log.Tone(1.0, 65535);
+    // Lines reach the file when the log goes away.
+  }
+  EXPECT_EQ(ReadFile(path),
+            "0 tone 440\n14 tone 220\n15 silence\n15 silence\n0 silence\n3600123 tone 825\n"
+            "18446744073709551615 silence\n1 tone 65535\n");
+}
+
+TEST_F(ToneLogTest, OpenReplacesAnOldLogAndCloseFlushes) {
+  const fs::path path = dir_ / "tones.log";
+  std::ofstream(path) << "old contents\n";
+  ToneLog log;
+  ASSERT_TRUE(log.Open(path.string()));
+  for (int i = 0; i < 50000; ++i) log.ToneAtMs(static_cast<uint64_t>(i), 440);
+  log.Close();
+  EXPECT_FALSE(log.IsOpen());
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(text.rfind("0 tone 440\n1 tone 440\n", 0), 0u);
+  EXPECT_NE(text.find("\n49999 tone 440\n"), std::string::npos);
+  EXPECT_EQ(text.find("old"), std::string::npos);
+  // Calls after Close are ignored.
+  log.Silence(1.0);
+  EXPECT_EQ(ReadFile(path), text);
+}
+
+TEST_F(ToneLogTest, OpenFailsWithErrnoWhenTheFileCannotBeCreated) {
+  ToneLog log;
+  errno = 0;
+  EXPECT_FALSE(log.Open((dir_ / "missing" / "tones.log").string()));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(log.IsOpen());
+  log.Tone(1.0, 440);  // harmless when not open
+}
+
+TEST_F(ToneLogTest, WriteFailureIsReportedOnClose) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  struct Case {
+    int lines;           // more than the buffer holds: the failure is met while logging
+    const char* reason;  // else a flush elsewhere meets it first and the reason is lost
+  };
+  const Case cases[] = {{20000, "write failed: No space left on device\n"}, {10, "write failed"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    ToneLog log;
+    ASSERT_TRUE(log.Open("/dev/full"));
+    for (int i = 0; i < c.lines; ++i) log.SilenceAtMs(static_cast<uint64_t>(i));
+    ::testing::internal::CaptureStderr();
+    log.Close();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("tone log /dev/full: ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+  }
+}
+
+}  // namespace
+}  // namespace fl
