@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Makes docs/contact-sheet.png: the same landscape in each of the 23 shipped
-# palettes, pictured by the program's headless mode and put side by side with
-# ImageMagick.
+# Makes docs/contact-sheet.png: the same landscape in each palette of the
+# catalogue, in its stepping order, pictured by the program's headless mode
+# and put side by side with ImageMagick.
 #
 #   tools/contact_sheet.sh [PROGRAM] [OUTPUT]
 #
@@ -10,9 +10,10 @@
 # KEYS, the key presses before the picture is taken (default "uur", below).
 set -euo pipefail
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
-program="${1:-$root/build/fractal-landscape}"
-output="${2:-$root/docs/contact-sheet.png}"
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
+program="${1:-$FL_ROOT/build/fractal-landscape}"
+output="${2:-$FL_ROOT/docs/contact-sheet.png}"
 seed="${SEED:-4242}"
 granularity="${GRANULARITY:-30}"
 # Tilt the landscape two steps towards the viewer and draw it again: the
@@ -20,9 +21,8 @@ granularity="${GRANULARITY:-30}"
 # first view does.
 keys="${KEYS:-uur}"
 
-names=(ALTERN ATOMIC BLUES CHROMA DEFAULT FIRESTRM GAMMA1 GAMMA2 GLASSES1
-       GLASSES2 GOODEGA GREEN GREY GRID HEADACHE LANDSCAP NEON PLASMA ROYAL
-       TOPO VOLCANO KOR-GOR KRASIVO)
+names_text=$(palette_names)
+mapfile -t names <<<"$names_text"
 
 if [ ! -x "$program" ]; then
   echo "contact_sheet: no program at $program (build it first, or name it)" >&2
@@ -34,22 +34,17 @@ for tool in convert montage; do
     exit 1
   fi
 done
-program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# The program looks for MAPS\NAME.MAP in its current directory first: run it
-# where MAPS is this tree's, so installed palettes cannot answer instead.
-ln -s "$root/MAPS" "$work/MAPS"
 
 tiles=()
 for name in "${names[@]}"; do
   shots="$work/shots-$name"
   mkdir "$shots"
   status=0
-  (cd "$work" && printf '%s\n%s\n' "$granularity" "$name" |
-     "$program" --headless --seed "$seed" --keys "$keys{snap}" --snap-dir "$shots" \
-       >"$work/$name.log" 2>&1) || status=$?
+  headless_snapshot "$program" "$work" "$seed" "$granularity" "$name" "$keys{snap}" \
+    --snap-dir "$shots" >"$work/$name.log" 2>&1 || status=$?
   if [ "$status" -ne 0 ] || [ ! -f "$shots/screen-001.png" ]; then
     echo "contact_sheet: $name: the program ended with status $status and no picture" >&2
     cat "$work/$name.log" >&2

@@ -4,12 +4,17 @@
 # folder with the shipped palettes, whose pictures and tone log (gzip, when
 # there are tones) replace the checked-in ones.  Only for a change that is meant to alter pictures or
 # tones; look at the new pictures before committing them.
-#   tools/make_goldens.sh [PROGRAM]   (default: build/fractal-landscape)
+#   tools/make_goldens.sh [PROGRAM] [FOLDER]
+# PROGRAM defaults to build/fractal-landscape; FOLDER, where the files go, to
+# tests/golden (another folder shows what the program makes now, to compare).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-program=$(realpath "${1:-build/fractal-landscape}")
-golden=$PWD/tests/golden
-maps=$PWD/MAPS
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
+program=$(realpath "${1:-$FL_ROOT/build/fractal-landscape}")
+cases=$FL_ROOT/tests/golden/cases.tsv
+golden=${2:-$FL_ROOT/tests/golden}
+mkdir -p "$golden"
+golden=$(realpath "$golden")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -18,13 +23,10 @@ while IFS=$'\t' read -r name seed granularity palette keys; do
   case "$name" in '' | '#'*) continue ;; esac
   [ "$palette" = "-" ] && palette=""
   run=$scratch/$name
-  mkdir -p "$run"
-  ln -s "$maps" "$run/MAPS"
-  (cd "$run" && printf '%s\n%s\n' "$granularity" "$palette" |
-    FRACTAL_LANDSCAPE_NO_DATA_DIRS=1 "$program" --headless --seed "$seed" --keys "$keys" \
-      --tone-log "$name.tones" >/dev/null)
+  headless_snapshot "$program" "$run" "$seed" "$granularity" "$palette" "$keys" \
+    --tone-log "$name.tones" >/dev/null
   for file in "$run"/*.png; do cp "$file" "$golden/$name-$(basename "$file")"; done
   # A playback logs tens of thousands of lines, mostly alike; none: no file.
   [ -s "$run/$name.tones" ] && gzip -9n <"$run/$name.tones" >"$golden/$name.tones.gz"
-done <"$golden/cases.tsv"
+done <"$cases"
 ls -l "$golden"

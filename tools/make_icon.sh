@@ -3,18 +3,17 @@
 # (the README's example), the picture cut to the landscape, stretched to the
 # screen's 6:5 pixels, the background made transparent, and written at the
 # sizes the desktop's icon theme asks for into docs/icons/.  Needs ImageMagick.
-#   tools/make_icon.sh [PROGRAM]   (default: build/fractal-landscape)
+#   tools/make_icon.sh [PROGRAM] [FOLDER]
+# PROGRAM defaults to build/fractal-landscape, FOLDER to docs/icons.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-program=$(realpath "${1:-build/fractal-landscape}")
-maps=$PWD/MAPS
-out=$PWD/docs/icons
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
+program=$(realpath "${1:-$FL_ROOT/build/fractal-landscape}")
+out=${2:-$FL_ROOT/docs/icons}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-ln -s "$maps" "$scratch/MAPS"
-(cd "$scratch" && printf '30\nLANDSCAP\n' |
-  FRACTAL_LANDSCAPE_NO_DATA_DIRS=1 "$program" --headless --seed 4242 --keys 'uur{snap}' >/dev/null)
+headless_snapshot "$program" "$scratch" 4242 30 LANDSCAP 'uur{snap}' >/dev/null
 
 # Colour 0, the cleared screen, is the only pure black of LANDSCAP.
 convert "$scratch/screen-001.png" -scale 100%x120% -transparent black -trim +repage "$scratch/cut.png"

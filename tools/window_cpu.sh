@@ -4,8 +4,9 @@
 # colours standing still and with them cycling, under a private Xvfb.
 #   tools/window_cpu.sh [PROGRAM] [SECONDS]
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BIN=$(realpath "${1:-$ROOT/build/fractal-landscape}")
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
+BIN=$(realpath "${1:-$FL_ROOT/build/fractal-landscape}")
 SECONDS_EACH=${2:-10}
 WORK=$(mktemp -d)
 APP="" XVFB=""
@@ -17,13 +18,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$WORK/display" >/dev/null 2>&1 &
-XVFB=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$WORK/display")"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+start_xvfb "$WORK" || { echo "window_cpu: Xvfb did not start" >&2; exit 1; }
+export SDL_AUDIODRIVER=dummy
 
-ln -s "$ROOT/MAPS" "$WORK/MAPS"
+# The shipped palettes only, never installed ones.
+link_maps "$WORK"
+export FRACTAL_LANDSCAPE_NO_DATA_DIRS=1
 mkfifo "$WORK/in"
 (cd "$WORK" && exec "$BIN" --seed 1 <"$WORK/in" >/dev/null 2>"$WORK/err") &
 APP=$!

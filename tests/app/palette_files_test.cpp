@@ -1,5 +1,6 @@
 // The palette files shipped in MAPS/: one for every catalogue entry, in the
-// exact form the loader reads, and exactly what tools/make_palettes.py makes.
+// exact form the loader reads, and exactly what tools/make_palettes.py makes;
+// and the catalogue's names as the scripts in tools/ read them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "app/catalogue.h"
 #include "files/dos_paths.h"
 #include "gfx/palette.h"
+#include "support/run_binary.h"
 
 namespace fl {
 namespace {
@@ -138,6 +140,17 @@ TEST(PaletteFilesTest, NoTwoPalettesAlike) {
     const std::string text = ReadAll(kMapsDir / (std::string(name) + ".MAP"));
     EXPECT_TRUE(seen.insert(text).second) << name << " repeats another palette";
   }
+}
+
+// The scripts take the names from the C++ list rather than a copy: whole,
+// and in stepping order (the contact sheet's order).
+TEST(PaletteFilesTest, ToolsReadTheCatalogueAsTheProgramHasIt) {
+  const test::RunResult r = test::RunBinary(
+      "/bin/bash", {"-c", "source tools/lib.sh && palette_names"}, "", FL_SOURCE_DIR);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string expected;
+  for (std::string_view name : kPaletteCatalogue) expected += std::string(name) + "\n";
+  EXPECT_EQ(r.out, expected);
 }
 
 TEST(PaletteFilesTest, GeneratorReproducesTheCommittedFiles) {

@@ -4,13 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -474,52 +471,6 @@ TEST(ConsoleStopTest, PendingBreakOrQuitEndsTheProgramAtTheNextReadOrWrite) {
 
 // ---- On a terminal ----------------------------------------------------------
 
-using Clock = std::chrono::steady_clock;
-
-// The test's side of the terminal: what the child wrote, and typing.
-class Typist {
- public:
-  Typist(test::PseudoTerminal& pty, pid_t child)
-      : pty_(pty), child_(child), deadline_(Clock::now() + std::chrono::seconds(5)) {}
-
-  // Waits until the child is reading a line (canonical mode off).
-  bool AwaitLineInput() {
-    while (Clock::now() < deadline_) {
-      if (!(pty_.Settings().c_lflag & ICANON)) return true;
-      pty_.Drain(1);
-    }
-    return false;
-  }
-  bool AwaitOutput(const std::string& text) {
-    while (Clock::now() < deadline_) {
-      if (pty_.output().find(text) != std::string::npos) return true;
-      pty_.Drain(5);
-    }
-    return false;
-  }
-  void Type(const std::string& keys) { pty_.Type(keys); }
-  // The child's exit code once it has ended; -1 if it did not end in time.
-  int AwaitExit() {
-    int status = 0;
-    while (Clock::now() < deadline_) {
-      pty_.Drain(5);
-      if (waitpid(child_, &status, WNOHANG) == child_) {
-        pty_.Drain(0);
-        return ExitCodeOf(status);
-      }
-    }
-    kill(child_, SIGKILL);
-    waitpid(child_, &status, 0);
-    return -1;
-  }
-  const std::string& output() const { return pty_.output(); }
-
- private:
-  test::PseudoTerminal& pty_;
-  pid_t child_;
-  Clock::time_point deadline_;
-};
-
 struct PtyRun {
   std::string output;
   int exitCode = -1;
@@ -534,33 +485,34 @@ struct Keys {
 };
 
 PtyRun RunOnPty(const std::function<void()>& body, const std::vector<Keys>& steps,
-                const std::function<void(Typist&, pid_t)>& afterTyping = nullptr) {
+                const std::function<void(pid_t)>& afterTyping = nullptr) {
   PtyRun run;
   test::PseudoTerminal pty;
   if (!pty.ok()) return run;
-  const termios before = pty.Settings();
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    setsid();
-    const int fd = open(pty.slaveName().c_str(), O_RDWR);  // becomes the controlling terminal
-    dup2(fd, STDIN_FILENO);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
-    pty.CloseInChild();
+    pty.AttachInChild();
     RunBodyAndExit(body);
   }
-  Typist typist(pty, pid);
   for (const Keys& step : steps) {
-    if (!typist.AwaitLineInput()) ADD_FAILURE() << "the child never read a line";
-    typist.Type(step.keys);
-    if (!step.awaitOutput.empty() && !typist.AwaitOutput(step.awaitOutput))
+    if (!pty.DrainUntil([&] { return pty.ReadingKeys(); }))
+      ADD_FAILURE() << "the child never read a line";
+    pty.Type(step.keys);
+    if (!step.awaitOutput.empty() && !pty.AwaitOutput(step.awaitOutput))
       ADD_FAILURE() << "never saw " << step.awaitOutput;
   }
-  if (afterTyping) afterTyping(typist, pid);
-  run.exitCode = typist.AwaitExit();
-  run.output = typist.output();
-  run.settingsKept = SameTerminalSettings(before, pty.Settings());
+  if (afterTyping) afterTyping(pid);
+  int status = 0;
+  if (pty.DrainUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+    pty.Drain(0);
+    run.exitCode = ExitCodeOf(status);
+  } else {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  run.output = pty.output();
+  run.settingsKept = SameTerminalSettings(pty.initialSettings(), pty.Settings());
   return run;
 }
 
@@ -660,7 +612,7 @@ TEST(ConsoleTerminalTest, EveryWayOutRestoresTheTerminal) {
           ConsoleReadInteger();
         },
         c.steps,
-        [&](Typist&, pid_t pid) {
+        [&](pid_t pid) {
           if (c.terminate) kill(pid, SIGTERM);
         });
     EXPECT_EQ(r.exitCode, c.exitCode);
@@ -692,7 +644,7 @@ TEST(ConsoleTerminalTest, SettingsAreTheUsersBetweenReadsSoACrashLeavesThemSane)
         std::fflush(stdout);
         pause();  // killed by the test
       },
-      {{"x\r", "[read]"}}, [](Typist&, pid_t pid) { kill(pid, SIGKILL); });
+      {{"x\r", "[read]"}}, [](pid_t pid) { kill(pid, SIGKILL); });
   EXPECT_EQ(r.exitCode, -1);
   EXPECT_TRUE(r.settingsKept);
 }

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -288,24 +287,17 @@ class TerminalRun {
   TerminalRun(const std::vector<std::string>& args, const fs::path& dir) {
     KeepStandardNumbersTaken();
     if (!pty_.ok()) return;
-    const std::string name = pty_.slaveName();
-    before_ = pty_.Settings();
     int errPipe[2];
     if (pipe2(errPipe, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
     Exec exec(args);
     pid_ = fork();
     if (pid_ == 0) {
-      setsid();
-      const int tty = open(name.c_str(), O_RDWR);  // becomes the controlling terminal
-      dup2(tty, 0);
-      dup2(tty, 1);
-      dup2(errPipe[1], 2);
-      if (tty > 2) close(tty);
+      pty_.AttachInChild();
+      dup2(errPipe[1], STDERR_FILENO);
       exec.Run(dir);
     }
     close(errPipe[1]);
     err_ = errPipe[0];
-    deadline_ = Clock::now() + kHangGuard;
   }
   ~TerminalRun() {
     if (pid_ > 0 && !reaped_) {
@@ -317,19 +309,9 @@ class TerminalRun {
 
   // True once the program shows `text` and reads a line in character mode.
   bool AwaitPrompt(const std::string& text) {
-    while (Clock::now() < deadline_) {
-      if (pty_.output().ends_with(text) && !(pty_.Settings().c_lflag & ICANON)) return true;
-      pty_.Drain(5);
-    }
-    return false;
+    return pty_.DrainUntil([&] { return pty_.output().ends_with(text) && pty_.ReadingKeys(); });
   }
-  bool AwaitOutput(const std::string& text) {
-    while (Clock::now() < deadline_) {
-      if (pty_.output().find(text) != std::string::npos) return true;
-      pty_.Drain(5);
-    }
-    return false;
-  }
+  bool AwaitOutput(const std::string& text) { return pty_.AwaitOutput(text); }
   void Type(const std::string& keys) { pty_.Type(keys); }
   bool Running() { return waitpid(pid_, nullptr, WNOHANG) == 0; }
   void Signal(int sig) { kill(pid_, sig); }
@@ -337,12 +319,12 @@ class TerminalRun {
   Outcome AwaitEnd() {
     Outcome o;
     // Reads on while it runs, so a program that fills the terminal is not stalled.
-    siginfo_t info{};
-    while (Clock::now() < deadline_ &&
-           waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == 0)
-      pty_.Drain(5);
-    Reap(pid_, deadline_, o);
+    pty_.DrainUntil([&] {
+      siginfo_t info{};
+      return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+             info.si_pid != 0;
+    });
+    Reap(pid_, pty_.deadline(), o);
     reaped_ = true;
     pty_.Drain(0);
     o.out = pty_.output();
@@ -350,15 +332,15 @@ class TerminalRun {
     err_ = -1;
     return o;
   }
-  bool SettingsKept() const { return SameTerminalSettings(before_, pty_.Settings()); }
+  bool SettingsKept() const {
+    return SameTerminalSettings(pty_.initialSettings(), pty_.Settings());
+  }
 
  private:
-  PseudoTerminal pty_;
+  PseudoTerminal pty_{kHangGuard};
   int err_ = -1;
   pid_t pid_ = -1;
   bool reaped_ = false;
-  termios before_{};
-  Clock::time_point deadline_;
 };
 
 enum class Where { kGranularityPrompt, kPalettePrompt, kViewLoop };

@@ -1,7 +1,6 @@
 // Ctrl+Z at a prompt and `fg` from an interactive shell on a pseudo-terminal:
 // the program stops with the terminal as the user had it, and comes back with
 // its own mode, the prompt and the line typed so far shown again.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,7 +19,6 @@
 namespace fl::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 const std::string G(kGranularityPrompt);
@@ -32,8 +30,6 @@ class Shell {
  public:
   Shell(const std::string& shell, const std::filesystem::path& dir) {
     if (!pty_.ok()) return;
-    const std::string name = pty_.slaveName();
-    before_ = pty_.Settings();
     std::vector<std::string> store = {shell, "-i"};
     if (shell.ends_with("bash")) store = {shell, "--norc", "--noprofile", "-i"};
     std::vector<char*> argv;
@@ -41,10 +37,7 @@ class Shell {
     argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
-      setsid();
-      const int tty = open(name.c_str(), O_RDWR);  // becomes the controlling terminal
-      for (int fd = 0; fd <= 2; ++fd) dup2(tty, fd);
-      if (tty > 2) close(tty);
+      pty_.AttachInChild(true);
       if (chdir(dir.c_str()) != 0) _exit(126);
       setenv("PS1", kShellPrompt.c_str(), 1);
       setenv("TERM", "dumb", 1);
@@ -52,7 +45,6 @@ class Shell {
       execv(argv[0], argv.data());
       _exit(127);
     }
-    deadline_ = Clock::now() + 10s;
   }
   ~Shell() {
     if (pid_ > 0) {
@@ -65,35 +57,26 @@ class Shell {
   // Waits until `text` shows after position `from` of the output; returns
   // where it ends, or npos.
   size_t Await(const std::string& text, size_t from) {
-    while (Clock::now() < deadline_) {
-      const size_t at = pty_.output().find(text, from);
-      if (at != std::string::npos) return at + text.size();
-      pty_.Drain(5);
-    }
-    return std::string::npos;
+    size_t at = std::string::npos;
+    pty_.DrainUntil([&] { return (at = pty_.output().find(text, from)) != std::string::npos; });
+    return at == std::string::npos ? at : at + text.size();
   }
   // Waits until a program other than the shell reads the terminal a key at a
   // time.
   bool AwaitProgramReading() {
-    while (Clock::now() < deadline_) {
+    return pty_.DrainUntil([&] {
       const pid_t foreground = ForegroundGroup();
-      if (foreground > 0 && foreground != pid_ && !(pty_.Settings().c_lflag & ICANON)) return true;
-      pty_.Drain(5);
-    }
-    return false;
+      return foreground > 0 && foreground != pid_ && pty_.ReadingKeys();
+    });
   }
   // Waits until the shell has the terminal again.
   bool AwaitShellForeground() {
-    while (Clock::now() < deadline_) {
-      if (ForegroundGroup() == pid_) return true;
-      pty_.Drain(5);
-    }
-    return false;
+    return pty_.DrainUntil([&] { return ForegroundGroup() == pid_; });
   }
   void Type(const std::string& keys) { pty_.Type(keys); }
   const std::string& output() const { return pty_.output(); }
   termios Settings() const { return pty_.Settings(); }
-  const termios& before() const { return before_; }
+  const termios& before() const { return pty_.initialSettings(); }
 
  private:
   // The terminal's foreground process group, as the shell's entry in /proc
@@ -109,10 +92,8 @@ class Shell {
     return static_cast<pid_t>(tpgid);
   }
 
-  PseudoTerminal pty_;
+  PseudoTerminal pty_{10s};
   pid_t pid_ = -1;
-  termios before_{};
-  Clock::time_point deadline_;
 };
 
 // 12, Ctrl+Z, fg, 3, Backspace, 4, Enter: the value read is 124, the line is

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ struct LoadCase {
   bool ok;
   std::vector<Rgb> leading;  // entries 0.. in order; every later entry is black
 };
+// By its name: otherwise gtest prints the raw bytes, pointers and all, into
+// the names CTest lists, and they change from build to build.
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<LoadCase> LoadCases() {
   std::vector<LoadCase> cases = {

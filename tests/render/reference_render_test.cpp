@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,11 +169,13 @@ class ReferenceRenderKernelTest : public ReferenceRenderTest,
     ReferenceRenderTest::TearDown();
   }
 };
-std::string DrawingName(const ::testing::TestParamInfo<Drawing>& info) {
+std::string DrawingName(const Drawing& drawing) {
   static const char* const kOrders[] = {"Chosen", "FirstToLast", "LastToFirst"};
-  return std::string(info.param.kernel == RenderKernel::kBest ? "Best" : "Baseline") +
-         kOrders[static_cast<int>(info.param.order)];
+  return std::string(drawing.kernel == RenderKernel::kBest ? "Best" : "Baseline") +
+         kOrders[static_cast<int>(drawing.order)];
 }
+// By its name, in the test's name and in what CTest lists, not as raw bytes.
+void PrintTo(const Drawing& drawing, std::ostream* os) { *os << DrawingName(drawing); }
 INSTANTIATE_TEST_SUITE_P(
     Kernels, ReferenceRenderKernelTest,
     ::testing::Values(Drawing{RenderKernel::kBest, PaintOrder::kChosen},
@@ -181,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Drawing{RenderKernel::kBaseline, PaintOrder::kChosen},
                       Drawing{RenderKernel::kBaseline, PaintOrder::kFirstToLast},
                       Drawing{RenderKernel::kBaseline, PaintOrder::kLastToFirst}),
-    DrawingName);
+    [](const ::testing::TestParamInfo<Drawing>& info) { return DrawingName(info.param); });
 
 TEST_P(ReferenceRenderKernelTest, RendersMatchTheReferenceInEveryView) {
   // Each landscape in a quarter of the views (rough ones, slow to draw, in

@@ -29,8 +29,7 @@ if [ "${2:-}" = "wm" ]; then
 fi
 
 SEED=4242
-(cd "$WORK" && printf '20\n\n' | "$BIN" --headless --seed $SEED --keys 'uur{snap}' >/dev/null) ||
-  fail "the headless reference run failed"
+reference_picture $SEED 20 'uur{snap}'
 
 start_app --seed $SEED
 answer 20 ""

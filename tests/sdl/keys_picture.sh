@@ -11,9 +11,7 @@ make_maps
 SEED=4242
 # u, U: about x +11 each; (: about z -11; Up (scan 48h, "H"): about y -11;
 # Right (4Dh, "M"): nothing; Insert (52h, "R"): clear and draw again.
-(cd "$WORK" && printf '20\n\n' | "$BIN" --headless --seed $SEED --keys 'uU({up}{right}{ins}{snap}' >/dev/null) ||
-  fail "the headless reference run failed"
-[ -f "$WORK/screen-001.png" ] || fail "no headless picture"
+reference_picture $SEED 20 'uU({up}{right}{ins}{snap}'
 
 start_app --seed $SEED
 answer 20 ""

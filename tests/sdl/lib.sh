@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the window tests: a private X server, a scratch directory with
 # palette files, the program on a pipe for its console, and waits for its
 # window.  Sourced by each test with the program's path as $1.
@@ -5,6 +6,8 @@ set -euo pipefail
 
 BIN=$(realpath "$1")
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=SCRIPTDIR/../../tools/lib.sh
+source "$HERE/../../tools/lib.sh"
 # Only the palettes each test writes, never installed or build-tree ones.
 export FRACTAL_LANDSCAPE_NO_DATA_DIRS=1
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/fl-sdl-test.XXXXXX")
@@ -41,16 +44,7 @@ need() {
 # No window manager: SDL gives its window the focus itself when it is shown.
 start_x() {
   need Xvfb xdotool xprop xwininfo python3 import compare identify
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-  XVFB=$!
-  for _ in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$WORK/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -1 "$WORK/display")"
-  unset WAYLAND_DISPLAY
-  export SDL_VIDEODRIVER=x11
+  start_xvfb "$WORK" "$WORK/xvfb.log" || fail "Xvfb did not start"
   # XShm drawing: cheap and pixel-exact without a GPU.
   export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
   export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw"
@@ -60,6 +54,15 @@ start_x() {
 # colour register each pixel shows.
 make_maps() {
   python3 "$HERE/picture.py" maps "$WORK/MAPS"
+}
+
+# The headless run whose picture a window must show: in $WORK, on its
+# palettes, with the dialogue's two answers.
+#   reference_picture SEED GRANULARITY KEYS
+reference_picture() {
+  headless_snapshot "$BIN" "$WORK" "$1" "$2" "" "$3" >/dev/null ||
+    fail "the headless reference run failed"
+  [ -f "$WORK/screen-001.png" ] || fail "no headless picture"
 }
 
 # Starts the program in $WORK; its console reads what `answer` writes.

@@ -7,9 +7,7 @@ start_x
 make_maps
 
 SEED=4242
-(cd "$WORK" && printf '300\n\n' | "$BIN" --headless --seed $SEED --keys 'hh{left}9r{snap}' >/dev/null) ||
-  fail "the headless reference run failed"
-[ -f "$WORK/screen-001.png" ] || fail "no headless picture"
+reference_picture $SEED 300 'hh{left}9r{snap}'
 
 start_app --live --seed $SEED
 answer 300 ""

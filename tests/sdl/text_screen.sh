@@ -72,8 +72,7 @@ sleep 0.3
 [ ! -e "$WORK/screenshot-001.png" ] || fail "F12 at the prompt saved a screenshot"
 
 # Typed into the window: the answers and the picture of the headless run.
-(cd "$WORK" && printf '20\n\n' | "$BIN" --headless --seed $SEED --keys '{snap}' >/dev/null) ||
-  fail "the headless reference run failed"
+reference_picture $SEED 20 '{snap}'
 xdotool type --delay 40 '2x'
 xdotool key --delay 40 BackSpace 0 Return
 sleep 0.3

@@ -1,0 +1,60 @@
+# shellcheck shell=bash
+# Shared by the tools and the window tests, and sourced by them: the
+# catalogue's palette names, headless runs in a scratch folder and a private
+# X server.
+
+FL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# The catalogue's names in stepping order, one a line, read from the list the
+# program is built with, so that no script keeps a copy of its own.
+palette_names() {
+  local names
+  names=$(sed -n '/kPaletteCatalogue{/,/};/p' "$FL_ROOT/src/app/catalogue.h" |
+    grep -o '"[^"]*"' | tr -d '"') || true
+  if [ -z "$names" ]; then
+    echo "palette_names: no catalogue found in $FL_ROOT/src/app/catalogue.h" >&2
+    return 1
+  fi
+  printf '%s\n' "$names"
+}
+
+# Gives DIR a MAPS that is this tree's palettes, unless it has one already
+# (the window tests write their own).
+link_maps() {
+  [ -e "$1/MAPS" ] || ln -s "$FL_ROOT/MAPS" "$1/MAPS"
+}
+
+# headless_snapshot PROGRAM DIR SEED GRANULARITY PALETTE KEYS [OPTION...]
+# A headless run in DIR (made when missing): the two answers piped in, KEYS
+# played, OPTIONs added.  Only DIR's MAPS is searched, so an installed palette
+# cannot answer instead.  The pictures land in DIR unless an OPTION says
+# otherwise; standard output and error are the caller's.
+headless_snapshot() {
+  local program dir=$2 seed=$3 granularity=$4 palette=$5 keys=$6
+  program=$(realpath "$1")
+  shift 6
+  mkdir -p "$dir"
+  link_maps "$dir"
+  (cd "$dir" && printf '%s\n%s\n' "$granularity" "$palette" |
+    FRACTAL_LANDSCAPE_NO_DATA_DIRS=1 "$program" --headless --seed "$seed" --keys "$keys" "$@")
+}
+
+# start_xvfb DIR [LOG]: a private X server with a 1280 x 1024 screen and no
+# window manager, its display number kept in DIR/display.  Sets XVFB to its
+# pid (the caller stops it) and points DISPLAY and SDL at it.  False when it
+# has not started within 10 s.
+start_xvfb() {
+  local dir=$1 log=${2:-/dev/null}
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$dir/display" >"$log" 2>&1 &
+  # shellcheck disable=SC2034  # read by the scripts that source this
+  XVFB=$!
+  for _ in $(seq 100); do
+    [ -s "$dir/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$dir/display" ] || return 1
+  DISPLAY=":$(head -1 "$dir/display")"
+  export DISPLAY
+  unset WAYLAND_DISPLAY
+  export SDL_VIDEODRIVER=x11
+}
