@@ -178,7 +178,7 @@ void BM_FillQuadCell(benchmark::State& state) {
   InitGraphics();
   uint8_t colour = 0;
   for (auto _ : state) {
-    // A landscape cell as DrawCell widens it: a few pixels each way.
+    // A landscape cell as the cell drawing widens it: a few pixels each way.
     FillQuad(99, 99, 103, 98, 104, 103, 98, 104, ++colour);
     benchmark::ClobberMemory();
   }

@@ -23,11 +23,6 @@ void SortCorners(Point2 corners[4]) {
   for (int k = 0; k < 4; ++k) corners[k] = in[order >> (2 * k) & 3];
 }
 
-void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
-  const ScreenPoint previous[2] = {a, b};
-  DrawCellInGeneral(previous, &d, c);
-}
-
 void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c) {
   const ScreenPoint a = previous[0], b = previous[1], d = current[0];
   Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};

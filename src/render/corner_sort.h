@@ -1,4 +1,4 @@
-// Internal to the renderer: the selection sort of DrawCell's corners by y,
+// Internal to the renderer: the selection sort of a cell's corners by y,
 // and the table that gives its outcome from how the y values compare.
 #pragma once
 
@@ -12,7 +12,7 @@ namespace fl {
 [[gnu::always_inline]] constexpr int PackedX(uint32_t p) { return static_cast<int16_t>(p); }
 [[gnu::always_inline]] constexpr int PackedY(uint32_t p) { return static_cast<int16_t>(p >> 16); }
 
-// The selection sort of DrawCell.  Each pass picks the first smallest y
+// The selection sort of the cell drawing.  Each pass picks the first smallest y
 // (strict comparisons) and exchanges it into place; exchanging a position
 // with itself changes nothing, so the "if m differs" tests fall away.
 [[gnu::always_inline]] constexpr void SortByPackedY(uint32_t& c0, uint32_t& c1, uint32_t& c2,

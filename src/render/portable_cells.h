@@ -2,8 +2,8 @@
 // vector row passes are not built for, one cell at a time with SSE2 where
 // there is SSE2.  A cell is small when its corners lie inside the screen
 // (1..318, 1..198) and no more than 5 columns and 5 rows apart; every
-// other cell takes the general path in cell.cpp.  Both give the same
-// pixels as DrawCell with FillQuad.
+// other cell takes the general path in cell.cpp, which would give a small
+// cell the same pixels.
 #pragma once
 
 #include <algorithm>
@@ -86,11 +86,11 @@ template <int j>
 }
 #endif
 
-// DrawCell's work for a small cell, up to the painting.  Returns whether
+// DrawCellInGeneral's work for a small cell, up to the painting.  Returns whether
 // the cell is small; for any other cell the frame holds nothing of use.  ab
 // holds the packed corners A and B, dc the packed D and C.
 //
-// Sorted, swapped and widened as DrawCell does, corners 1 and 2 lie at
+// Sorted, swapped and widened as DrawCellInGeneral does, corners 1 and 2 lie at
 // least two rows above 3 and 4, so in FillQuad edge 2-3 runs down the
 // screen and 4-1 up it, and each side of a row is decided by one edge, the
 // last to write it:

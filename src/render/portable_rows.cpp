@@ -1,6 +1,6 @@
 // The picture for processors the vector row passes are not built for:
-// every grid point projected as ProjectGridPoint does, its arithmetic laid
-// out for 40,000 points, and each cell drawn as it closes.
+// every grid point turned and projected, its arithmetic laid out for
+// 40,000 points, and each cell drawn as it closes.
 #include "render/portable_rows.h"
 
 #include <algorithm>
@@ -24,13 +24,15 @@ constexpr int32_t kCentreY = 100;
 
 namespace {
 
-// The whole picture is ProjectGridPoint for every grid point, row 200 down
-// to 1.  Here its arithmetic is laid out for 40,000 points: a product whose
-// operands repeat (an angle's sine times a column's x, a row's z or one of
-// the 256 heights) is taken from a table filled with that very product, and
-// a step whose angle is 0 is compiled out.  Every double operation that
-// remains is the same, in the same order, on the same operands, so every
-// point lands on the same pixel.
+// The whole picture projects every grid point, row 200 down to 1: turned
+// as transform.h says, moved by minus the eye, scaled by d / (z + d) and
+// rounded to the nearest pixel.  Here that arithmetic is laid out for
+// 40,000 points: a product whose operands repeat (an angle's sine times a
+// column's x, a row's z or one of the 256 heights) is taken from a table
+// filled with that very product, and a step whose angle is 0 is compiled
+// out.  Every double operation that remains is the one of the plain steps,
+// in the same order, on the same operands, so every point lands on the same
+// pixel.
 struct View : ViewTerms {
   double halfHeight[256];  // gridHeight / 2.0 by height byte
   double heightC1[256], heightS1[256], heightC3[256], heightS3[256];

@@ -51,7 +51,5 @@ void UseRenderKernel(RenderKernel kernel);
 // its cells are, or always one way.  Every order draws the same pictures.
 enum class PaintOrder { kChosen, kFirstToLast, kLastToFirst };
 void UsePaintOrder(PaintOrder order);
-// column 1..200 (the row-buffer index); gridHeight is the height byte - 127.
-void ProjectGridPoint(int16_t column, int16_t gridX, int16_t gridHeight, int16_t gridZ);
 
 }  // namespace fl

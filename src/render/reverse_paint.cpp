@@ -156,7 +156,7 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
   return found;
 }
 
-// DrawCell's fill, of the pixels not yet taken.  Sorted, swapped and widened,
+// DrawCellInGeneral's fill, of the pixels not yet taken.  Sorted, swapped and widened,
 // corners 1 and 2 lie at least two rows above 3 and 4, so in FillQuad edge 2-3
 // runs down the screen and 4-1 up it, and each side of a row is the x of the
 // last edge that writes it:
@@ -230,7 +230,7 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
   }
 }
 
-// DrawCell's shaded line for a cell with a corner unset, its pixels in
+// DrawCellInGeneral's shaded line for a cell with a corner unset, its pixels in
 // reverse, so that of a position plotted twice the later colour stays.
 void LineUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
   Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};

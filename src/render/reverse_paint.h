@@ -37,7 +37,7 @@ struct ProjectedFrame {
 // The one frame that every render projects into.
 extern ProjectedFrame gProjectedFrame;
 
-// DrawCell for every cell of the frame, in the order of the row renderer,
+// DrawCellInGeneral for every cell of the frame, in the order of the row renderer,
 // onto the screen: the same pixels, in any clip window.
 void PaintCellsLastFirst(const ProjectedFrame& frame);
 

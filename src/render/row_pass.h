@@ -1,12 +1,13 @@
 // Internal to the renderer: the whole picture, one grid row at a time, on
 // vectors.  A row is projected four columns at a time (doubles) and its
 // cells are laid out sixteen at a time (16-bit lanes), then painted one by
-// one in column order.  Every lane does what ProjectGridPoint and DrawCell
-// do for its own point or cell, with the same double operations in the same
-// order, so the pictures are the same bit for bit.  It is written with the
-// compiler's vector types and a few AVX2 instructions, and used where the
-// processor has AVX2: everything is inlined into the renderer's AVX2 entry
-// point.  Built for x86 only; elsewhere the renderer draws without it.
+// one in column order.  Every lane does what portable_rows.cpp and
+// DrawCellInGeneral do for its own point or cell, with the same double
+// operations in the same order, so the pictures are the same bit for bit.
+// It is written with the compiler's vector types and a few AVX2
+// instructions, and used where the processor has AVX2: everything is
+// inlined into the renderer's AVX2 entry point.  Built for x86 only; elsewhere the renderer draws
+// without it.
 #pragma once
 
 #include <algorithm>
@@ -107,7 +108,7 @@ struct View : ViewTerms {
   alignas(32) double columnX[kGridSize];  // column - 100, by column - 1
 };
 
-// ProjectGridPoint for columns 1..200 of a grid row: `out` gets each
+// The projection of columns 1..200 of a grid row: `out` gets each
 // landed point, or x unset with y and colour as `stale` holds them.  The
 // arithmetic on doubles comes first, for the whole row; then the positions
 // are tested and stored, sixteen at a time.
@@ -253,7 +254,7 @@ FL_INLINE void SwapWhere(const I16& mask, I16& xa, I16& ya, I16& xb, I16& yb) {
   xa ^= fx, xb ^= fx, ya ^= fy, yb ^= fy;
 }
 
-// DrawCell's work up to the painting for the cells of columns first ..
+// DrawCellInGeneral's work up to the painting for the cells of columns first ..
 // first + 15: A, B from `above`, C, D from `here`.
 template <class Between>
 FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool fullWindow, Run& run,

@@ -1,4 +1,5 @@
-// Sine table and the turn of grid points into view space.
+// The sine table, and the view the grid points are turned into: angles and
+// eye.
 #pragma once
 
 #include <array>
@@ -11,7 +12,9 @@ struct Point3 {
   double x, y, z;
 };
 
-// Whole degrees, each kept within 0..359.
+// Whole degrees, each kept within 0..359.  Grid points turn about x, then
+// y, then z, each step reading the coordinates from before it; a zero angle
+// skips its step, then they move by minus the eye.
 struct ViewAngles {
   int16_t aboutX, aboutY, aboutZ;
 };
@@ -23,10 +26,5 @@ extern Point3 gEyePosition;
 void BuildSineTable();
 double SinDeg(int16_t angle);  // angle 0..359
 double CosDeg(int16_t angle);  // angle 0..359
-
-// About x, then y, then z; a zero angle skips its step entirely.
-void RotatePoint(Point3& point, int16_t angleX, int16_t angleY, int16_t angleZ);
-// RotatePoint by gViewAngles, then minus gEyePosition.
-void TransformPoint(Point3& point);
 
 }  // namespace fl

@@ -34,6 +34,13 @@ std::vector<std::string> Differences(const Screen& got, const Screen& want) {
   return out;
 }
 
+// The cell with A, B on the row above and C, D on this row, as the
+// renderer draws it.
+void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
+  const ScreenPoint previous[2] = {a, b};
+  DrawCellInGeneral(previous, &d, c);
+}
+
 class CellTest : public ::testing::Test {
  protected:
   void SetUp() override {

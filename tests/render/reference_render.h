@@ -27,6 +27,8 @@ struct State {
   RowBuffer previousRow;
   RowBuffer currentRow;
   int16_t spanTable[kScreenHeight][2];
+  // The current row as each grid row left it, at projected[row].
+  RowBuffer projected[kGridSize + 1];
 };
 
 inline State gState;
@@ -231,6 +233,7 @@ inline void RenderLandscape() {
       reference::ProjectGridPoint(static_cast<int16_t>(column), static_cast<int16_t>(column - 100),
                                   static_cast<int16_t>(heights[column - 1] - 127),
                                   static_cast<int16_t>(row - 100));
+    gState.projected[row] = gState.currentRow;
     std::copy(gState.currentRow.entry.begin() + 1, gState.currentRow.entry.end(),
               gState.previousRow.entry.begin() + 1);
   }

@@ -1,7 +1,8 @@
-// The fast picture against the plain reference (reference_render.h): whole
-// framebuffers and both row buffers, byte for byte, over many landscapes,
-// views and stale starting states; and the cell drawing and the fill alone
-// over many random corners.
+// The program's pictures against the plain reference (reference_render.h):
+// whole framebuffers, every grid row's projected points and both row
+// buffers, byte for byte, on every kernel and paint order, over many
+// landscapes, views and stale starting states; and the general cell
+// drawing, the fill and the spans alone over many random corners.
 #include "render/reference_render.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "pc/random.h"
 #include "render/cell.h"
 #include "render/renderer.h"
+#include "render/reverse_paint.h"
 #include "render/transform.h"
 #include "terrain/heightmap.h"
 
@@ -59,6 +61,24 @@ std::string Mismatch() {
                ", " + std::to_string(g.y) + ", " + std::to_string(g.colour) + "), want (" +
                std::to_string(w.x) + ", " + std::to_string(w.y) + ", " + std::to_string(w.colour) +
                ")";
+    }
+  return "";
+}
+
+// Mismatch, or the first grid point that a whole picture projected
+// otherwise than the reference: every point counts, seen or hidden.
+std::string PictureMismatch() {
+  if (std::string m = Mismatch(); !m.empty()) return m;
+  for (int row = 1; row <= kGridSize; ++row)
+    for (int column = 1; column <= kGridSize; ++column) {
+      const PointRow& got = gProjectedFrame.rows[row];
+      const ScreenPoint& want = ref::gState.projected[row].entry[column];
+      if (got.x[column] != want.x || got.y[column] != want.y || got.colour[column] != want.colour)
+        return "grid row " + std::to_string(row) + ", column " + std::to_string(column) +
+               " projected to (" + std::to_string(got.x[column]) + ", " +
+               std::to_string(got.y[column]) + ", " + std::to_string(got.colour[column]) +
+               "), want (" + std::to_string(want.x) + ", " + std::to_string(want.y) + ", " +
+               std::to_string(want.colour) + ")";
     }
   return "";
 }
@@ -209,9 +229,9 @@ TEST_P(ReferenceRenderKernelTest, RendersMatchTheReferenceInEveryView) {
       }
       RenderLandscape();
       ref::RenderLandscape();
-      ASSERT_EQ(Mismatch(), "") << "landscape " << l << ", view " << kViews[v].aboutX << " "
-                                << kViews[v].aboutY << " " << kViews[v].aboutZ
-                                << (cleared ? ", cleared" : ", over the last picture");
+      ASSERT_EQ(PictureMismatch(), "")
+          << "landscape " << l << ", view " << kViews[v].aboutX << " " << kViews[v].aboutY << " "
+          << kViews[v].aboutZ << (cleared ? ", cleared" : ", over the last picture");
     }
   }
 }
@@ -237,8 +257,8 @@ TEST_P(ReferenceRenderKernelTest, RoughLandscapesMatchTheReferenceOverAnyPicture
       gViewAngles = view;
       RenderLandscape();
       ref::RenderLandscape();
-      ASSERT_EQ(Mismatch(), "") << "granularity " << landscape.granularity << ", view "
-                                << view.aboutX << " " << view.aboutY << " " << view.aboutZ;
+      ASSERT_EQ(PictureMismatch(), "") << "granularity " << landscape.granularity << ", view "
+                                       << view.aboutX << " " << view.aboutY << " " << view.aboutZ;
     }
   }
 }
@@ -258,8 +278,9 @@ TEST_P(ReferenceRenderKernelTest, RendersMatchWithTheEyeMoved) {
       gViewAngles = view;
       RenderLandscape();
       ref::RenderLandscape();
-      ASSERT_EQ(Mismatch(), "") << "eye " << eye.x << " " << eye.y << " " << eye.z << ", view "
-                                << view.aboutX << " " << view.aboutY << " " << view.aboutZ;
+      ASSERT_EQ(PictureMismatch(), "")
+          << "eye " << eye.x << " " << eye.y << " " << eye.z << ", view " << view.aboutX << " "
+          << view.aboutY << " " << view.aboutZ;
     }
 }
 
@@ -276,41 +297,15 @@ TEST_P(ReferenceRenderKernelTest, RendersMatchInASmallerClipWindow) {
     gViewAngles = view;
     RenderLandscape();
     ref::RenderLandscape();
-    EXPECT_EQ(Mismatch(), "") << "view " << view.aboutX << " " << view.aboutY << " " << view.aboutZ;
+    EXPECT_EQ(PictureMismatch(), "")
+        << "view " << view.aboutX << " " << view.aboutY << " " << view.aboutZ;
   }
   InitGraphics();
 }
 
-TEST_F(ReferenceRenderTest, ProjectedPointsMatchTheReference) {
-  // The single-point entry, with grid values beyond any heightmap's.
-  std::mt19937 random(11);
-  std::uniform_int_distribution<int> any(-32768, 32767), near(-300, 300);
-  StartBothFrom(0);
-  for (int i = 0; i < 20000; ++i) {
-    gViewAngles = kViews[i % std::size(kViews)];
-    const auto column = static_cast<int16_t>(1 + i % kGridSize);
-    const bool wide = i % 7 == 0;
-    const auto gx = static_cast<int16_t>(wide ? any(random) : near(random));
-    const auto gh = static_cast<int16_t>(wide ? any(random) : near(random));
-    const auto gz = static_cast<int16_t>(wide ? any(random) : near(random));
-    ProjectGridPoint(column, gx, gh, gz);
-    ref::ProjectGridPoint(column, gx, gh, gz);
-    const ScreenPoint& got = gCurrentRow.entry[column];
-    const ScreenPoint& want = ref::gState.currentRow.entry[column];
-    ASSERT_TRUE(got.x == want.x && got.y == want.y && got.colour == want.colour)
-        << "point " << i << ": " << column << ", " << gx << ", " << gh << ", " << gz;
-    if (i % 200 == 0) {
-      ASSERT_EQ(Mismatch(), "") << "point " << i;
-      // A new row now and then, so that cells close against fresh corners.
-      gPreviousRow = gCurrentRow;
-      ref::gState.previousRow = ref::gState.currentRow;
-    }
-  }
-  ASSERT_EQ(Mismatch(), "");
-}
-
-TEST_F(ReferenceRenderTest, CellsMatchTheReference) {
-  // Corners near each other as a landscape makes them, spread over the
+TEST_F(ReferenceRenderTest, GeneralCellsMatchTheReference) {
+  // The drawing that every kernel leaves its other cells to, given any
+  // cell.  Corners near each other as a landscape makes them, spread over the
   // screen, or anywhere in 16 bits; any of A, B and D may be unset, with a
   // stale y that sorts it anywhere.
   std::mt19937 random(7);
@@ -337,13 +332,61 @@ TEST_F(ReferenceRenderTest, CellsMatchTheReference) {
     if (unset >= 12 && unset < 24) p[1].x = kUnsetCoord;
     if (unset >= 24 && unset < 32) p[3].x = kUnsetCoord;
     if (unset == 40) p[0].x = p[1].x = p[3].x = kUnsetCoord;
-    DrawCell(p[0], p[1], p[2], p[3]);
+    const ScreenPoint previous[2] = {p[0], p[1]};
+    DrawCellInGeneral(previous, &p[3], p[2]);
     ref::DrawCell(p[0], p[1], p[2], p[3]);
     if (i % 500 == 0) {
       ASSERT_EQ(Mismatch(), "") << "cell " << i;
     }
   }
   ASSERT_EQ(Mismatch(), "");
+}
+
+TEST_F(ReferenceRenderTest, LastToFirstPaintsAnyFrameAsTheReference) {
+  // Frames that no landscape makes: only a share of the points landed, the
+  // rest unset with any stale y, so that few cells hide others and what
+  // each one paints shows; jittered a little (cells a few pixels across) or
+  // a lot (tall cells that cross each other), in the full window and a
+  // smaller one.
+  static ProjectedFrame frame;
+  std::mt19937 random(13);
+  std::uniform_int_distribution<int> byte(0, 255), anyY(0, kScreenHeight - 1);
+  const ClipWindow windows[] = {{0, 319, 0, 199}, {10, 300, 5, 190}};
+  for (int trial = 0; trial < 48; ++trial) {
+    const int share = std::array{3, 24, 96, 200, 256}[trial % 5];
+    const int jitter = trial % 3 == 2 ? 40 : 3;
+    std::uniform_int_distribution<int> shake(-jitter, jitter);
+    gClipWindow = windows[trial % 2];
+    for (int row = 1; row <= kGridSize + 1; ++row)
+      for (int column = 0; column < kRowSpan; ++column) {
+        const bool landed =
+            row <= kGridSize && column >= 1 && column <= kGridSize && byte(random) < share;
+        PointRow& r = frame.rows[row];
+        r.x[column] = landed ? static_cast<int16_t>(
+                                   std::clamp(column * 8 / 5 + shake(random), 0, kScreenWidth - 1))
+                             : kUnsetCoord;
+        r.y[column] = static_cast<int16_t>(
+            landed ? std::clamp(kGridSize - row + shake(random), 0, kScreenHeight - 1)
+                   : anyY(random));
+        r.colour[column] = static_cast<int16_t>(byte(random));
+      }
+    StartBothFrom(static_cast<uint8_t>(0x40 + trial));
+    PaintCellsLastFirst(frame);
+    // The cells in the order the renderer closes them; only a landed C
+    // draws.
+    const auto point = [&](int row, int column) {
+      const PointRow& r = frame.rows[row];
+      return ScreenPoint{r.x[column], r.y[column], static_cast<uint8_t>(r.colour[column])};
+    };
+    for (int row = kGridSize; row >= 1; --row)
+      for (int column = 2; column <= kGridSize; ++column)
+        if (frame.rows[row].x[column] != kUnsetCoord)
+          ref::DrawCell(point(row + 1, column - 1), point(row + 1, column), point(row, column),
+                        point(row, column - 1));
+    ASSERT_EQ(Mismatch(), "") << "trial " << trial << ", landed " << share << "/256, jitter "
+                              << jitter;
+  }
+  InitGraphics();
 }
 
 TEST_F(ReferenceRenderTest, FillsMatchTheReference) {

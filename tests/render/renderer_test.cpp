@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/screen.h"
-#include "render/cell.h"
+#include "render/reverse_paint.h"
 #include "render/transform.h"
 #include "terrain/heightmap.h"
 
@@ -66,103 +66,156 @@ class RendererTest : public ::testing::Test {
   }
 };
 
+// Grid row `row` as the last render projected it.
+ScreenPoint Projected(int row, int column) {
+  const PointRow& r = gProjectedFrame.rows[row];
+  return ScreenPoint{r.x[column], r.y[column], static_cast<uint8_t>(r.colour[column])};
+}
+
+constexpr RenderKernel kKernels[] = {RenderKernel::kBest, RenderKernel::kBaseline};
+
 TEST_F(RendererTest, ProjectsGridPointsToTheNearestPixel) {
+  // The 90-degree turns, worked by hand, show each step's direction and
+  // that x turns first, then y, then z.
   const struct {
     ViewAngles view;
     int column, height, row;
     int16_t sx, sy;
   } cases[] = {
-      {{0, 0, 0}, 1, 127, 1, 62, 100},        {{0, 0, 0}, 200, 127, 1, 259, 100},
-      {{0, 0, 0}, 1, 255, 1, 62, 37},         {{0, 0, 0}, 1, 1, 1, 62, 162},
-      {{0, 0, 0}, 100, 127, 100, 160, 100},   {{0, 0, 0}, 100, 200, 100, 160, 82},
-      {{0, 0, 0}, 1, 127, 200, 127, 100},     {{0, 0, 0}, 200, 127, 200, 193, 100},
+      {{0, 0, 0}, 1, 127, 1, 62, 100},
+      {{0, 0, 0}, 200, 127, 1, 259, 100},
+      {{0, 0, 0}, 1, 255, 1, 62, 37},
+      {{0, 0, 0}, 1, 1, 1, 62, 162},
+      {{0, 0, 0}, 100, 127, 100, 160, 100},
+      {{0, 0, 0}, 100, 200, 100, 160, 82},
+      {{0, 0, 0}, 1, 127, 200, 127, 100},
+      {{0, 0, 0}, 200, 127, 200, 193, 100},
       {{0, 0, 0}, 3, 127, 100, 111, 100},    // -48.5 goes to -49
       {{0, 0, 0}, 197, 127, 100, 209, 100},  // 48.5 goes to 49
-      {{11, 0, 0}, 1, 127, 1, 64, 82},        {{11, 0, 0}, 1, 127, 200, 127, 106},
-      {{11, 22, 33}, 1, 127, 1, 80, 137},     {{11, 22, 33}, 200, 127, 1, 211, 36},
-      {{11, 22, 33}, 100, 200, 100, 152, 85}, {{11, 22, 33}, 200, 255, 200, 193, 59},
+      {{11, 0, 0}, 1, 127, 1, 64, 82},
+      {{11, 0, 0}, 1, 127, 200, 127, 106},
+      {{11, 22, 33}, 1, 127, 1, 80, 137},
+      {{11, 22, 33}, 200, 127, 1, 211, 36},
+      {{11, 22, 33}, 100, 200, 100, 152, 85},
+      {{11, 22, 33}, 200, 255, 200, 193, 59},
+      // (70, 0, 50) about x: (70, -50, 0), depth 200.
+      {{90, 0, 0}, 170, 127, 150, 195, 125},
+      // (70, 20, 50) about y: (50, 20, -70), depth 130.
+      {{0, 90, 0}, 170, 167, 150, 198, 85},
+      // (70, 20, 50) about z: (-20, 70, 50), depth 250.
+      {{0, 0, 90}, 170, 167, 150, 152, 72},
+      // Then (70, -50, 20) about y: (20, -50, -70); about z: (50, 70, 20).
+      {{90, 90, 0}, 170, 167, 150, 175, 138},
+      {{90, 0, 90}, 170, 167, 150, 183, 68},
+      // (50, 20, -70) about z: (-20, 50, -70).
+      {{0, 90, 90}, 170, 167, 150, 145, 62},
   };
-  for (const auto& c : cases) {
-    gViewAngles = c.view;
-    ProjectGridPoint(static_cast<int16_t>(c.column), static_cast<int16_t>(c.column - 100),
-                     static_cast<int16_t>(c.height - 127), static_cast<int16_t>(c.row - 100));
-    const ScreenPoint& p = gCurrentRow.entry[c.column];
-    SCOPED_TRACE(::testing::Message()
-                 << "view " << c.view.aboutX << " " << c.view.aboutY << " " << c.view.aboutZ
-                 << ", column " << c.column << ", height " << c.height << ", row " << c.row);
-    EXPECT_EQ(p.x, c.sx);
-    EXPECT_EQ(p.y, c.sy);
-    EXPECT_EQ(p.colour, c.height);
-  }
+  for (const RenderKernel kernel : kKernels)
+    for (const auto& c : cases) {
+      UseRenderKernel(kernel);
+      gViewAngles = c.view;
+      gHeightmap.cells.fill(127);
+      gHeightmap.at(c.row, c.column) = static_cast<uint8_t>(c.height);
+      RenderLandscape();
+      const ScreenPoint p = Projected(c.row, c.column);
+      SCOPED_TRACE(::testing::Message()
+                   << (kernel == RenderKernel::kBest ? "best" : "baseline") << ", view "
+                   << c.view.aboutX << " " << c.view.aboutY << " " << c.view.aboutZ << ", column "
+                   << c.column << ", height " << c.height << ", row " << c.row);
+      EXPECT_EQ(p.x, c.sx);
+      EXPECT_EQ(p.y, c.sy);
+      EXPECT_EQ(p.colour, c.height);
+    }
+  UseRenderKernel(RenderKernel::kBest);
 }
 
 TEST_F(RendererTest, OffScreenPointsChangeOnlyTheirX) {
-  // gridZ -100 puts the point at depth 100, scale 1: sx = gridX + 160 and
-  // sy = 100 - nearest(gridHeight / 2). gridZ -200 is depth 0.
+  // Grid point (0, 0, 0), at row 100 and column 100 with height byte 127,
+  // seen from an eye that puts it at the screen's edges.  Eye z 0 puts it at
+  // depth 100, scale 1: sx = 160 - eye x and sy = 100 + nearest(eye y).
+  // Eye z 100 is depth 0.
   const struct {
-    int16_t gridX, gridHeight, gridZ;
+    Point3 eye;
+    int column;
     bool onScreen;
     int16_t sx, sy;
   } cases[] = {
-      {159, 0, -100, true, 319, 100},    {160, 0, -100, false, 0, 0},
-      {-160, 0, -100, true, 0, 100},     {-161, 0, -100, false, 0, 0},
-      {0, -198, -100, true, 160, 199},   {0, -199, -100, false, 0, 0},  // -99.5 goes to -100
-      {0, 199, -100, true, 160, 0},      {0, 201, -100, false, 0, 0},   // 100.5 goes to 101
-      {0, 0, -200, true, 160, 100},      {1, 0, -200, false, 0, 0},
-      {32767, 32767, -200, false, 0, 0}, {-32768, -32768, -200, false, 0, 0},
-      {-32768, 0, 32767, true, 61, 100},
+      {{-159, 0, 0}, 100, true, 319, 100},
+      {{-160, 0, 0}, 100, false, 0, 0},
+      {{-158.5, 0, 0}, 100, true, 319, 100},  // 158.5 goes to 159
+      {{-159.5, 0, 0}, 100, false, 0, 0},     // 159.5 goes to 160
+      {{160, 0, 0}, 100, true, 0, 100},
+      {{161, 0, 0}, 100, false, 0, 0},
+      {{0, 99, 0}, 100, true, 160, 199},
+      {{0, 99.5, 0}, 100, false, 0, 0},  // -99.5 goes to -100
+      {{0, -99.5, 0}, 100, true, 160, 0},
+      {{0, -100.5, 0}, 100, false, 0, 0},  // 100.5 goes to 101
+      {{0, 0, 100}, 100, true, 160, 100},
+      {{0, 0, 100}, 101, false, 0, 0},
+      {{-32768, 32767, 100}, 100, false, 0, 0},
+      {{32768, 0, -32867}, 100, true, 61, 100},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message()
-                 << "grid " << c.gridX << ", " << c.gridHeight << ", " << c.gridZ);
-    // Neighbours that would close a filled cell if the point landed.
-    gPreviousRow.entry[4] = {150, 90, 1};
-    gPreviousRow.entry[5] = {170, 90, 1};
-    gCurrentRow.entry[4] = {150, 110, 1};
-    gCurrentRow.entry[5] = {7, 8, 9};
-    std::memset(DisplayMemory, kSentinel, kFramebufferSize);
-    const Screen before = Snapshot();
-
-    ProjectGridPoint(5, c.gridX, c.gridHeight, c.gridZ);
-    const ScreenPoint& p = gCurrentRow.entry[5];
-    if (c.onScreen) {
-      EXPECT_EQ(p.x, c.sx);
-      EXPECT_EQ(p.y, c.sy);
-      EXPECT_EQ(p.colour, static_cast<uint8_t>(c.gridHeight + 127));
-    } else {
-      EXPECT_EQ(p.x, U);
-      EXPECT_EQ(p.y, 8);
-      EXPECT_EQ(p.colour, 9);
-      EXPECT_TRUE(Snapshot() == before) << "an off-screen point drew a cell";
+  for (const RenderKernel kernel : kKernels)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message()
+                   << (kernel == RenderKernel::kBest ? "best" : "baseline") << ", eye " << c.eye.x
+                   << ", " << c.eye.y << ", " << c.eye.z << ", column " << c.column);
+      UseRenderKernel(kernel);
+      gHeightmap.cells.fill(127);
+      gEyePosition = c.eye;
+      RenderLandscape();
+      const ScreenPoint p = Projected(100, c.column);
+      if (c.onScreen) {
+        EXPECT_EQ(p.x, c.sx);
+        EXPECT_EQ(p.y, c.sy);
+        EXPECT_EQ(p.colour, 127);
+      } else {
+        // y and colour as the row before left them.
+        const ScreenPoint before = Projected(101, c.column);
+        EXPECT_EQ(p.x, U);
+        EXPECT_EQ(p.y, before.y);
+        EXPECT_EQ(p.colour, before.colour);
+      }
     }
-  }
+  UseRenderKernel(RenderKernel::kBest);
 }
 
-TEST_F(RendererTest, ALandedPointClosesTheCellWithItsNeighbours) {
-  const ScreenPoint a{100, 50, 10}, b{120, 52, 20}, d{98, 70, 30};
-  const ScreenPoint c{static_cast<int16_t>(160 - 20), 100, 127};  // gridX -20 at scale 1
-  gPreviousRow.entry[6] = a;
-  gPreviousRow.entry[7] = b;
-  gCurrentRow.entry[6] = d;
-  gCurrentRow.entry[7] = {1, 2, 3};
-  DrawCell(a, b, c, d);
-  const Screen want = Snapshot();
-  std::memset(DisplayMemory, kSentinel, kFramebufferSize);
-
-  ProjectGridPoint(7, -20, 0, -100);
-  EXPECT_TRUE(Snapshot() == want);
-  EXPECT_TRUE(Same(gCurrentRow.entry[7], c));
-}
-
-TEST_F(RendererTest, ColumnOneOnlyStoresItsPoint) {
-  // Entry 0 is never a corner: filling it with a plausible cell must not
-  // make column 1 draw.
-  gPreviousRow.entry[0] = {100, 90, 5};
-  gPreviousRow.entry[1] = {120, 90, 5};
-  gCurrentRow.entry[0] = {100, 110, 5};
-  ProjectGridPoint(1, -40, 0, -100);
-  EXPECT_TRUE(Same(gCurrentRow.entry[1], ScreenPoint{120, 100, 127}));
-  for (int i = 0; i < kFramebufferSize; ++i) ASSERT_EQ(DisplayMemory[i], kSentinel) << "byte " << i;
+TEST_F(RendererTest, UnsetPointsKeepWhatTheRowBeforeLeft) {
+  // A near eye puts much of the grid off the screen; every point that did
+  // not land keeps the y and colour of the one before it in its column,
+  // row 200's those of the current row as the render found it.
+  FillPyramid();
+  gEyePosition = Point3{10.5, 20.0, -30.0};
+  for (const RenderKernel kernel : kKernels)
+    for (const ViewAngles view : {ViewAngles{0, 0, 0}, ViewAngles{11, 22, 33}}) {
+      SCOPED_TRACE(::testing::Message()
+                   << (kernel == RenderKernel::kBest ? "best" : "baseline") << ", view "
+                   << view.aboutX << " " << view.aboutY << " " << view.aboutZ);
+      UseRenderKernel(kernel);
+      gViewAngles = view;
+      for (int i = 1; i <= kRowBufferSize; ++i)
+        gCurrentRow.entry[i] = {static_cast<int16_t>(i), static_cast<int16_t>(i % 200),
+                                static_cast<uint8_t>(i)};
+      const RowBuffer start = gCurrentRow;
+      RenderLandscape();
+      int unset = 0;
+      for (int row = kGridSize; row >= 1; --row)
+        for (int column = 1; column <= kGridSize; ++column) {
+          const ScreenPoint p = Projected(row, column);
+          const ScreenPoint before =
+              row == kGridSize ? start.entry[column] : Projected(row + 1, column);
+          if (p.x != U) {
+            ASSERT_TRUE(p.x >= 0 && p.x < kScreenWidth && p.y >= 0 && p.y < kScreenHeight)
+                << "row " << row << ", column " << column;
+            continue;
+          }
+          ++unset;
+          ASSERT_TRUE(p.y == before.y && p.colour == before.colour)
+              << "row " << row << ", column " << column;
+        }
+      EXPECT_GT(unset, 1000);
+    }
+  UseRenderKernel(RenderKernel::kBest);
 }
 
 TEST_F(RendererTest, WholePicturesStayTheSame) {

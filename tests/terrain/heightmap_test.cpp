@@ -92,6 +92,14 @@ TEST_F(HeightmapTest, GranularityZeroBlendsTheCornersSmoothly) {
     EXPECT_GE(*mn, lo);
     EXPECT_LE(*mx, hi);
     EXPECT_EQ(h.at(100, 1), (h.at(1, 1) + h.at(200, 1)) / 2);
+    // Corners at most 254 apart, blended over 199 steps: neighbours differ
+    // by 2 at most.
+    int steepest = 0;
+    for (int r = 1; r <= kGridSize; ++r)
+      for (int c = 1; c < kGridSize; ++c)
+        steepest = std::max({steepest, std::abs(h.at(r, c) - h.at(r, c + 1)),
+                             std::abs(h.at(c, r) - h.at(c + 1, r))});
+    EXPECT_LE(steepest, 2);
   }
 }
 
@@ -230,9 +238,69 @@ TEST_F(HeightmapTest, SubdivideFillsRectanglesOfAnyShapeAndNothingElse) {
   }
 }
 
-TEST_F(HeightmapTest, RegressionMapForSeed1234) {
-  Generate(1234, 20);
-  EXPECT_EQ(Fnv1a64(gHeightmap), 0x52af0ab710c0c578ull);
+TEST_F(HeightmapTest, GranularityZeroSetsEveryMidpointToTheAverageOfItsEnds) {
+  // Worked by hand: each side's midpoint the truncated mean of its ends,
+  // each centre the mean of its rectangle's corners rounded down, a shared
+  // side's midpoint from the first quarter to reach it.  Every side
+  // midpoint still draws.
+  const uint8_t want[5][5] = {{200, 175, 150, 125, 100},
+                              {162, 156, 150, 143, 137},
+                              {125, 137, 150, 162, 175},
+                              {87, 118, 150, 181, 212},
+                              {50, 100, 150, 200, 250}};
+  gHeightmap.at(1, 1) = 200;
+  gHeightmap.at(1, 5) = 100;
+  gHeightmap.at(5, 1) = 50;
+  gHeightmap.at(5, 5) = 250;
+  SeedRandom(8);
+  Subdivide(1, 1, 5, 5);
+  for (int r = 1; r <= 5; ++r)
+    for (int c = 1; c <= 5; ++c)
+      EXPECT_EQ(gHeightmap.at(r, c), want[r - 1][c - 1]) << r << "," << c;
+  EXPECT_EQ(gGenerationCounts.displacedMidpoints, 16);
+  EXPECT_EQ(gGenerationCounts.centreAverages, 5);
+  const uint32_t after = RandomState();
+  SeedRandom(8);
+  for (int i = 0; i < 16; ++i) RandomReal();
+  EXPECT_EQ(after, RandomState());
+}
+
+TEST_F(HeightmapTest, ASeedAlwaysGivesTheSameMap) {
+  // Whatever the map held before; and another seed gives another map.
+  Generate(31, 40);
+  const Heightmap first = gHeightmap;
+  const uint32_t stateAfter = RandomState();
+  gHeightmap.cells.fill(9);
+  Generate(31, 40);
+  EXPECT_TRUE(gHeightmap.cells == first.cells);
+  EXPECT_EQ(RandomState(), stateAfter);
+  Generate(32, 40);
+  EXPECT_FALSE(gHeightmap.cells == first.cells);
+}
+
+TEST_F(HeightmapTest, PinnedMaps) {
+  // Maps recorded once checked, at the ends of the seeds' and the
+  // granularities' ranges; with the generator's state after each, which
+  // pins how many draws it made.  tests/golden holds more as pictures.
+  const struct {
+    uint32_t seed;
+    int16_t granularity;
+    uint64_t hash;
+    uint32_t state;
+  } cases[] = {
+      {1234, 20, 0x52af0ab710c0c578ull, 1078248912u},
+      {0, 0, 0x5141c66b17035b00ull, 766421774u},
+      {1, 1, 0x9104b0461e70ba46ull, 3171716935u},
+      {99999, 7, 0x06e388d24aefc123ull, 1118716021u},
+      {0x80000000u, 300, 0xe825a422e986043full, 2913905422u},
+      {0xffffffffu, 32767, 0x37c6656f68cefa6cull, 2656093909u},
+  };
+  for (const auto& c : cases) {
+    Generate(c.seed, c.granularity);
+    EXPECT_EQ(Fnv1a64(gHeightmap), c.hash)
+        << "seed " << c.seed << ", granularity " << c.granularity;
+    EXPECT_EQ(RandomState(), c.state) << "seed " << c.seed << ", granularity " << c.granularity;
+  }
 }
 
 }  // namespace
