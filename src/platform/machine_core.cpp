@@ -32,6 +32,9 @@ MachineCore::~MachineCore() {
 void MachineCore::SetGraphics(bool graphics) {
   if (graphics_ && recorder_ != nullptr) recorder_->Pause(NowMs(), DisplayMemory, ColourRegisters);
   graphics_ = graphics;
+  // Setting the mode clears display memory, so a new view never flashes the
+  // last one's picture.
+  if (graphics_) std::memset(DisplayMemory, 0, sizeof DisplayMemory);
   if (graphics_ && recorder_ != nullptr) recorder_->Resume(NowMs());
   // A title names the landscape only while it is on the screen.
   if (!graphics_) haveView_ = false;

@@ -47,8 +47,9 @@ class MachineCore {
   MachineCore(const MachineCore&) = delete;
   MachineCore& operator=(const MachineCore&) = delete;
 
-  // The graphics screen shown or not; the recording follows it, and the
-  // landscape is forgotten when it goes.
+  // The graphics screen shown or not: a mode set clears display memory, the
+  // recording follows the screen, and the landscape is forgotten when it
+  // goes.
   void SetGraphics(bool graphics);
   bool Graphics() const { return graphics_; }
 

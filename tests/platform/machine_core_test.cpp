@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "console/lifecycle.h"
+#include "pc/display.h"
 #include "pc/frame_clock.h"
 
 namespace fl {
@@ -146,6 +148,19 @@ TEST_F(MachineCoreTest, SpeakerReportsChangesOfPitchAndLogsEveryCall) {
   EXPECT_EQ(text.str(),
             "0 tone 440\n5 tone 440\n10 silence\n15 silence\n20 tone 825\n25 tone 220\n");
   fs::remove_all(dir);
+}
+
+TEST_F(MachineCoreTest, EnteringGraphicsClearsDisplayMemory) {
+  FakeBackEnd back;
+  PlatformConfig config = Config("");
+  MachineCore core(config, RunKind::Scripted, back.Hooks());
+  std::memset(DisplayMemory, 7, sizeof DisplayMemory);
+  core.SetGraphics(true);
+  EXPECT_TRUE(std::all_of(std::begin(DisplayMemory), std::end(DisplayMemory),
+                          [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(core.Graphics());
+  core.SetGraphics(false);
+  EXPECT_FALSE(core.Graphics());
 }
 
 TEST_F(MachineCoreTest, TitleNamesTheLandscapeOnlyWhileItsPictureShows) {

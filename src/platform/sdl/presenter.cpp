@@ -224,7 +224,7 @@ bool Presenter::FitTexture(int w, int h) {
 void Presenter::UploadPicture() {
   uint32_t argb[256];
   for (int i = 0; i < 256; ++i) {
-    const DacRegister c = shownColours_[i];
+    const DacRegister c = shown_.colours[i];
     argb[i] = 0xFF000000u | uint32_t{WidenIntensity(c.r)} << 16 |
               uint32_t{WidenIntensity(c.g)} << 8 | uint32_t{WidenIntensity(c.b)};
   }
@@ -242,7 +242,7 @@ void Presenter::UploadPicture() {
       continue;
     }
     lastSource = source;
-    const uint8_t* src = shownPixels_ + source * kScreenWidth;
+    const uint8_t* src = shown_.pixels + source * kScreenWidth;
     for (int x = 0; x < textureW_; ++x) row[x] = argb[src[columnSource_[static_cast<size_t>(x)]]];
   }
   SDL_UnlockTexture(texture_);
@@ -260,14 +260,8 @@ void Presenter::Present(uint32_t frame) {
     redraw_ = true;
   }
   if (picture) {
-    changed = std::memcmp(shownPixels_, DisplayMemory, sizeof shownPixels_) != 0 ||
-              std::memcmp(shownColours_, ColourRegisters, sizeof shownColours_) != 0;
-    if (changed) {
-      std::memcpy(shownPixels_, DisplayMemory, sizeof shownPixels_);
-      std::memcpy(shownColours_, ColourRegisters, sizeof shownColours_);
-      uploadNeeded_ = true;
-    }
-    changed = changed || uploadNeeded_;
+    if (shown_.TakeChanges()) uploadNeeded_ = true;
+    changed = uploadNeeded_;
   } else {
     changed = TextViewChanged(textView_, text_, frame);
   }

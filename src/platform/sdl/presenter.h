@@ -12,6 +12,7 @@
 #include "pc/display.h"
 #include "pc/text_screen.h"
 #include "platform/sdl/text_view.h"
+#include "platform/shown_screen.h"
 
 namespace fl {
 
@@ -67,9 +68,8 @@ class Presenter {
   bool originAtBottom_ = false;  // OpenGL and OpenGL ES renderers
   int realW_ = 0, realH_ = 0;    // the window as the X server has it
   bool redraw_ = true;
-  bool uploadNeeded_ = true;  // the texture does not hold shownPixels_
-  uint8_t shownPixels_[kFramebufferSize] = {};
-  DacRegister shownColours_[256] = {};
+  bool uploadNeeded_ = true;  // the texture does not hold shown_
+  ShownPicture shown_;
   TextView textView_;
   bool helpShown_ = false;
 };

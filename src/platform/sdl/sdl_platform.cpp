@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include <cstring>
 #include <utility>
 
 #include "console/console.h"
@@ -123,9 +122,6 @@ void SdlPlatform::SetVideoMode(uint16_t mode) {
     return;
   }
   core_.SetGraphics(true);
-  // Setting a mode clears display memory, so a new view never flashes the
-  // last one's picture.
-  std::memset(DisplayMemory, 0, sizeof DisplayMemory);
   presenter_.AllowScreenSaver(false);
   if (!mute_) sound_.Open(core_.Divisor());
   presenter_.SetContent(Presenter::Content::Picture);

@@ -16,6 +16,7 @@
 #include "pc/text_screen.h"
 #include "platform/machine_core.h"
 #include "platform/screen_console.h"
+#include "platform/shown_screen.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_keys.h"
 
@@ -69,9 +70,6 @@ class WebPlatform final : public Platform {
       return;
     }
     core_.SetGraphics(true);
-    // Setting a mode clears display memory, so a new view never flashes the
-    // last one's picture.
-    std::memset(DisplayMemory, 0, sizeof DisplayMemory);
     fl_page_mode(1);
     Present(true);
   }
@@ -166,29 +164,25 @@ class WebPlatform final : public Platform {
   }
 
   void PresentPicture(bool force) {
-    const bool changed = std::memcmp(shownPixels_, DisplayMemory, sizeof shownPixels_) != 0 ||
-                         std::memcmp(shownColours_, ColourRegisters, sizeof shownColours_) != 0;
-    if (!changed && !force && !textShown_) return;
-    std::memcpy(shownPixels_, DisplayMemory, sizeof shownPixels_);
-    std::memcpy(shownColours_, ColourRegisters, sizeof shownColours_);
+    const bool changed = shownPicture_.TakeChanges();
+    if (!changed && !force && canvas_ == Canvas::Picture) return;
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
-      const DacRegister c = shownColours_[i];
+      const DacRegister c = shownPicture_.colours[i];
       colours[i] = PackRgba(WidenIntensity(c.r), WidenIntensity(c.g), WidenIntensity(c.b));
     }
     for (int i = 0; i < kFramebufferSize; ++i)
-      rgba_[static_cast<size_t>(i)] = colours[shownPixels_[i]];
+      rgba_[static_cast<size_t>(i)] = colours[shownPicture_.pixels[i]];
     fl_page_present(reinterpret_cast<const uint8_t*>(rgba_.data()), kScreenWidth, kScreenHeight);
-    textShown_ = false;
+    canvas_ = Canvas::Picture;
   }
 
   void PresentText(bool force) {
     const auto frame = static_cast<uint32_t>(core_.Clock().Frame());
     const TextScreen& screen = console_.Screen();
-    const bool cursor = TextCursorShown(frame);
-    const bool blink = TextBlinkShown(frame);
-    const bool same = textShown_ && shownRevision_ == screen.revision && shownBlink_ == blink;
-    if (!force && same && shownCursor_ == cursor) return;
+    const TextRedraw redraw =
+        force || canvas_ != Canvas::Text ? TextRedraw::Whole : shownText_.Needed(screen, frame);
+    if (redraw == TextRedraw::Nothing) return;
     const Font& font = BuiltInFont();
     const int w = TextScreenPixelWidth(font);
     const int h = TextScreenPixelHeight(font);
@@ -196,8 +190,7 @@ class WebPlatform final : public Platform {
     for (int i = 0; i < 16; ++i)
       colours[i] = PackRgba(kTextColours[i].r, kTextColours[i].g, kTextColours[i].b);
     const auto* pixels = reinterpret_cast<const uint8_t*>(rgba_.data());
-    if (!force && same && screen.cursorRow < kTextRows && screen.cursorColumn < kTextColumns) {
-      // Only the cursor blinked: its cell alone.
+    if (redraw == TextRedraw::CursorCell) {
       RenderTextCell(screen, font, frame, colours, rgba_.data(), static_cast<size_t>(w),
                      screen.cursorRow, screen.cursorColumn);
       const int cellW = TextCellWidth(font);
@@ -207,10 +200,8 @@ class WebPlatform final : public Platform {
       RenderTextScreen(screen, font, frame, colours, rgba_.data(), static_cast<size_t>(w));
       fl_page_present(pixels, w, h);
     }
-    textShown_ = true;
-    shownRevision_ = screen.revision;
-    shownCursor_ = cursor;
-    shownBlink_ = blink;
+    shownText_.Drawn(screen, frame);
+    canvas_ = Canvas::Text;
   }
 
   const bool mute_;
@@ -218,14 +209,11 @@ class WebPlatform final : public Platform {
   MachineCore core_;
   ScreenConsole console_;
 
-  uint8_t shownPixels_[kFramebufferSize] = {};
-  DacRegister shownColours_[256] = {};
   std::vector<uint32_t> rgba_;  // what goes to the canvas, either screen
-
-  bool textShown_ = false;
-  uint32_t shownRevision_ = 0;
-  bool shownCursor_ = false;
-  bool shownBlink_ = false;
+  enum class Canvas : uint8_t { Nothing, Text, Picture };
+  Canvas canvas_ = Canvas::Nothing;
+  ShownPicture shownPicture_;
+  ShownText shownText_;
 };
 
 }  // namespace
