@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "console/lifecycle.h"
+#include "support/key_scripts.h"
 
 namespace fl {
 namespace {
 
-KeyScript Script(const std::string& text) {
-  KeyScript script;
-  std::string error;
-  EXPECT_TRUE(ParseKeyScript(text, script, error)) << error;
-  return script;
-}
+using test::ParsedScript;
 
 constexpr Keystroke kUp{0, 72};
 
@@ -41,14 +37,14 @@ class KeyRouterTest : public ::testing::Test {
 
 TEST_F(KeyRouterTest, ScriptKeysComeFirstAndAnExtendedKeyStaysWhole) {
   {
-    KeyRouter keys(Script("{up}"), false);
+    KeyRouter keys(ParsedScript("{up}"), false);
     keys.Type({'x', 0});
     EXPECT_EQ(ReadAll(keys), (std::vector<int>{0, 72, 'x'}));
   }
   {
     // A script key arriving between a typed key's 0 and its scan code waits
     // for the scan code.
-    KeyRouter keys(Script("{wait 100}a"), false);
+    KeyRouter keys(ParsedScript("{wait 100}a"), false);
     keys.Type(kUp);
     EXPECT_EQ(keys.Read(), 0);
     keys.Advance(100);
@@ -59,7 +55,7 @@ TEST_F(KeyRouterTest, ScriptKeysComeFirstAndAnExtendedKeyStaysWhole) {
   }
   {
     // And the other way round.
-    KeyRouter keys(Script("{up}"), false);
+    KeyRouter keys(ParsedScript("{up}"), false);
     EXPECT_EQ(keys.Read(), 0);
     keys.Type({'x', 0});
     EXPECT_EQ(ReadAll(keys), (std::vector<int>{72, 'x'}));
@@ -67,7 +63,7 @@ TEST_F(KeyRouterTest, ScriptKeysComeFirstAndAnExtendedKeyStaysWhole) {
 }
 
 TEST_F(KeyRouterTest, TypedKeysFillThePcBufferButScriptKeysAreNeverDropped) {
-  KeyRouter keys(Script(std::string(40, 's')), false);
+  KeyRouter keys(ParsedScript(std::string(40, 's')), false);
   for (size_t i = 0; i < kTypedKeyCapacity; ++i) EXPECT_TRUE(keys.Type({'t', 0}));
   EXPECT_FALSE(keys.Type({'u', 0})) << "the 16th key is dropped";
   const std::vector<int> codes = ReadAll(keys);
@@ -77,7 +73,7 @@ TEST_F(KeyRouterTest, TypedKeysFillThePcBufferButScriptKeysAreNeverDropped) {
 }
 
 TEST_F(KeyRouterTest, DroppingTypedKeysLeavesTheScriptsAndTakesAHalfReadKey) {
-  KeyRouter keys(Script("{wait 10}s"), false);
+  KeyRouter keys(ParsedScript("{wait 10}s"), false);
   keys.Type(kUp);
   keys.Type({'t', 0});
   EXPECT_EQ(keys.Read(), 0);
@@ -89,7 +85,7 @@ TEST_F(KeyRouterTest, DroppingTypedKeysLeavesTheScriptsAndTakesAHalfReadKey) {
 }
 
 TEST_F(KeyRouterTest, ConsoleTakesOnlyTypedKeys) {
-  KeyRouter keys(Script("s"), false);
+  KeyRouter keys(ParsedScript("s"), false);
   EXPECT_EQ(keys.TakeTyped(), -1);
   keys.Type({0xE9, 0});
   EXPECT_EQ(keys.TakeTyped(), 0xE9);
@@ -98,7 +94,7 @@ TEST_F(KeyRouterTest, ConsoleTakesOnlyTypedKeys) {
 }
 
 TEST_F(KeyRouterTest, AskedForPicturesComeWithTheNextKeyPollOnly) {
-  KeyRouter keys(Script("{snap}{wait 1000}"), false);
+  KeyRouter keys(ParsedScript("{snap}{wait 1000}"), false);
   keys.AskForScreenshot();
   keys.AskForScreenshot();
   keys.AskForMeshes();
@@ -112,7 +108,7 @@ TEST_F(KeyRouterTest, AskedForPicturesComeWithTheNextKeyPollOnly) {
 
 TEST_F(KeyRouterTest, UsedUpScriptEndsARunWithoutAKeyboardOnly) {
   for (const bool endWhenUsedUp : {true, false}) {
-    KeyRouter keys(Script("a"), endWhenUsedUp);
+    KeyRouter keys(ParsedScript("a"), endWhenUsedUp);
     EXPECT_EQ(keys.Read(), 'a');
     bool ended = false;
     try {

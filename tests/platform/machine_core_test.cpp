@@ -16,6 +16,7 @@
 #include "console/lifecycle.h"
 #include "pc/display.h"
 #include "pc/frame_clock.h"
+#include "support/key_scripts.h"
 
 namespace fl {
 namespace {
@@ -26,8 +27,7 @@ using RunKind = MachineCore::Run;
 
 PlatformConfig Config(const std::string& script) {
   PlatformConfig config;
-  std::string error;
-  EXPECT_TRUE(ParseKeyScript(script, config.script, error)) << error;
+  config.script = test::ParsedScript(script);
   return config;
 }
 

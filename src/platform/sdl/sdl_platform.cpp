@@ -10,7 +10,6 @@
 
 #include "console/console.h"
 #include "pc/display.h"
-#include "pc/frame_clock.h"
 #include "platform/machine_core.h"
 #include "platform/screen_console.h"
 #include "platform/sdl/input.h"
