@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-600}"
 targets=(palette_fuzz console_integer_fuzz key_script_fuzz psf_font_fuzz)
 
-tools/deps.sh
+tools/deps.sh --test
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFL_BUILD_FUZZERS=ON -DFL_BUILD_TESTS=OFF -DFL_WITH_SDL=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"

@@ -5,7 +5,7 @@
 # few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh
+tools/deps.sh --test
 jobs="$(nproc)"
 
 times=()
@@ -25,7 +25,7 @@ run_ctest() {
   return "${PIPESTATUS[0]}"
 }
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFL_BUILD_TESTS=ON
 cmake --build build -j"$jobs"
 stage_done "build"
 run_ctest "$logs/tests" --test-dir build --output-on-failure -j"$jobs" --timeout 600
@@ -42,7 +42,7 @@ stage_done "browser tests"
 # out: under the sanitizers the point is our code, not the X and audio
 # libraries.  So does the soak: the sanitizer's quarantine of freed memory
 # makes the resident size it watches grow.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFL_SANITIZE=ON
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFL_SANITIZE=ON -DFL_BUILD_TESTS=ON
 cmake --build build-asan -j"$jobs"
 stage_done "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <string_view>
 
 namespace fl {
 
@@ -38,6 +41,15 @@ CLI::Validator DecimalRange(uint64_t min, uint64_t max) {
         return {};
       },
       range);
+}
+
+bool EndsWithGif(const std::string& name) {
+  constexpr std::string_view kGif = ".gif";
+  if (name.size() <= kGif.size()) return false;
+  const std::string_view tail = std::string_view(name).substr(name.size() - kGif.size());
+  return std::equal(tail.begin(), tail.end(), kGif.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
 }
 
 }  // namespace
@@ -81,8 +93,11 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       "  F12           in the window: save a screenshot in the current folder\n"
       "  F11           in the window: save the landscape as .stl and .glb models there\n"
       "  Alt+Enter     in the window: full screen on and off\n"
-      "Cursor and function keys act as the character of their scan code (Up as H,\n"
-      "Left as K, Insert as R).  More in man 6 fractal-landscape.");
+      "  F1            in the window: these keys over the picture; the next key hides them\n"
+      "  mouse         in the window: drag to turn, the wheel to roll\n"
+      "The turning keys show after r, R or 3 (at once with --live).  Cursor and\n"
+      "function keys act as the character of their scan code (Up as H, Left as K,\n"
+      "Insert as R).  More in man 6 fractal-landscape.");
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
     return std::string("fractal-landscape: ") + e.what() +
            "\nRun with --help for more information.\n";
@@ -132,8 +147,16 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
     return {false, 0};
   }
   if (!seedText.empty()) options.seed = static_cast<uint32_t>(*ParseDecimal(seedText, 4294967295u));
-  if (!scaleText.empty())
+  if (!scaleText.empty()) {
     options.platform.scale = static_cast<int>(*ParseDecimal(scaleText, kMaxWindowScale));
+    options.platform.scaleGiven = true;
+  }
+  if (!options.recordPath.empty() && !EndsWithGif(options.recordPath)) {
+    // Whatever the name says, the file holds a GIF.
+    err << "fractal-landscape: --record " << options.recordPath
+        << ": the recording is a GIF, so its name must end in .gif\n";
+    return {false, kOptionErrorExit};
+  }
   if (snapDir->count() != 0) {
     if (const std::string problem = SnapDirProblem(options.snapDir); !problem.empty()) {
       err << "fractal-landscape: --snap-dir " << options.snapDir << ": " << problem << "\n";

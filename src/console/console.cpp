@@ -207,6 +207,7 @@ void ConsoleNotice(std::string_view line) {
 
 void ConsoleReportBreak() {
   EnsureInit();
+  gDevice->DropTypedKeys();
   Show("^C\n");
 }
 

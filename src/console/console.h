@@ -45,7 +45,8 @@ std::string ConsoleReadText(size_t capacity);
 // on the next line); never on standard output.
 void ConsoleNotice(std::string_view line);
 
-// The break key's report: "^C" and a line end.
+// The break key's report: the keys typed ahead dropped, then "^C" and a line
+// end.
 void ConsoleReportBreak();
 
 // Clears the console's screen and homes the cursor; writes nothing when the

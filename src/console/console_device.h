@@ -27,6 +27,9 @@ class ConsoleDevice {
   // The fatal report, written like any text.  A device whose screen goes
   // away with the program also makes sure the report is seen elsewhere.
   virtual void ReportFatal(std::string_view report) { Write(report); }
+  // The break key empties the key buffer before its report: the keys typed
+  // ahead of it are gone.
+  virtual void DropTypedKeys() {}
   // Clears the screen and homes the cursor.  A device with no screen of its
   // own (a pipe) writes nothing.
   virtual void ClearScreen() = 0;

@@ -314,6 +314,14 @@ void TerminalConsole::ClearScreen() {
   gAtLineStart = true;
 }
 
+void TerminalConsole::DropTypedKeys() {
+  if (!gStdinIsTerminal) return;
+  gInputHead = gInputTail = 0;
+  gPendingCount = gPendingNext = 0;
+  // Only the terminal's foreground may flush it without being stopped.
+  if (tcgetpgrp(STDIN_FILENO) == getpgrp()) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 bool TerminalConsole::Interactive() const { return gStdinIsTerminal; }
 
 void TerminalConsole::BeginLine() {

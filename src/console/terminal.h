@@ -19,6 +19,7 @@ class TerminalConsole final : public ConsoleDevice {
 
   void Write(std::string_view bytes) override;
   void ClearScreen() override;
+  void DropTypedKeys() override;
   bool Interactive() const override;
   bool Utf8() const override { return true; }
   void BeginLine() override;

@@ -18,6 +18,7 @@ struct PlatformConfig {
   KeyScript script;                 // keys fed in; headless, the run ends when they are used up
   std::string toneLogPath;          // empty: no log
   int scale = kDefaultWindowScale;  // starting window size: 320*scale x 240*scale
+  bool scaleGiven = false;          // asked for: the remembered window size gives way
   bool mute = false;
   GifRecorder* recorder = nullptr;  // fed with the screen as the clock moves; outlives the back end
   // The dialogue on the terminal, the window shown only with the picture;

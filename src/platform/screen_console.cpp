@@ -51,6 +51,12 @@ void ScreenConsole::ReportFatal(std::string_view report) {
   }
 }
 
+void ScreenConsole::DropTypedKeys() {
+  core_.Keys().DropTyped();
+  pendingCount_ = pendingNext_ = 0;
+  typed_ = TypedKeyState{};
+}
+
 int ScreenConsole::WaitLimitMs() const {
   constexpr int kMaxWaitMs = 250;  // a signal (SIGTERM, SIGINT) cuts a wait short anyway
   const Pacing& clock = core_.Clock();

@@ -48,6 +48,7 @@ class ScreenConsole final : public ConsoleDevice {
   void ClearScreen() override;
   void Notice(std::string_view line) override;
   void ReportFatal(std::string_view report) override;
+  void DropTypedKeys() override;
   bool Interactive() const override { return mode_.keysTyped; }
   // A typed Latin-1 letter reaches the line as UTF-8, as from a terminal,
   // so names and the transcript read the same either way.

@@ -59,6 +59,13 @@ TEST(Options, EveryOptionReachesTheRun) {
   EXPECT_TRUE(p.options.live);
   EXPECT_EQ(Parse({"--seed=0"}).options.seed, 0u);
   EXPECT_EQ(Parse({"--seed", "007"}).options.seed, 7u) << "decimal, not octal";
+  EXPECT_TRUE(p.options.platform.scaleGiven);
+  EXPECT_FALSE(Parse({}).options.platform.scaleGiven);
+  for (const char* name : {"run.gif", "RUN.GIF", "dir.png/a.Gif"}) {
+    const Parsed r = Parse({"--record", name});
+    EXPECT_TRUE(r.outcome.run) << name << ": " << r.err;
+    EXPECT_EQ(r.options.recordPath, name);
+  }
 }
 
 TEST(Options, ErrorsExitWithCodeTwoAndSayWhy) {
@@ -82,6 +89,10 @@ TEST(Options, ErrorsExitWithCodeTwoAndSayWhy) {
       {"--snap-dir", "/dev/null"},
       {"--snap-dir", "/proc"},  // not even root creates files there
       {"--snap-dir", ""},
+      {"--record", "x.png"},  // the file would hold GIF data
+      {"--record", "gif"},
+      {"--record", ".gif"},
+      {"--record", "x.gif.png"},
   };
   for (const auto& args : cases) {
     const Parsed p = Parse(args);
@@ -131,7 +142,7 @@ TEST(Options, VersionAndHelpExitWithZero) {
   // Every key of the view, each at the start of its line.
   for (const char* keys : {"\n  u U / n N ", "\n  h H / k K ", "\n  9 ( / 0 ) ", "\n  r R ",
                            "\n  3 ", "\n  c C ", "\n  + = / - ", "\n  ] / [ ", "\n  2 ",
-                           "\n  , / . ", "\n  Escape ", "\n  F12 ", "\n  Alt+Enter "})
+                           "\n  , / . ", "\n  Escape ", "\n  F12 ", "\n  Alt+Enter ", "\n  F1 "})
     EXPECT_NE(help.out.find(keys), std::string::npos) << keys;
 }
 

@@ -120,10 +120,17 @@ TEST(Recording, AFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
   EXPECT_EQ(r.out, "") << "no prompt: nothing ran";
 
   // A disk that fills up during the run: the run goes on, the end says so.
-  const RunResult full = viewer.RunKeys("30\n\n", "+{wait 2000}", 1, {"--record", "/dev/full"});
+  std::filesystem::create_symlink("/dev/full", viewer.dir() / "full.gif");
+  const RunResult full = viewer.RunKeys("30\n\n", "+{wait 2000}", 1, {"--record", "full.gif"});
   EXPECT_EQ(full.exitCode, 1);
   EXPECT_EQ(full.err,
-            "fractal-landscape: cannot write the recording /dev/full: No space left on device\n");
+            "fractal-landscape: cannot write the recording full.gif: No space left on device\n");
+
+  // The file would hold a GIF whatever its name says.
+  const RunResult png = viewer.Run("30\n\n", {"--record", "x.png"});
+  EXPECT_EQ(png.exitCode, 2);
+  EXPECT_NE(png.err.find("must end in .gif"), std::string::npos) << png.err;
+  EXPECT_FALSE(std::filesystem::exists(viewer.dir() / "x.png"));
 }
 
 }  // namespace

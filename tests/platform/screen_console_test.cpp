@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/lifecycle.h"
 #include "pc/frame_clock.h"
 
@@ -86,6 +87,25 @@ TEST_F(ScreenConsoleTest, BreakTypedDuringAWaitEndsTheRun) {
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 255);
   }
+}
+
+TEST_F(ScreenConsoleTest, TheBreakEmptiesTheKeyBufferBeforeItsReport) {
+  console_.Start({});
+  SetConsoleDevice(&console_);
+  onWait_ = [this] {
+    for (const uint8_t c : {'1', '2', 'x'}) core_.Keys().Type({c, 0});
+    RequestBreak();
+  };
+  bool ended = false;
+  try {
+    ConsoleReadInteger();
+  } catch (const ProgramExit& exit) {
+    ended = exit.code == 255;
+  }
+  SetConsoleDevice(nullptr);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(Row(0), "^C");
+  EXPECT_FALSE(core_.Keys().Available()) << "the keys typed ahead outlived the break";
 }
 
 TEST_F(ScreenConsoleTest, WrittenTextIsShownAndAFatalReportAlsoGoesWhereItOutlivesTheScreen) {
