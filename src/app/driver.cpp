@@ -277,6 +277,8 @@ int Main(int argc, char** argv) {
     } catch (const ProgramExit& exit) {
       code = exit.code;
       restoreTextMode = exit.restoreTextMode;
+      // A runtime error or "^C" stays readable in a window.
+      if (code != 0) gPlatform->HoldEnding(code);
     } catch (const std::exception& e) {
       std::cerr << "fractal-landscape: " << e.what() << std::endl;
       code = 1;

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -262,6 +263,13 @@ std::optional<Keystroke> ReadKeySequence(bool& lone) {
 }
 
 }  // namespace
+
+bool CarriesAnswers(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISREG(mode); }
+
+bool StandardInputCarriesAnswers() {
+  struct stat st {};
+  return fstat(STDIN_FILENO, &st) == 0 && CarriesAnswers(st.st_mode);
+}
 
 TerminalConsole& Terminal() {
   static TerminalConsole terminal;

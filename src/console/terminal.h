@@ -5,6 +5,7 @@
 // `fg` brings the line back.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include "console/console_device.h"
@@ -34,6 +35,13 @@ class TerminalConsole final : public ConsoleDevice {
 };
 
 constexpr int kNothingYet = -3;
+
+// Whether a file of this type (st_mode) carries scripted answers: a pipe, a
+// socket or a regular file.  A terminal or any other device (/dev/null, as a
+// desktop launcher gives) does not: then a window takes the typed keys.
+bool CarriesAnswers(mode_t mode);
+// The same for standard input as it is now.
+bool StandardInputCarriesAnswers();
 
 // The one terminal of the process.
 TerminalConsole& Terminal();

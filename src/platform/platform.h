@@ -66,6 +66,12 @@ class Platform {
   // The landscape now shown, for a window title.  No effect when headless.
   virtual void SetViewInfo(const ViewInfo& info) { (void)info; }
 
+  // The run ends with a message on the screen (a runtime error, "^C", exit
+  // code `exitCode`): a back end whose screen goes with the program and
+  // whose keys a person types keeps it shown until a key, a click or the
+  // window closed.  Returns at once otherwise.
+  virtual void HoldEnding(int exitCode) { (void)exitCode; }
+
   // The console of a back end that shows the dialogue on a screen of its own
   // (a window's text screen); nullptr: the terminal.  It lives as long as
   // the back end.

@@ -41,4 +41,10 @@ std::string ViewTitle(const ViewInfo* view, bool helpKey) {
   return title;
 }
 
+std::string EndedTitle(int exitCode) {
+  const std::string why =
+      exitCode == 255 ? "ended by Ctrl+C" : "Runtime error " + std::to_string(exitCode);
+  return kProgramName + (kDash + why) + kDash + "a key or a click closes the window";
+}
+
 }  // namespace fl

@@ -19,4 +19,9 @@ std::string ViewLine(const ViewInfo& view);
 // that has the key help, "F1: keys", joined by dashes.
 std::string ViewTitle(const ViewInfo* view, bool helpKey);
 
+// The title of a window that keeps the last screen of a run that a message
+// ended (exit code 255: the break key; otherwise a runtime error), saying
+// how to close it.
+std::string EndedTitle(int exitCode);
+
 }  // namespace fl

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -674,6 +676,40 @@ TEST(ConsoleTerminalTest, ClearScreenClearsATerminal) {
   const PtyRun r = RunOnPty([] { ConsoleClearScreen(); }, {});
   EXPECT_EQ(r.exitCode, kBodyReturned);
   EXPECT_EQ(r.output, "\x1b[H\x1b[2J");
+}
+
+// A desktop launcher gives no terminal and /dev/null; only a pipe, a socket
+// or a file holds answers, and whatever else is there the window asks.
+TEST(StandardInputTest, OnlyPipesSocketsAndFilesCarryAnswers) {
+  int pipeEnds[2], sockets[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const int devNull = open("/dev/null", O_RDONLY);
+  const int pty = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(devNull, 0);
+  ASSERT_GE(pty, 0);
+  const struct {
+    const char* what;
+    int fd;
+    bool answers;
+  } cases[] = {
+      {"a pipe", pipeEnds[0], true}, {"a socket", sockets[0], true}, {"a file", fileno(file), true},
+      {"/dev/null", devNull, false}, {"a terminal", pty, false},
+  };
+  const int savedStdin = dup(STDIN_FILENO);
+  for (const auto& c : cases) {
+    struct stat st {};
+    ASSERT_EQ(fstat(c.fd, &st), 0) << c.what;
+    EXPECT_EQ(CarriesAnswers(st.st_mode), c.answers) << c.what;
+    ASSERT_EQ(dup2(c.fd, STDIN_FILENO), STDIN_FILENO);
+    EXPECT_EQ(StandardInputCarriesAnswers(), c.answers) << c.what << " on standard input";
+  }
+  dup2(savedStdin, STDIN_FILENO);
+  close(savedStdin);
+  for (const int fd : {pipeEnds[0], pipeEnds[1], sockets[0], sockets[1], devNull, pty}) close(fd);
+  std::fclose(file);
 }
 
 }  // namespace

@@ -40,5 +40,14 @@ TEST(ViewText, TitleTellsTheLandscapeWhetherTurningIsLiveAndTheHelpKeyWhereThere
   }
 }
 
+TEST(ViewText, TheTitleOfAnEndedRunSaysWhyAndHowToCloseTheWindow) {
+  EXPECT_EQ(EndedTitle(255),
+            "fractal-landscape \xE2\x80\x94 ended by Ctrl+C \xE2\x80\x94 a key or a click closes "
+            "the window");
+  EXPECT_EQ(EndedTitle(106),
+            "fractal-landscape \xE2\x80\x94 Runtime error 106 \xE2\x80\x94 a key or a click "
+            "closes the window");
+}
+
 }  // namespace
 }  // namespace fl

@@ -4,7 +4,7 @@
 # into the window (standard input a terminal) give the headless picture;
 # Escape brings back the prompt on a cleared screen; the cursor blinks; "-1"
 # ends the program with 0 and the window goes; Ctrl+C at a prompt ends it
-# with 255, closing the window with 0.  A piped run writes what the headless
+# with 255 once a key lets its screen go, closing the window with 0.  A piped run writes what the headless
 # run writes.
 #   text_screen.sh PROGRAM FONT
 source "$(dirname "$0")/lib.sh"
@@ -37,6 +37,15 @@ start_on_tty() {
   shift
   (cd "$WORK" && exec "$BIN" "$@" <"$TTY" >"$out" 2>"$WORK/err") &
   APP=$!
+}
+
+# The screen that a message ended stays until a key.
+dismiss() {
+  for _ in $(seq 50); do
+    [[ "$(window_title "$1" 2>/dev/null || true)" == *"closes the window"* ]] && break
+    sleep 0.1
+  done
+  xdotool key space
 }
 
 cells() {
@@ -152,6 +161,7 @@ WID=$(wait_window)
 sleep 0.3
 xdotool type --delay 40 '12'
 xdotool key ctrl+c
+dismiss "$WID"
 wait_exit 10
 [ "$EXIT_CODE" = "255" ] || fail "Ctrl+C at the prompt ended the program with $EXIT_CODE, not 255"
 cmp -s "$WORK/out" <(printf '%s12^C\n' "$PROMPT") || fail "transcript after Ctrl+C: $(od -c "$WORK/out" | head -5)"
@@ -163,6 +173,7 @@ WID=$(wait_window)
 sleep 0.3
 xdotool type --delay 40 'x'
 xdotool key Return
+dismiss "$WID"
 wait_exit 10
 [ "$EXIT_CODE" = "106" ] || fail "a word for the granularity ended the program with $EXIT_CODE, not 106"
 grep -q "Runtime error 106 at " "$WORK/err" || fail "the runtime error is not on standard error"

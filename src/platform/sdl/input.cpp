@@ -43,14 +43,49 @@ void Input::DropWaitingKeys() {
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
 }
 
+namespace {
+
+bool ModifierOnly(SDL_Keycode sym) {
+  return sym == SDLK_LSHIFT || sym == SDLK_RSHIFT || sym == SDLK_LCTRL || sym == SDLK_RCTRL ||
+         sym == SDLK_LALT || sym == SDLK_RALT || sym == SDLK_LGUI || sym == SDLK_RGUI ||
+         sym == SDLK_MODE || sym == SDLK_CAPSLOCK;
+}
+
+}  // namespace
+
+void Input::AwaitDismissal(const std::function<void()>& present) {
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+  for (;;) {
+    present();
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+      switch (e.type) {
+        case SDL_QUIT: return;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
+          presenter_.Redraw();
+          break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: presenter_.Reset(); break;
+        case SDL_SYSWMEVENT: OnSystemWindowEvent(e.syswm.msg); break;
+        case SDL_KEYDOWN:
+          if (e.key.repeat == 0 && !ModifierOnly(e.key.keysym.sym)) return;
+          break;
+        case SDL_MOUSEBUTTONDOWN: return;
+        default: break;
+      }
+    }
+    if (QuitRequested() || BreakRequested() || X11WindowLost()) return;
+    SDL_WaitEventTimeout(nullptr, 100);
+  }
+}
+
 void Input::OnKeyDown(const SDL_KeyboardEvent& key) {
   // F1 shows the key help over the window, any other key hides it; the keys
   // go on to the program all the same (the key table does nothing on F1).
   const SDL_Keycode sym = key.keysym.sym;
-  const bool modifierOnly = sym == SDLK_LSHIFT || sym == SDLK_RSHIFT || sym == SDLK_LCTRL ||
-                            sym == SDLK_RCTRL || sym == SDLK_LALT || sym == SDLK_RALT ||
-                            sym == SDLK_LGUI || sym == SDLK_RGUI || sym == SDLK_MODE ||
-                            sym == SDLK_CAPSLOCK;
+  const bool modifierOnly = ModifierOnly(sym);
   if (!modifierOnly && key.repeat == 0)
     presenter_.SetHelp(sym == SDLK_F1 && !presenter_.HelpShown());
   const KeyAction action = TranslateKeyDown(key);

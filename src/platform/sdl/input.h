@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <functional>
+
 #include "platform/machine_core.h"
 #include "platform/sdl/presenter.h"
 
@@ -22,6 +24,10 @@ class Input {
   void Wait(int ms);
   // Forgets the key presses that wait: keys typed into a hidden window.
   void DropWaitingKeys();
+  // Draws with `present` until a new key press, a click, the window closed,
+  // or a break or quit request.  Keys and clicks that wait already do not
+  // count.
+  void AwaitDismissal(const std::function<void()>& present);
 
  private:
   void OnKeyDown(const SDL_KeyboardEvent& key);

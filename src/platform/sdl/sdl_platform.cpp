@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/lifecycle.h"
+#include "console/terminal.h"
 #include "pc/display.h"
 #include "platform/machine_core.h"
 #include "platform/screen_console.h"
@@ -16,6 +18,8 @@
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/real_clock.h"
 #include "platform/sdl/sound_device.h"
+#include "platform/sdl/x11_window.h"
+#include "platform/view_text.h"
 
 namespace fl {
 
@@ -70,6 +74,7 @@ class SdlPlatform final : public Platform {
     core_.ShowView(info);
     presenter_.SetTitle(core_.Title(/*helpKey=*/true));
   }
+  void HoldEnding(int exitCode) override;
   ConsoleDevice* TextConsole() override { return TextScreenInWindow() ? &console_ : nullptr; }
 
  private:
@@ -97,15 +102,25 @@ bool SdlPlatform::Open(std::string& error) {
   presenter_.SetTitle(core_.Title(/*helpKey=*/true));
   if (TextScreenInWindow()) {
     presenter_.SetContent(Presenter::Content::Text);
-    // Keys come from the window when standard input is a terminal; standard
-    // output, unless it is a terminal, still receives the whole transcript.
+    // The answers come from standard input only when it is a pipe, a socket
+    // or a file: a launcher's /dev/null, or a terminal, leaves them to the
+    // window.  Standard output, unless it is a terminal, still receives the
+    // whole transcript.
     const bool transcript = isatty(STDOUT_FILENO) == 0;
-    console_.Start({.keysTyped = isatty(STDIN_FILENO) != 0,
+    console_.Start({.keysTyped = !StandardInputCarriesAnswers(),
                     .transcriptToStdout = transcript,
                     .fatalToStderr = true});
     ShowWindow();
   }
   return true;
+}
+
+void SdlPlatform::HoldEnding(int exitCode) {
+  // Scripted answers end the run at once, as headless runs do.
+  if (!TextScreenInWindow() || !console_.Interactive() || X11WindowLost()) return;
+  sound_.Set(0);  // the tone log keeps the program's own speaker calls only
+  presenter_.SetTitle(EndedTitle(exitCode));
+  input_.AwaitDismissal([this] { Present(); });
 }
 
 void SdlPlatform::ShowWindow() {
