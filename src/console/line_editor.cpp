@@ -13,11 +13,13 @@ size_t CharacterLength(const LineEditor& editor, unsigned char lead) {
 
 // Takes back the last character; true when there was one.
 bool TakeBack(LineEditor& editor) {
+  editor.owedContinuations = 0;
   if (editor.utf8)
     while (!editor.line.empty() && IsContinuation(static_cast<unsigned char>(editor.line.back())))
       editor.line.pop_back();
   if (editor.line.empty()) return false;
   editor.line.pop_back();
+  --editor.characters;
   return true;
 }
 
@@ -25,6 +27,8 @@ bool TakeBack(LineEditor& editor) {
 
 void StartLine(LineEditor& editor) {
   editor.line.clear();
+  editor.characters = 0;
+  editor.owedContinuations = 0;
   editor.droppingCharacter = false;
   editor.afterExtendedPrefix = false;
 }
@@ -36,13 +40,16 @@ EditResult EditKey(LineEditor& editor, uint8_t code) {
     return result;
   }
   if (editor.utf8 && IsContinuation(code)) {
-    if (!editor.droppingCharacter && editor.line.size() < kLineEditorMax) {
+    // Only the bytes its first byte announced belong to a character.
+    if (!editor.droppingCharacter && editor.owedContinuations > 0) {
+      --editor.owedContinuations;
       editor.line.push_back(static_cast<char>(code));
       result.echo.push_back(static_cast<char>(code));
     }
     return result;
   }
   editor.droppingCharacter = false;
+  editor.owedContinuations = 0;
   switch (code) {
     case 0: editor.afterExtendedPrefix = true; return result;
     case '\r':
@@ -66,10 +73,12 @@ EditResult EditKey(LineEditor& editor, uint8_t code) {
   }
   if (code < 32) return result;
   const size_t length = CharacterLength(editor, code);
-  if (editor.line.size() + length > kLineEditorMax) {
+  if (editor.characters >= kLineEditorMax) {
     editor.droppingCharacter = length > 1;
     return result;
   }
+  ++editor.characters;
+  editor.owedContinuations = static_cast<uint8_t>(length - 1);
   editor.line.push_back(static_cast<char>(code));
   result.echo.push_back(static_cast<char>(code));
   return result;

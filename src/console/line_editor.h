@@ -3,8 +3,8 @@
 // character; Escape (27) takes back the whole line; Enter (13 or 10) ends the
 // line, echoed as "\n"; Ctrl+D (4) on an empty line ends the input; other
 // control codes and extended keys (0 and the scan code after it) are
-// ignored; a line holds at most kLineEditorMax bytes, and further characters
-// are ignored.  Echo is bytes for a cursor: "\b" moves it back one place.
+// ignored; a line holds at most kLineEditorMax characters, and further
+// characters are ignored.  Echo is bytes for a cursor: "\b" moves it back one place.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,8 @@ struct LineEditor {
   // A character is a UTF-8 sequence (a terminal) rather than one code (the
   // PC's code page): kept, taken back and counted against the limit whole.
   bool utf8 = false;
+  size_t characters = 0;             // in `line`
+  uint8_t owedContinuations = 0;     // bytes still to come of the last character
   bool droppingCharacter = false;    // the rest of a character that did not fit
   bool afterExtendedPrefix = false;  // the next code is a scan code
 };

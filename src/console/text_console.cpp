@@ -4,11 +4,22 @@ namespace fl {
 
 void TextConsoleWrite(TextScreen& screen, std::string_view bytes) {
   for (size_t start = 0; start < bytes.size();) {
-    const size_t end = bytes.find('\n', start);
+    const size_t end = bytes.find_first_of("\n\b", start);
     TextScreenWriteUtf8(screen,
                         bytes.substr(start, end == std::string_view::npos ? end : end - start));
     if (end == std::string_view::npos) break;
-    TextScreenWrite(screen, "\r\n");
+    if (bytes[end] == '\n') {
+      TextScreenWrite(screen, "\r\n");
+    } else if (screen.cursorColumn == 0 && screen.cursorRow > 0) {
+      // Back across the row end the line wrapped at, so that a rubbed-out
+      // wrapped line leaves the screen showing the line (the PC's teletype
+      // stopped at column 0).
+      --screen.cursorRow;
+      screen.cursorColumn = kTextColumns - 1;
+      ++screen.revision;
+    } else {
+      TextScreenPut(screen, '\b');
+    }
     start = end + 1;
   }
 }

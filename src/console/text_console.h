@@ -13,7 +13,9 @@
 namespace fl {
 
 // The console's output at the cursor: UTF-8 text (each character as its
-// Latin-1 code), "\b" one place back, "\n" the start of the next line.
+// Latin-1 code), "\b" one place back (from column 0 to the end of the row
+// above, where the line being edited wrapped), "\n" the start of the next
+// line.
 void TextConsoleWrite(TextScreen& screen, std::string_view bytes);
 
 // A line beside the dialogue, on a line of its own: a line end first when

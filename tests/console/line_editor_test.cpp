@@ -52,6 +52,8 @@ struct EditCase {
 
 TEST(LineEditorTest, EditsByThePcRulesAndSaysWhatToEcho) {
   const std::string a126(126, 'a');
+  std::string e126;
+  for (int i = 0; i < 126; ++i) e126 += "\xC3\xA9";
   const std::string a125(125, 'a');
   const EditCase cases[] = {
       {"typed and ended by Enter", Codes("VOLCANO\r"), false, "VOLCANO", "VOLCANO\n",
@@ -94,10 +96,23 @@ TEST(LineEditorTest, EditsByThePcRulesAndSaysWhatToEcho) {
        "n\xC3\xA9\xC3\xA9\b \be", EditStep::Editing},
       {"UTF-8: escape takes back one place per character", Join(Codes("\xC3\xA9x"), {27}), true, "",
        "\xC3\xA9x\b \b\b \b", EditStep::Editing},
-      {"UTF-8: a character that does not fit is dropped whole",
+      {"UTF-8: the limit counts characters, not bytes",
        Codes(a125 + "\xC3\xA9"
                     "b"),
-       true, a125 + "b", a125 + "b", EditStep::Editing},
+       true, a125 + "\xC3\xA9", a125 + "\xC3\xA9", EditStep::Editing},
+      {"UTF-8: a character that does not fit is dropped whole",
+       Codes(e126 + "\xE2\x82\xAC"
+                    "b"),
+       true, e126, e126, EditStep::Editing},
+      {"UTF-8: bytes no first byte announced are dropped",
+       Codes("a\x80\xC3\xA9\xA9\xA9"
+             "b"),
+       true,
+       "a\xC3\xA9"
+       "b",
+       "a\xC3\xA9"
+       "b",
+       EditStep::Editing},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -52,6 +52,58 @@ TEST(TextConsoleWrite, ConsoleBytesLandAsOnThePcsScreen) {
   }
 }
 
+// Whatever is typed, rubbed out or thrown away, the screen shows the prompt
+// and the line being edited, across as many rows as it wraps onto.
+TEST(TextConsoleWrite, TheScreenAlwaysShowsTheLineBeingEdited) {
+  const std::string prompt = "Palette file name(Enter uses default = VOLCANO): ";
+  struct Step {
+    const char* what;
+    std::string keys;
+  };
+  const Step steps[] = {
+      {"34 characters: 31 fit on the prompt's row", std::string(34, 'x')},
+      {"6 Backspaces, 3 across the row end", std::string(6, '\b')},
+      {"filled to the row's end exactly", std::string(3, 'y')},
+      {"and one more", "z"},
+      {"Backspace at the start of the second row", "\b"},
+      {"a line over four rows", std::string(200, 'w')},
+      {"Escape", "\x1b"},
+      {"typed again", "abc"},
+  };
+  for (const int startRow : {0, 23}) {
+    TextScreen screen;
+    TextScreenClear(screen);
+    for (int r = 0; r < startRow; ++r) TextConsoleWrite(screen, "earlier\n");
+    TextConsoleWrite(screen, prompt);
+    LineEditor editor;
+    StartLine(editor);
+    int scrolled = 0;  // rows the screen moved up while the line grew
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(step.what) + " from row " + std::to_string(startRow));
+      for (const char key : step.keys) {
+        TextConsoleWrite(screen, EditKey(editor, static_cast<uint8_t>(key)).echo);
+        const int end = static_cast<int>(prompt.size() + editor.line.size());
+        const int firstRow = startRow - scrolled;
+        if (firstRow + end / kTextColumns > kTextRows - 1) ++scrolled;
+      }
+      const int firstRow = startRow - scrolled;
+      const std::string shown = prompt + editor.line;
+      std::string onScreen;
+      for (int r = firstRow; r < kTextRows; ++r) {
+        std::string row;
+        for (const TextCell& cell : screen.cells[r]) row += static_cast<char>(cell.code);
+        onScreen += row;
+      }
+      ASSERT_EQ(onScreen.substr(0, shown.size()), shown);
+      EXPECT_EQ(onScreen.find_first_not_of(' ', shown.size()), std::string::npos)
+          << "text left over after the line";
+      const int end = static_cast<int>(shown.size());
+      EXPECT_EQ(screen.cursorRow, firstRow + end / kTextColumns);
+      EXPECT_EQ(screen.cursorColumn, end % kTextColumns);
+    }
+  }
+}
+
 TEST(TextConsoleNotice, StandsOnALineOfItsOwnAboveThePrompt) {
   TextScreen screen;
   TextScreenClear(screen);
