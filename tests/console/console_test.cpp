@@ -558,9 +558,9 @@ TEST(ConsoleTerminalTest, EditsTheLineAsItIsTyped) {
       {"utf-8 kept whole",
        {{"n" + kEAcute + kEAcute + kDel + "e\r", ""}},
        "?n" + kEAcute + kEAcute + "\b \be\r\n[n" + kEAcute + "e]"},
-      {"utf-8 that does not fit is dropped whole",
+      {"the limit counts characters, not bytes",
        {{a125 + kEAcute + "b\r", ""}},
-       "?" + a125 + "b\r\n[" + a125 + "b]"},
+       "?" + a125 + kEAcute + "\r\n[" + a125 + kEAcute + "]"},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
