@@ -14,6 +14,9 @@ constexpr std::string_view kHelp[] = {
     "9 ( 0 )    roll about the line of sight",
     "r R        clear and draw again",
     "3          draw again over the picture",
+    "           (turns show after r, R or 3,",
+    "           at once with --live)",
+    "Up Left    act as H and K",
     "c C        clear the screen",
     "+ = -      colour cycling faster, slower",
     "] [        next, previous palette",
@@ -23,11 +26,13 @@ constexpr std::string_view kHelp[] = {
     "F12        screenshot in the current folder",
     "F11        the landscape as STL and glTF files",
     "Alt+Enter  full screen",
+    "Drag       turn, drawn at once",
+    "Wheel      roll, drawn at once",
     "",
     "--live     turning keys redraw at once",
     "--terminal the questions on the terminal",
     "",
-    "Any key hides this help.",
+    "Any key or a click hides this help.",
 };
 
 // The panel: a dark grey, mostly opaque, so the picture shows faintly.
@@ -81,6 +86,25 @@ RgbaImage DrawHelpOverlay(const Font& font, std::span<const std::string_view> li
     }
   }
   return image;
+}
+
+HelpFit FitHelpOverlay(const Font& font, std::span<const std::string_view> lines, int windowWidth,
+                       int windowHeight) {
+  const int width = (WidestLine(lines) + 2) * font.width;
+  const int height = (static_cast<int>(lines.size()) + 2) * font.height;
+  HelpFit fit;
+  fit.scale = HelpOverlayScale(font, lines, windowWidth, windowHeight);
+  fit.width = width * fit.scale;
+  fit.height = height * fit.scale;
+  if (width > windowWidth || height > windowHeight) {
+    // Whole font pixels do not fit: the smallest help, shrunk evenly.
+    fit.shrunk = true;
+    const double factor = std::min(static_cast<double>(std::max(windowWidth, 1)) / width,
+                                   static_cast<double>(std::max(windowHeight, 1)) / height);
+    fit.width = std::clamp(static_cast<int>(width * factor), 1, std::max(windowWidth, 1));
+    fit.height = std::clamp(static_cast<int>(height * factor), 1, std::max(windowHeight, 1));
+  }
+  return fit;
 }
 
 int HelpOverlayScale(const Font& font, std::span<const std::string_view> lines, int windowWidth,

@@ -33,4 +33,15 @@ RgbaImage DrawHelpOverlay(const Font& font, std::span<const std::string_view> li
 int HelpOverlayScale(const Font& font, std::span<const std::string_view> lines, int windowWidth,
                      int windowHeight);
 
+// How large the help goes over a window: at the largest whole scale that
+// fits it, or, in a window too small for it even at scale 1, that image
+// shrunk evenly to fit (`shrunk`; drawn smoothed, as whole pixels cannot).
+struct HelpFit {
+  int scale = 1;  // of the image drawn
+  int width = 0, height = 0;
+  bool shrunk = false;
+};
+HelpFit FitHelpOverlay(const Font& font, std::span<const std::string_view> lines, int windowWidth,
+                       int windowHeight);
+
 }  // namespace fl

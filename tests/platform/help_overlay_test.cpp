@@ -77,13 +77,52 @@ TEST(HelpOverlay, ScaleIsTheLargestThatFitsTheWindow) {
   EXPECT_EQ(HelpOverlayScale(font, lines, one.width * 3 - 1, one.height * 5), 2);
 }
 
+TEST(HelpOverlay, FitsEveryWindowWholePixelsWhereTheyFitShrunkEvenlyWhereNot) {
+  const Font& font = BuiltInFont();
+  const auto lines = HelpLines();
+  const RgbaImage one = DrawHelpOverlay(font, lines, 1);
+  const struct {
+    int width, height;
+    bool shrunk;
+  } cases[] = {{320, 240, true},
+               {320, 2000, true},
+               {2000, 240, true},
+               {1, 1, true},
+               {one.width, one.height, false},
+               {960, 720, false},
+               {3840, 2160, false}};
+  for (const auto& c : cases) {
+    const HelpFit fit = FitHelpOverlay(font, lines, c.width, c.height);
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    EXPECT_EQ(fit.shrunk, c.shrunk);
+    EXPECT_GE(fit.width, 1);
+    EXPECT_GE(fit.height, 1);
+    EXPECT_LE(fit.width, c.width);
+    EXPECT_LE(fit.height, c.height);
+    if (c.shrunk) {
+      EXPECT_EQ(fit.scale, 1);
+      // Evenly: the proportions of the image, to the pixel; and as large
+      // as fits, touching the window on one side at least.
+      EXPECT_NEAR(static_cast<double>(fit.width) / fit.height,
+                  static_cast<double>(one.width) / one.height, 2.0 / fit.height + 0.02);
+      EXPECT_TRUE(fit.width >= c.width - 1 || fit.height >= c.height - 1);
+    } else {
+      EXPECT_EQ(fit.scale, HelpOverlayScale(font, lines, c.width, c.height));
+      EXPECT_EQ(fit.width, one.width * fit.scale);
+      EXPECT_EQ(fit.height, one.height * fit.scale);
+    }
+  }
+}
+
 TEST(HelpOverlay, NamesTheKeysAUserLooksFor) {
   std::string all;
   for (const std::string_view line : HelpLines()) {
     EXPECT_LE(line.size(), 60u) << line;
     all += std::string(line) + "\n";
   }
-  for (const char* wanted : {"Escape", "F12", "--live", "--terminal", "u U n N", "] [", "Any key"})
+  for (const char* wanted :
+       {"Escape", "F12", "--live", "--terminal", "u U n N", "] [", "Any key", "after r, R or 3",
+        "Up Left    act as H and K", "Drag", "Wheel", "a click"})
     EXPECT_NE(all.find(wanted), std::string::npos) << wanted;
 }
 

@@ -4,6 +4,8 @@
   maps DIR               palette files whose 256 colours are all different
   sample SHOT OUT.ppm    a window screenshot taken back to 320 x 200: the pixel
                          at the centre of each screen pixel's block
+  changed A B            the box around the pixels where two screenshots of
+                         the same size differ: "X Y W H" (nothing when none do)
   rotation SHOWN REF     by how many places the colours of SHOWN (a sampled
                          screenshot) are turned against REF (a picture of the
                          same screen drawn with the palette as loaded); fails
@@ -92,11 +94,32 @@ def rotation(shown_path, ref_path):
     print(turns.pop())
 
 
+def changed(a, b):
+    w, h, pa = read_rgb(a)
+    w2, h2, pb = read_rgb(b)
+    if (w, h) != (w2, h2):
+        sys.exit("%s is %dx%d, %s %dx%d" % (a, w, h, b, w2, h2))
+    xs, ys = [], []
+    for y in range(h):
+        row = y * w * 3
+        if pa[row:row + w * 3] == pb[row:row + w * 3]:
+            continue
+        ys.append(y)
+        for x in range(w):
+            o = row + x * 3
+            if pa[o:o + 3] != pb[o:o + 3]:
+                xs.append(x)
+    if ys:
+        print(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "maps":
         write_maps(sys.argv[2])
     elif len(sys.argv) == 4 and sys.argv[1] == "sample":
         sample(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 4 and sys.argv[1] == "changed":
+        changed(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 4 and sys.argv[1] == "rotation":
         rotation(sys.argv[2], sys.argv[3])
     else:

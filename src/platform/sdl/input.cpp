@@ -31,6 +31,10 @@ void Input::Pump() {
       case SDL_SYSWMEVENT: OnSystemWindowEvent(e.syswm.msg); break;
       case SDL_KEYDOWN: OnKeyDown(e.key); break;
       case SDL_TEXTINPUT: OnText(e.text.text); break;
+      case SDL_MOUSEBUTTONDOWN:
+        // A click hides the key help and is taken by it.
+        if (presenter_.HelpShown()) presenter_.SetHelp(false);
+        break;
       default: break;
     }
   }
@@ -82,14 +86,19 @@ void Input::AwaitDismissal(const std::function<void()>& present) {
 }
 
 void Input::OnKeyDown(const SDL_KeyboardEvent& key) {
-  // F1 shows the key help over the window, any other key hides it; the keys
-  // go on to the program all the same (the key table does nothing on F1).
+  // F1 shows the key help over the window (and goes on to the program,
+  // whose key table does nothing on it).  The next key hides it and is
+  // taken by the help alone: Escape must not also leave the view.
   const SDL_Keycode sym = key.keysym.sym;
-  const bool modifierOnly = ModifierOnly(sym);
-  if (!modifierOnly && key.repeat == 0)
-    presenter_.SetHelp(sym == SDLK_F1 && !presenter_.HelpShown());
   const KeyAction action = TranslateKeyDown(key);
   dropText_ = action.dropText;
+  if (presenter_.HelpShown() && !ModifierOnly(sym)) {
+    if (key.repeat == 0) presenter_.SetHelp(false);
+    // A character's own text event follows; every key down sets this anew.
+    dropText_ = true;
+    return;
+  }
+  if (sym == SDLK_F1 && key.repeat == 0) presenter_.SetHelp(true);
   switch (action.kind) {
     case KeyAction::Kind::Key:
       // The text screen has no picture to save.

@@ -51,22 +51,21 @@ bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& scre
 
 void DrawHelpView(TextView& view, SDL_Renderer* renderer, const SDL_Rect& area) {
   const Font& font = BuiltInFont();
-  const int scale = HelpOverlayScale(font, HelpLines(), area.w, area.h);
-  if (view.help == nullptr || view.helpScale != scale) {
+  const HelpFit fit = FitHelpOverlay(font, HelpLines(), area.w, area.h);
+  if (view.help == nullptr || view.helpScale != fit.scale) {
     if (view.help != nullptr) SDL_DestroyTexture(view.help);
     view.help = nullptr;
-    const RgbaImage image = DrawHelpOverlay(font, HelpLines(), scale);
+    const RgbaImage image = DrawHelpOverlay(font, HelpLines(), fit.scale);
     view.help = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                   image.width, image.height);
     if (view.help == nullptr) return;
     SDL_SetTextureBlendMode(view.help, SDL_BLENDMODE_BLEND);
     SDL_UpdateTexture(view.help, nullptr, image.pixels.data(), image.width * 4);
-    view.helpScale = scale;
-    view.helpW = image.width;
-    view.helpH = image.height;
+    view.helpScale = fit.scale;
   }
-  const SDL_Rect dst{area.x + (area.w - view.helpW) / 2, area.y + (area.h - view.helpH) / 2,
-                     view.helpW, view.helpH};
+  SDL_SetTextureScaleMode(view.help, fit.shrunk ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  const SDL_Rect dst{area.x + (area.w - fit.width) / 2, area.y + (area.h - fit.height) / 2,
+                     fit.width, fit.height};
   SDL_RenderCopy(renderer, view.help, nullptr, &dst);
 }
 

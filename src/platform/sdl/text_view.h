@@ -20,7 +20,6 @@ struct TextView {
 
   SDL_Texture* help = nullptr;
   int helpScale = 0;
-  int helpW = 0, helpH = 0;
 };
 
 // Whether the screen at display frame `frame` differs from what the
@@ -32,7 +31,8 @@ bool TextViewChanged(const TextView& view, const TextScreen& screen, uint32_t fr
 bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& screen, uint32_t frame,
                   const SDL_Rect& dst);
 
-// The key help over `area` of the output, centred, as large as fits.
+// The key help over `area` of the output, centred, as large as fits, and
+// within it however small the window.
 void DrawHelpView(TextView& view, SDL_Renderer* renderer, const SDL_Rect& area);
 
 // After a renderer reset: the textures' contents may be gone.
