@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string_view>
@@ -54,6 +55,13 @@ constexpr uint8_t kNoKey = 0x20;
 
 void Report(const std::string& error) { std::cerr << "fractal-landscape: " << error << std::endl; }
 
+// A window user sees no current directory: the path from the root.
+std::string FullPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
+}
+
 // The landscape on the screen, as the window title tells it.
 ViewInfo gShownView;
 
@@ -76,12 +84,15 @@ void WritePictures(const PicturesDue& due) {
   for (uint16_t i = 0; i < due.screenshots; ++i) {
     if (!NextOutputPath(OutputKind::Screenshot, path, error)) {
       Report(error);
+      gPlatform->Notify("No screenshot: " + error);
     } else if (WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters,
                                /*aspectChunk=*/true, error)) {
       std::cerr << "saved screenshot " << path << std::endl;
+      gPlatform->Notify("Screenshot saved as " + FullPath(path));
     } else {
       std::remove(path.c_str());  // the name claimed for it
       Report(error);
+      gPlatform->Notify("No screenshot: " + error);
     }
   }
 }
@@ -103,12 +114,16 @@ void WriteModels(const PicturesDue& due) {
   for (uint16_t i = 0; i < due.windowMeshes; ++i) {
     if (!NextOutputPaths(OutputKind::WindowLandscape, paths, error)) {
       Report(error);
+      gPlatform->Notify("No landscape files: " + error);
     } else if (WriteModelFiles(paths, error)) {
       std::cerr << "saved landscape " << paths.solid << " and " << paths.model << std::endl;
+      gPlatform->Notify("Landscape saved as " + FullPath(paths.solid) + " and " +
+                        FullPath(paths.model));
     } else {
       std::remove(paths.solid.c_str());  // the names claimed for them
       std::remove(paths.model.c_str());
       Report(error);
+      gPlatform->Notify("No landscape files: " + error);
     }
   }
 }
@@ -189,8 +204,9 @@ void RunCycle() {
     // Standard output stays the dialogue's own.  After the mode set, which
     // clears a text screen, so the line stays above the prompt that follows.
     const std::string why = "fractal-landscape: " + PaletteFailureMessage(gPalettePath);
+    const std::string brief = PaletteFailureBrief(name, gPalettePath);
     RestoreTextMode();
-    ConsoleNotice(why);
+    ConsoleNotice(why, brief);
     return;
   }
   const uint32_t seed = gSeedOverride ? *gSeedOverride : gPlatform->ClockSeed();

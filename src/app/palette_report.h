@@ -12,6 +12,12 @@ namespace fl {
 // system again, so call it right after the load failed.
 std::string PaletteFailureMessage(std::string_view dosPath);
 
+// The same for the dialogue's own screen, to be word-wrapped there: when the
+// palette `typedName` was not found at all, that and the names of the
+// palettes in the folders searched (the folders stay on standard error);
+// otherwise the reason as above.
+std::string PaletteFailureBrief(std::string_view typedName, std::string_view dosPath);
+
 // The name of the palette file that `dosPath` opens, as it is spelt on disk
 // and without its ".MAP" ("MAPS\\topo.MAP" finding MAPS/TOPO.MAP gives
 // "TOPO"); empty when nothing opens.

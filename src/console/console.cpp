@@ -196,13 +196,13 @@ void FatalReport(int code, std::string_view place) {
   ExitProgram(code);
 }
 
-void ConsoleNotice(std::string_view line) {
+void ConsoleNotice(std::string_view line, std::string_view onScreen) {
   EnsureInit();
   std::fflush(stdout);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
-  gDevice->Notice(line);
+  gDevice->Notice(onScreen.empty() ? line : onScreen);
 }
 
 void ConsoleReportBreak() {

@@ -42,8 +42,9 @@ std::string ConsoleReadText(size_t capacity);
 
 // A line for the user beside the dialogue: on standard error, and on the
 // console's own screen when it has one (then the prompt that follows starts
-// on the next line); never on standard output.
-void ConsoleNotice(std::string_view line);
+// on the next line), there as `onScreen` when that is not empty; never on
+// standard output.
+void ConsoleNotice(std::string_view line, std::string_view onScreen = {});
 
 // The break key's report: the keys typed ahead dropped, then "^C" and a line
 // end.

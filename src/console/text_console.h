@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/text_screen.h"
 
@@ -18,9 +20,15 @@ namespace fl {
 // line.
 void TextConsoleWrite(TextScreen& screen, std::string_view bytes);
 
-// A line beside the dialogue, on a line of its own: a line end first when
-// the cursor is not at the start of one, and one after it.
+// A line beside the dialogue, on rows of its own, broken between words to
+// fit the screen's width: a line end first when the cursor is not at the
+// start of a row, and one after it.
 void TextConsoleNotice(TextScreen& screen, std::string_view line);
+
+// `text` in rows of at most `columns` characters (UTF-8 counts by
+// characters), broken at blanks, which are dropped there; a word longer
+// than a row is cut, after a "/" where it has one.
+std::vector<std::string> WrapWords(std::string_view text, size_t columns);
 
 // Typed keys come as the PC's codes (a Latin-1 character, or 0 and a scan
 // code); the line editor takes characters as UTF-8, as from a terminal, so

@@ -66,6 +66,11 @@ class Platform {
   // The landscape now shown, for a window title.  No effect when headless.
   virtual void SetViewInfo(const ViewInfo& info) { (void)info; }
 
+  // A short notice for the person at a window (a screenshot saved, or why
+  // not), shown over the picture for a few seconds, never into it.  Already
+  // on standard error; no effect when headless.
+  virtual void Notify(const std::string& text) { (void)text; }
+
   // The run ends with a message on the screen (a runtime error, "^C", exit
   // code `exitCode`): a back end whose screen goes with the program and
   // whose keys a person types keeps it shown until a key, a click or the

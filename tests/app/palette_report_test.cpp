@@ -57,6 +57,25 @@ TEST_F(PaletteReport, TheFirstPlaceWhereSomethingStandsTellsWhy) {
   for (const auto& c : cases) EXPECT_EQ(PaletteFailureMessage(c.path), c.message) << c.path;
 }
 
+// The dialogue's screen says what a person can act on: the palettes there
+// are, each once, not the folders searched.
+TEST_F(PaletteReport, TheScreenNamesThePalettesThereAreWhenNoneWasFound) {
+  EXPECT_EQ(PaletteFailureBrief("NONE", "MAPS\\NONE.MAP"),
+            "The palette NONE was not found. There are no palettes.");
+  test::WriteFile("MAPS/TOPO.MAP", "");
+  test::WriteFile("MAPS/grey.map", "");
+  test::WriteFile("MAPS/notes.txt", "");
+  fs::create_directories("MAPS/SUB.MAP");
+  test::WriteFile(fs::path(data1_) / "MAPS" / "topo.MAP", "");
+  test::WriteFile(fs::path(data2_) / "MAPS" / "ALTERN.MAP", "");
+  EXPECT_EQ(PaletteFailureBrief("nope", "MAPS\\nope.MAP"),
+            "The palette nope was not found. The palettes: TOPO grey ALTERN.");
+  fs::create_directories("MAPS/FOLDER.MAP");
+  EXPECT_EQ(PaletteFailureBrief("FOLDER", "MAPS\\FOLDER.MAP"),
+            PaletteFailureMessage("MAPS\\FOLDER.MAP"))
+      << "a palette that is there but cannot be read says why";
+}
+
 TEST_F(PaletteReport, AFoundPaletteGoesByItsNameOnDisk) {
   test::WriteFile("MAPS/TOPO.MAP", "");
   test::WriteFile("MAPS/grey.map", "");

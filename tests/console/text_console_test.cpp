@@ -118,6 +118,46 @@ TEST(TextConsoleNotice, StandsOnALineOfItsOwnAboveThePrompt) {
   EXPECT_EQ(RowText(screen, 2), "another");
   EXPECT_EQ(screen.cursorRow, 3);
   EXPECT_EQ(screen.cursorColumn, 0);
+
+  // Longer than a row: broken between words, no word split, nothing lost;
+  // a row filled to its end leaves no blank row behind it.
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += (i == 0 ? "" : " ") + std::string(i % 7 + 1, 'a' + i % 26);
+  const std::string full(80, 'f');
+  TextScreenClear(screen);
+  TextConsoleNotice(screen, words);
+  TextConsoleNotice(screen, full);
+  const std::vector<std::string> rows = WrapWords(words, 80);
+  ASSERT_GT(rows.size(), 1u);
+  for (size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(RowText(screen, static_cast<int>(r)), rows[r]);
+  EXPECT_EQ(RowText(screen, static_cast<int>(rows.size())), full);
+  EXPECT_EQ(screen.cursorRow, static_cast<int>(rows.size()) + 1);
+  EXPECT_EQ(screen.cursorColumn, 0);
+}
+
+TEST(WrapWords, BreaksBetweenWordsAndCutsOnlyWhatIsLongerThanARow) {
+  const struct {
+    const char* text;
+    size_t columns;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"", 10, {}},
+      {"   ", 10, {}},
+      {"one two three", 13, {"one two three"}},
+      {"one two three", 12, {"one two", "three"}},
+      {"one two three", 7, {"one two", "three"}},
+      {"  one   two  ", 80, {"one two"}},
+      {"exactly10c next", 10, {"exactly10c", "next"}},
+      {"a longerthanarow b", 8, {"a", "longerth", "anarow b"}},
+      {"see /home/user/pictures/screenshot-001.png now",
+       16,
+       {"see", "/home/user/", "pictures/", "screenshot-001.p", "ng now"}},
+      // Characters, not bytes: five e-acutes fill five columns.
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 x",
+       6,
+       {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "x"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WrapWords(c.text, c.columns), c.rows) << c.text;
 }
 
 std::vector<uint8_t> Bytes(TypedKeyState& state, std::vector<uint8_t> codes) {

@@ -6,7 +6,7 @@
 #   sigterm   SIGTERM during a playback
 #   sigint    SIGINT during a playback (the break key)
 #   no-audio  no sound device can be opened
-#   no-stdin  standard input closed with a window back end
+#   no-stdin  standard input closed with a window back end: the window asks
 # Usage: window_faults.sh PROGRAM CASE.  Exit 77: a tool is missing.
 CASE=$2
 source "$(dirname "$0")/../sdl/lib.sh"
@@ -95,11 +95,17 @@ case "$CASE" in
     ;;
   no-stdin)
     # Nothing opened later (the display's connection) may take the number 0.
+    # Standard input is then /dev/null, as a launcher gives: the window
+    # takes the answers.
     (cd "$WORK" && exec setsid "$BIN" <&- >"$WORK/out" 2>"$WORK/err") &
     APP=$!
+    wait_window >/dev/null
+    sleep 0.3
+    xdotool type --delay 40 -- '-1'
+    xdotool key Return
     wait_exit_alone 5
     expect_code 0
-    [ "$(cat "$WORK/out")" = "$G" ] || fail "output: $(cat -v "$WORK/out")"
+    [ "$(cat "$WORK/out")" = "$G-1" ] || fail "output: $(cat -v "$WORK/out")"
     ;;
   *)
     fail "unknown case"

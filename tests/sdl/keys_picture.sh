@@ -37,6 +37,8 @@ identify -verbose "$WORK/screenshot-002.png" | grep -q "png:pHYs: x_res=6, y_res
   fail "the F12 screenshot has no 6:5 pixel aspect"
 
 # F3 is 0 and then 3Dh, which is "=": the colours turn one place per pass.
+# (Once the notice of the screenshot has gone from over the picture.)
+sleep 5.5
 xdotool key F3
 sleep 0.5
 import -window "$WID" "$WORK/cycling.png"

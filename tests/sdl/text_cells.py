@@ -7,6 +7,10 @@
                                (--cursor ROW,COL), since it blinks
   blink SHOT1 SHOT2 ROW,COL    the two screenshots differ, and only in the
                                cursor's underline in cell ROW,COL
+  overlay SHOT BASE FONT       prints the text of the panel that SHOT shows
+                               over BASE (the same window without it), a row
+                               a line: its ink's glyphs read back through the
+                               font (8 x 16 cells, one cell of margin)
 
 FONT is the console font file (gzip'd PSF) that the program was built
 with; it is read here on its own, so the glyphs are the font's, not the
@@ -125,6 +129,35 @@ def blink(a, b, cell):
         sys.exit("only %d of the underline's %d pixels changed" % (len(differ), len(underline)))
 
 
+def overlay(shot, base, font):
+    glyphs, mapping = read_font(font)
+    by_bits = {}
+    for ch, g in sorted(mapping.items(), reverse=True):
+        by_bits[bytes(glyphs[g])] = chr(ch)
+    w, h = map(int, subprocess.check_output([IDENTIFY, "-format", "%w %h", shot]).split())
+    a = subprocess.check_output([CONVERT, shot, "-depth", "8", "rgb:-"])
+    b = subprocess.check_output([CONVERT, base, "-depth", "8", "rgb:-"])
+    changed = [i // 3 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3]]
+    if not changed:
+        sys.exit("nothing is shown over the window")
+    x0 = min(i % w for i in changed)
+    y0 = min(i // w for i in changed)
+    x1 = max(i % w for i in changed)
+    y1 = max(i // w for i in changed)
+    cols, rows = (x1 - x0 + 1) // 8 - 2, (y1 - y0 + 1) // CH - 2
+    for r in range(rows):
+        line = ""
+        for c in range(cols):
+            bits = bytearray(CH)
+            for y in range(CH):
+                for x in range(8):
+                    o = ((y0 + (r + 1) * CH + y) * w + x0 + (c + 1) * 8 + x) * 3
+                    if tuple(a[o:o + 3]) in ((255, 255, 255), GREY):
+                        bits[y] |= 0x80 >> x
+            line += by_bits.get(bytes(bits), "?")
+        print(line.rstrip())
+
+
 def cell_arg(text):
     r, c = text.split(",")
     return int(r), int(c)
@@ -139,6 +172,8 @@ def main():
         del args[i:i + 2]
     if len(args) >= 3 and args[0] == "rows":
         rows(args[1], args[2], args[3:], cursor)
+    elif len(args) == 4 and args[0] == "overlay":
+        overlay(args[1], args[2], args[3])
     elif len(args) == 4 and args[0] == "blink":
         blink(args[1], args[2], cell_arg(args[3]))
     else:

@@ -95,22 +95,25 @@ diff=$(differing_pixels "$WORK/view.ppm" "$WORK/screen-001.png")
 [ "$diff" = "0" ] || fail "the window differs from the headless picture in $diff pixels"
 
 # F1: the keys over the picture, drawn by the window, not into the screen:
-# the window differs, an F12 screenshot is the picture as it was, and that
-# key also hid the help.
+# the window differs; the next key (F12) only hides the help, leaving the
+# window as it was; F12 again saves the picture as it was.
 xdotool key F1
 sleep 0.3
 settled_shot "$WID" "$WORK/help.png"
 [ "$(differing_pixels "$WORK/help.png" "$WORK/view.png")" != "0" ] || fail "F1 showed nothing"
+xdotool key F12
+settled_shot "$WID" "$WORK/hidden.png"
+diff=$(differing_pixels "$WORK/hidden.png" "$WORK/view.png")
+[ "$diff" = "0" ] || fail "a key did not hide the help: $diff pixels differ"
+[ ! -e "$WORK/screenshot-001.png" ] || fail "the key that hid the help also saved a screenshot"
 xdotool key F12
 for _ in $(seq 50); do
   grep -q "saved screenshot" "$WORK/err" && break
   sleep 0.1
 done
 diff=$(differing_pixels "$WORK/screenshot-001.png" "$WORK/screen-001.png")
-[ "$diff" = "0" ] || fail "with the help shown, the F12 screenshot differs from the screen in $diff pixels"
-settled_shot "$WID" "$WORK/hidden.png"
-diff=$(differing_pixels "$WORK/hidden.png" "$WORK/view.png")
-[ "$diff" = "0" ] || fail "a key did not hide the help: $diff pixels differ"
+[ "$diff" = "0" ] || fail "after the help, the F12 screenshot differs from the screen in $diff pixels"
+sleep 6  # the notice of the screenshot goes
 
 # Escape: the text screen again, cleared, the prompt at the top.
 xdotool key Escape
@@ -119,8 +122,9 @@ settled_shot "$WID" "$WORK/again.png"
 cells rows "$WORK/again.png" "$FONT" "0=$PROMPT" --cursor "0,${#PROMPT}"
 window_visible || fail "the window went away on Escape"
 
-# A palette that cannot be read: the line that says why, on standard error
-# and on the cleared text screen, wrapped at 80 columns, the prompt below it.
+# A palette that cannot be read: standard error names the folders searched;
+# the cleared text screen says, between words, that it was not found and
+# which palettes there are, the prompt below.
 : >"$WORK/err"
 xdotool type --delay 40 '20'
 xdotool key Return
@@ -130,22 +134,11 @@ for _ in $(seq 50); do
   [ -s "$WORK/err" ] && break
   sleep 0.1
 done
-notice=$(head -1 "$WORK/err")
-[ -n "$notice" ] || fail "no line about the missing palette on standard error"
+grep -q "MAPS.NOPE.MAP: not found in ./MAPS" "$WORK/err" || fail "standard error does not name the folders: $(cat "$WORK/err")"
 sleep 0.3
-rows=()
-row=0
-# A line of exactly 80 characters wraps by itself before its line end, as
-# on the PC, and leaves a blank row.
-[ $((${#notice} % 80)) = 0 ] && extra=1 || extra=0
-while [ -n "$notice" ]; do
-  rows+=("$row=${notice:0:80}")
-  notice=${notice:80}
-  row=$((row + 1))
-done
-row=$((row + extra))
 settled_shot "$WID" "$WORK/notice.png"
-cells rows "$WORK/notice.png" "$FONT" "${rows[@]}" "$row=$PROMPT" --cursor "$row,${#PROMPT}"
+cells rows "$WORK/notice.png" "$FONT" "0=The palette NOPE was not found. The palettes: PLASMA ROYAL TOPO VOLCANO." \
+  "1=$PROMPT" --cursor "1,${#PROMPT}"
 
 xdotool type --delay 40 -- '-1'
 xdotool key Return

@@ -194,6 +194,12 @@ void Presenter::SetHelp(bool shown) {
   redraw_ = true;
 }
 
+void Presenter::ShowNotice(const std::string& text, uint32_t untilFrame) {
+  notice_ = text;
+  noticeUntil_ = untilFrame;
+  redraw_ = true;
+}
+
 void Presenter::Reset() {
   uploadNeeded_ = true;
   ForgetTextView(textView_);
@@ -259,6 +265,10 @@ void Presenter::Present(uint32_t frame) {
     realH_ = realH;
     redraw_ = true;
   }
+  if (!notice_.empty() && static_cast<int32_t>(frame - noticeUntil_) >= 0) {
+    notice_.clear();
+    redraw_ = true;
+  }
   if (picture) {
     if (shown_.TakeChanges()) uploadNeeded_ = true;
     changed = uploadNeeded_;
@@ -293,7 +303,7 @@ void Presenter::Present(uint32_t frame) {
     }
   }
   redraw_ = false;
-  if (dst.w != outputW || dst.h != outputH || helpShown_) {
+  if (dst.w != outputW || dst.h != outputH || helpShown_ || !notice_.empty()) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
@@ -302,6 +312,7 @@ void Presenter::Present(uint32_t frame) {
   } else if (!DrawTextView(textView_, renderer_, text_, frame, dst)) {
     return;
   }
+  if (!notice_.empty()) DrawNoticeView(textView_, renderer_, notice_, SDL_Rect{0, top, w, h});
   if (helpShown_) DrawHelpView(textView_, renderer_, SDL_Rect{0, top, w, h});
   SDL_RenderPresent(renderer_);
 }

@@ -43,6 +43,8 @@ class Presenter {
   // The key help over the window.
   void SetHelp(bool shown);
   bool HelpShown() const { return helpShown_; }
+  // `text` over the window until display frame `untilFrame`.
+  void ShowNotice(const std::string& text, uint32_t untilFrame);
   // Exposed, resized, shown: drawn again even if unchanged.
   void Redraw() { redraw_ = true; }
   // The renderer lost its textures' contents.
@@ -72,6 +74,8 @@ class Presenter {
   ShownPicture shown_;
   TextView textView_;
   bool helpShown_ = false;
+  std::string notice_;  // empty: none
+  uint32_t noticeUntil_ = 0;
 };
 
 }  // namespace fl

@@ -74,6 +74,10 @@ class SdlPlatform final : public Platform {
     core_.ShowView(info);
     presenter_.SetTitle(core_.Title(/*helpKey=*/true));
   }
+  void Notify(const std::string& text) override {
+    constexpr uint32_t kNoticeFrames = 5 * 70;  // five seconds
+    presenter_.ShowNotice(text, static_cast<uint32_t>(core_.Clock().Frame()) + kNoticeFrames);
+  }
   void HoldEnding(int exitCode) override;
   ConsoleDevice* TextConsole() override { return TextScreenInWindow() ? &console_ : nullptr; }
 

@@ -1,5 +1,10 @@
 #include "platform/sdl/text_view.h"
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "console/text_console.h"
 #include "platform/help_overlay.h"
 
 namespace fl {
@@ -69,16 +74,50 @@ void DrawHelpView(TextView& view, SDL_Renderer* renderer, const SDL_Rect& area) 
   SDL_RenderCopy(renderer, view.help, nullptr, &dst);
 }
 
+void DrawNoticeView(TextView& view, SDL_Renderer* renderer, const std::string& text,
+                    const SDL_Rect& area) {
+  const Font& font = BuiltInFont();
+  // Whole font pixels, larger on a large window; one cell of margin.
+  const int scale = std::clamp(area.w / 640, 1, 3);
+  const int columns = std::max(area.w / (font.width * scale) - 2, 8);
+  if (view.notice == nullptr || view.noticeText != text || view.noticeScale != scale ||
+      view.noticeColumns != columns) {
+    if (view.notice != nullptr) SDL_DestroyTexture(view.notice);
+    view.notice = nullptr;
+    const std::vector<std::string> rows = WrapWords(text, static_cast<size_t>(columns));
+    const std::vector<std::string_view> lines(rows.begin(), rows.end());
+    const RgbaImage image = DrawHelpOverlay(font, lines, scale);
+    if (image.width == 0 || image.height == 0) return;
+    view.notice = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                    image.width, image.height);
+    if (view.notice == nullptr) return;
+    SDL_SetTextureBlendMode(view.notice, SDL_BLENDMODE_BLEND);
+    SDL_UpdateTexture(view.notice, nullptr, image.pixels.data(), image.width * 4);
+    view.noticeText = text;
+    view.noticeScale = scale;
+    view.noticeColumns = columns;
+    view.noticeW = image.width;
+    view.noticeH = image.height;
+  }
+  const SDL_Rect dst{area.x + (area.w - view.noticeW) / 2,
+                     area.y + std::max(area.h - view.noticeH - font.height * scale / 2, 0),
+                     view.noticeW, view.noticeH};
+  SDL_RenderCopy(renderer, view.notice, nullptr, &dst);
+}
+
 void ForgetTextView(TextView& view) {
   view.shown.Forget();
   if (view.help != nullptr) SDL_DestroyTexture(view.help);
   view.help = nullptr;
   view.helpScale = 0;
+  if (view.notice != nullptr) SDL_DestroyTexture(view.notice);
+  view.notice = nullptr;
 }
 
 void DestroyTextView(TextView& view) {
   if (view.screen != nullptr) SDL_DestroyTexture(view.screen);
   if (view.help != nullptr) SDL_DestroyTexture(view.help);
+  if (view.notice != nullptr) SDL_DestroyTexture(view.notice);
   view = TextView{};
 }
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pc/text_screen.h"
@@ -20,6 +21,11 @@ struct TextView {
 
   SDL_Texture* help = nullptr;
   int helpScale = 0;
+
+  SDL_Texture* notice = nullptr;
+  std::string noticeText;  // what the texture holds, at noticeScale, noticeColumns
+  int noticeScale = 0, noticeColumns = 0;
+  int noticeW = 0, noticeH = 0;
 };
 
 // Whether the screen at display frame `frame` differs from what the
@@ -34,6 +40,11 @@ bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& scre
 // The key help over `area` of the output, centred, as large as fits, and
 // within it however small the window.
 void DrawHelpView(TextView& view, SDL_Renderer* renderer, const SDL_Rect& area);
+
+// A notice (a saved file's path, or why not) at the bottom of `area`,
+// broken into rows between words to fit it.
+void DrawNoticeView(TextView& view, SDL_Renderer* renderer, const std::string& text,
+                    const SDL_Rect& area);
 
 // After a renderer reset: the textures' contents may be gone.
 void ForgetTextView(TextView& view);
