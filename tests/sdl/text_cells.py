@@ -15,8 +15,9 @@
 FONT is the console font file (gzip'd PSF) that the program was built
 with; it is read here on its own, so the glyphs are the font's, not the
 program's idea of them.  Glyph pixels are light grey (170, 170, 170) on
-black, 9 x 16 pixel cells (the ninth column blank), 720 x 400 pixels
-stretched over the window's 4:3 area.
+black, 9 x 16 pixel cells (the ninth column blank), 720 x 400 pixels at the
+largest whole scale that fits the window, centred (over its 4:3 area when
+the window is smaller).
 """
 import gzip
 import struct
@@ -64,14 +65,24 @@ def read_font(path):
     return glyphs, mapping
 
 
-def read_text_pixels(shot):
-    w, h = map(int, subprocess.check_output([IDENTIFY, "-format", "%w %h", shot]).split())
-    data = subprocess.check_output([CONVERT, shot, "-depth", "8", "rgb:-"])
-    if w * 3 > h * 4:
+def text_area(w, h):
+    """Where the window shows the text screen: at whole font pixels, centred,
+    once it is at least 720 x 400; otherwise over the 4:3 picture area."""
+    tw, th = COLS * CW, ROWS * CH
+    scale = min(w // tw, h // th)
+    if scale >= 1:
+        pw, ph = tw * scale, th * scale
+    elif w * 3 > h * 4:
         ph, pw = h, (h * 4 + 1) // 3
     else:
         pw, ph = w, (w * 3 + 2) // 4
-    x0, y0 = (w - pw) // 2, (h - ph) // 2
+    return (w - pw) // 2, (h - ph) // 2, pw, ph, scale
+
+
+def read_text_pixels(shot, crisp=False):
+    w, h = map(int, subprocess.check_output([IDENTIFY, "-format", "%w %h", shot]).split())
+    data = subprocess.check_output([CONVERT, shot, "-depth", "8", "rgb:-"])
+    x0, y0, pw, ph, scale = text_area(w, h)
     tw, th = COLS * CW, ROWS * CH
     out = []
     for j in range(th):
@@ -81,6 +92,20 @@ def read_text_pixels(shot):
             o = (y * w + x0 + (2 * i + 1) * pw // (2 * tw)) * 3
             row.append(tuple(data[o:o + 3]))
         out.append(row)
+    if crisp and scale >= 1:
+        # Every window pixel is its font pixel's: strokes all equally wide,
+        # black around.
+        bad = 0
+        for y in range(h):
+            for x in range(w):
+                o = (y * w + x) * 3
+                got = tuple(data[o:o + 3])
+                inside = x0 <= x < x0 + pw and y0 <= y < y0 + ph
+                want = out[(y - y0) // scale][(x - x0) // scale] if inside else BLACK
+                if got != want:
+                    bad += 1
+        if bad:
+            sys.exit("%d window pixels are not whole font pixels of the text screen" % bad)
     return out
 
 
@@ -91,7 +116,7 @@ def expected_cell(glyphs, mapping, ch):
 
 def rows(shot, font, expected_rows, cursor):
     glyphs, mapping = read_font(font)
-    pixels = read_text_pixels(shot)
+    pixels = read_text_pixels(shot, crisp=True)
     text = {}
     for row_text in expected_rows:
         r, _, t = row_text.partition("=")

@@ -88,6 +88,28 @@ test('the page loads without a console error and asks the first question at the 
     assert.ok(LitPixels(pixels, 0, 0, 32 * cellWidth, cellHeight) > 200, 'the prompt is drawn');
     assert.equal(LitPixels(pixels, 33 * cellWidth, 0, pixels.width, pixels.height), 0);
     assert.equal(LitPixels(pixels, 0, cellHeight, pixels.width, pixels.height), 0);
+    // Every font pixel a whole number of the window's pixels, the same for
+    // all, centred: in the 960 x 800 window with the key line below, 1.
+    const shown = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      const s = document.getElementById('stage').getBoundingClientRect();
+      return { w: r.width, h: r.height, x: r.x - s.x, y: r.y - s.y, sw: s.width, sh: s.height };
+    });
+    assert.equal(shown.w, pixels.width);
+    assert.equal(shown.h, pixels.height);
+    assert.ok(Math.abs(shown.x - (shown.sw - shown.w) / 2) <= 0.5, `centred across: ${JSON.stringify(shown)}`);
+    assert.ok(Math.abs(shown.y - (shown.sh - shown.h) / 2) <= 0.5, `centred down: ${JSON.stringify(shown)}`);
+    // Twice as large where twice fits, and the 4:3 area in a stage too small.
+    for (const [width, height, scale] of [[1600, 1000, 2], [700, 500, 0]]) {
+      await page.setViewport({ width, height, deviceScaleFactor: 1 });
+      const size = await page.waitForFunction((k) => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        const s = document.getElementById('stage').getBoundingClientRect();
+        const want = k > 0 ? [720 * k, 400 * k] : [Math.min(s.width, s.height * 4 / 3), Math.min(s.width, s.height * 4 / 3) * 3 / 4];
+        return Math.abs(r.width - want[0]) < 1 && Math.abs(r.height - want[1]) < 1 ? [r.width, r.height] : false;
+      }, { timeout: 5000 }, scale).then((h) => h.jsonValue(), () => null);
+      assert.ok(size !== null, `the text screen in a ${width} x ${height} window is not at scale ${scale}`);
+    }
     assert.deepEqual(errors, []);
   } finally {
     await close();

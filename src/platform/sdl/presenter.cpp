@@ -290,7 +290,11 @@ void Presenter::Present(uint32_t frame) {
     h = std::min(h, realH);
     if (originAtBottom_) top = outputH - h;
   }
-  const PictureArea area = PictureRect(w, h);
+  // Text at whole font pixels: strokes all as wide as one another.
+  const Font& font = BuiltInFont();
+  const PictureArea area =
+      picture ? PictureRect(w, h)
+              : TextScreenRect(w, h, TextScreenPixelWidth(font), TextScreenPixelHeight(font));
   const SDL_Rect dst{area.x, area.y + top, area.w, area.h};
   if (picture) {
     // A renderer without a GPU stretches slowly, so it gets the picture at

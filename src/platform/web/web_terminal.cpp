@@ -21,6 +21,8 @@ void TerminalConsole::Write(std::string_view bytes) {
 
 void TerminalConsole::ClearScreen() {}
 
+void TerminalConsole::DropTypedKeys() {}
+
 bool TerminalConsole::Interactive() const { return false; }
 
 void TerminalConsole::BeginLine() {}

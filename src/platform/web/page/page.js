@@ -84,12 +84,33 @@ const canvasContext = canvas.getContext('2d', { alpha: false });
 let imageData = null;
 const speaker = new Speaker();
 
+// The text screen at the largest whole scale of device pixels that the
+// stage holds, centred, so that every stroke is as wide as the next; the
+// picture, or a text screen in a smaller stage, fills the 4:3 area.
+const stage = document.getElementById('stage');
+function FitCanvas() {
+  const ratio = window.devicePixelRatio || 1;
+  const text = document.body.dataset.mode === 'text';
+  const scale = Math.floor(Math.min(stage.clientWidth * ratio / canvas.width,
+                                    stage.clientHeight * ratio / canvas.height));
+  if (text && scale >= 1) {
+    canvas.style.width = `${canvas.width * scale / ratio}px`;
+    canvas.style.height = `${canvas.height * scale / ratio}px`;
+    canvas.style.aspectRatio = 'auto';
+  } else {
+    canvas.style.width = canvas.style.height = canvas.style.aspectRatio = '';
+  }
+}
+new ResizeObserver(FitCanvas).observe(stage);
+window.addEventListener('resize', FitCanvas);
+
 // The whole screen, or only `rect` of it (a cursor's blink).
 function Present(rgba, width, height, rect) {
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
     imageData = null;
+    FitCanvas();
   }
   if (imageData === null || rect === undefined) {
     if (imageData === null) imageData = canvasContext.createImageData(width, height);
@@ -158,7 +179,10 @@ var Module = {
   flPage: {
     present: Present,
     speaker: speaker,
-    mode: (mode) => { document.body.dataset.mode = mode; },
+    mode: (mode) => {
+      document.body.dataset.mode = mode;
+      FitCanvas();
+    },
     // The program words both.
     view: (title, line) => {
       document.title = title;
