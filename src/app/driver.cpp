@@ -227,7 +227,8 @@ void RunCycle() {
 bool ViewLoopPass() {
   gLastKey = PollKey();
   ActOnKey(gLastKey);
-  if (gLiveTurning && IsTurningKey(gLastKey)) TurnLive();
+  // A drag's turns are drawn at once, as --live draws every turn.
+  if ((gLiveTurning || gPlatform->LastKeyFromPointer()) && IsTurningKey(gLastKey)) TurnLive();
   RotatePalette(gPaletteOffset);
   WaitRetrace();
   if (gFramePauseMs > 0) gPlatform->Delay(static_cast<uint16_t>(gFramePauseMs));

@@ -32,8 +32,15 @@ void Input::Pump() {
       case SDL_KEYDOWN: OnKeyDown(e.key); break;
       case SDL_TEXTINPUT: OnText(e.text.text); break;
       case SDL_MOUSEBUTTONDOWN:
-        // A click hides the key help and is taken by it.
-        if (presenter_.HelpShown()) presenter_.SetHelp(false);
+      case SDL_MOUSEBUTTONUP: OnButton(e.button); break;
+      case SDL_MOUSEMOTION:
+        if ((e.motion.state & SDL_BUTTON_LMASK) != 0 && core_.Graphics())
+          Point(turning_.Move(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEWHEEL:
+        if (core_.Graphics())
+          Point(PointerTurning::Wheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y
+                                                                                  : e.wheel.y));
         break;
       default: break;
     }
@@ -56,6 +63,12 @@ bool ModifierOnly(SDL_Keycode sym) {
 }
 
 }  // namespace
+
+void Input::ForgetPointer() {
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
+  turning_.Release();
+}
 
 void Input::AwaitDismissal(const std::function<void()>& present) {
   SDL_PumpEvents();
@@ -110,6 +123,24 @@ void Input::OnKeyDown(const SDL_KeyboardEvent& key) {
     case KeyAction::Kind::ToggleFullscreen: presenter_.ToggleFullscreen(); break;
     case KeyAction::Kind::None: break;
   }
+}
+
+void Input::OnButton(const SDL_MouseButtonEvent& button) {
+  if (button.button != SDL_BUTTON_LEFT) return;
+  if (button.type == SDL_MOUSEBUTTONUP) {
+    turning_.Release();
+    return;
+  }
+  // A click hides the key help and is taken by it.
+  if (presenter_.HelpShown()) {
+    presenter_.SetHelp(false);
+    return;
+  }
+  if (core_.Graphics()) turning_.Press(button.x, button.y);
+}
+
+void Input::Point(const std::string& keys) {
+  for (const char key : keys) core_.Keys().Point(static_cast<uint8_t>(key));
 }
 
 void Input::OnText(const char* utf8) {

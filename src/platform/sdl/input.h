@@ -1,13 +1,16 @@
-// The window's events: key presses as the PC's keys into the keyboard, the
-// key help (F1) and full screen (Alt+Enter) on the presenter, the window
+// The window's events: key presses as the PC's keys into the keyboard, a
+// drag and the wheel as turning keys, the key help (F1) and full screen
+// (Alt+Enter) on the presenter, the window
 // closed as a quit, exposure and device resets as a redraw.
 #pragma once
 
 #include <SDL.h>
 
 #include <functional>
+#include <string>
 
 #include "platform/machine_core.h"
+#include "platform/pointer_turning.h"
 #include "platform/sdl/presenter.h"
 
 namespace fl {
@@ -24,6 +27,9 @@ class Input {
   void Wait(int ms);
   // Forgets the key presses that wait: keys typed into a hidden window.
   void DropWaitingKeys();
+  // A drag or wheel motion from before now turns nothing: the picture it
+  // was made over is gone.
+  void ForgetPointer();
   // Draws with `present` until a new key press, a click, the window closed,
   // or a break or quit request.  Keys and clicks that wait already do not
   // count.
@@ -32,10 +38,13 @@ class Input {
  private:
   void OnKeyDown(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8);
+  void OnButton(const SDL_MouseButtonEvent& button);
+  void Point(const std::string& keys);
 
   MachineCore& core_;
   Presenter& presenter_;
   bool dropText_ = false;
+  PointerTurning turning_;
 };
 
 }  // namespace fl

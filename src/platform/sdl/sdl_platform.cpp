@@ -56,6 +56,7 @@ class SdlPlatform final : public Platform {
   bool KeyAvailable() override { return core_.KeyAvailable(); }
   uint8_t ReadKey() override { return core_.ReadKey(); }
   bool PeekKey(Keystroke& next) override { return core_.PeekKey(next); }
+  bool LastKeyFromPointer() const override { return core_.Keys().LastReadFromPointer(); }
   PicturesDue BeginKeyPoll() override {
     input_.Pump();
     return core_.BeginKeyPoll();
@@ -139,6 +140,7 @@ void SdlPlatform::SetVideoMode(uint16_t mode) {
     RestoreTextMode();
     return;
   }
+  input_.ForgetPointer();
   core_.SetGraphics(true);
   presenter_.AllowScreenSaver(false);
   if (!mute_) sound_.Open(core_.Divisor());

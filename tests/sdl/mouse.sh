@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The mouse in a real window, without --live: a drag across turns the
+# landscape about the vertical axis and a drag up tilts it, one step per 16
+# pixels, each drawn at once; the wheel rolls it; the picture is then
+# exactly the headless one after the same keys and "r".  A drag on the text
+# screen turns nothing.
+source "$(dirname "$0")/lib.sh"
+start_x
+make_maps
+
+SEED=4242
+# Right 40 px: two steps, "h h"; up 20 px: one, "u"; a notch of the wheel
+# away from the user: "9".
+reference_picture $SEED 30 'hhu9r{snap}'
+
+start_app --seed $SEED
+WID=$(wait_window)
+sleep 0.3
+# On the text screen: nothing to turn, the first view starts at rest.
+xdotool mousemove --window "$WID" 300 300 mousedown 1 mousemove --window "$WID" 400 250 mouseup 1
+answer 30 ""
+WID=$(wait_view)
+settled_shot "$WID" "$WORK/first.png"
+mkdir "$WORK/first"
+ln -s "$WORK/MAPS" "$WORK/first/MAPS"
+headless_snapshot "$BIN" "$WORK/first" $SEED 30 "" '{snap}' >/dev/null || fail "headless run failed"
+python3 "$HERE/picture.py" sample "$WORK/first.png" "$WORK/first.ppm"
+[ "$(differing_pixels "$WORK/first.ppm" "$WORK/first/screen-001.png")" = "0" ] ||
+  fail "a drag on the text screen turned the landscape"
+
+xdotool mousemove --window "$WID" 400 300 mousedown 1
+for x in 410 420 430 440; do
+  xdotool mousemove --window "$WID" $x 300
+  sleep 0.05
+done
+xdotool mousemove --window "$WID" 440 290
+xdotool mousemove --window "$WID" 440 280
+xdotool mouseup 1
+xdotool click 4
+settled_shot "$WID" "$WORK/shot.png"
+python3 "$HERE/picture.py" sample "$WORK/shot.png" "$WORK/shown.ppm"
+diff=$(differing_pixels "$WORK/shown.ppm" "$WORK/screen-001.png")
+[ "$diff" = "0" ] || fail "after the drag and the wheel the window differs from the headless picture in $diff pixels"
+
+xdotool key Escape
+answer -1
+wait_exit 10
+[ "$EXIT_CODE" = "0" ] || fail "the run ended with $EXIT_CODE, not 0"
+echo "PASS"
