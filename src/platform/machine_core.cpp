@@ -87,10 +87,12 @@ bool MachineCore::Silence() {
 void MachineCore::ShowView(const ViewInfo& view) {
   view_ = view;
   haveView_ = true;
+  shownOnce_ = true;
 }
 
 std::string MachineCore::Title(bool helpKey) const {
-  return ViewTitle(haveView_ ? &view_ : nullptr, helpKey);
+  if (haveView_) return ViewTitle(&view_, helpKey);
+  return ViewTitle(nullptr, helpKey, shownOnce_ ? std::optional(view_.seed) : std::nullopt);
 }
 
 std::string MachineCore::ViewLineText() const {

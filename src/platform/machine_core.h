@@ -74,6 +74,7 @@ class MachineCore {
 
   // The landscape on the screen, named while the graphics screen shows it.
   void ShowView(const ViewInfo& view);
+  // At the questions after a landscape, the title keeps its seed.
   std::string Title(bool helpKey) const;
   std::string ViewLineText() const;  // empty while none is shown
 
@@ -92,6 +93,7 @@ class MachineCore {
   uint32_t divisor_ = 0;
   ViewInfo view_;
   bool haveView_ = false;
+  bool shownOnce_ = false;  // view_ holds the last landscape's seed
 };
 
 }  // namespace fl

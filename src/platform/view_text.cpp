@@ -34,9 +34,13 @@ std::string ViewLine(const ViewInfo& view) {
   return line;
 }
 
-std::string ViewTitle(const ViewInfo* view, bool helpKey) {
+std::string ViewTitle(const ViewInfo* view, bool helpKey, std::optional<uint32_t> lastSeed) {
   std::string title = kProgramName;
-  if (view != nullptr) title += kDash + ViewLine(*view);
+  if (view != nullptr) {
+    title += kDash + ViewLine(*view);
+  } else if (lastSeed) {
+    title += kDash + ("last seed " + std::to_string(*lastSeed));
+  }
   if (helpKey) title += std::string(kDash) + "F1: keys";
   return title;
 }

@@ -3,6 +3,8 @@
 // every back end says the same.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -15,9 +17,11 @@ constexpr char kProgramName[] = "fractal-landscape";
 // at once.  UTF-8: the name's bytes read as Latin-1, control codes as "?".
 std::string ViewLine(const ViewInfo& view);
 
-// The program's name, the landscape shown (nullptr: none) and, for a back end
-// that has the key help, "F1: keys", joined by dashes.
-std::string ViewTitle(const ViewInfo* view, bool helpKey);
+// The program's name, the landscape shown (nullptr: none; then, at the
+// questions after a landscape, "last seed N", so that it can be had again)
+// and, for a back end that has the key help, "F1: keys", joined by dashes.
+std::string ViewTitle(const ViewInfo* view, bool helpKey,
+                      std::optional<uint32_t> lastSeed = std::nullopt);
 
 // The title of a window that keeps the last screen of a run that a message
 // ended (exit code 255: the break key; otherwise a runtime error), saying

@@ -163,7 +163,7 @@ TEST_F(MachineCoreTest, EnteringGraphicsClearsDisplayMemory) {
   EXPECT_FALSE(core.Graphics());
 }
 
-TEST_F(MachineCoreTest, TitleNamesTheLandscapeOnlyWhileItsPictureShows) {
+TEST_F(MachineCoreTest, TitleNamesTheLandscapeOnlyWhileItsPictureShowsThenKeepsItsSeed) {
   FakeBackEnd back;
   PlatformConfig config = Config("");
   MachineCore core(config, RunKind::Interactive, back.Hooks());
@@ -178,7 +178,7 @@ TEST_F(MachineCoreTest, TitleNamesTheLandscapeOnlyWhileItsPictureShows) {
       "fractal-landscape \xE2\x80\x94 granularity 30, TOPO, seed 7, live \xE2\x80\x94 F1: keys");
   EXPECT_EQ(core.Title(false), "fractal-landscape \xE2\x80\x94 granularity 30, TOPO, seed 7, live");
   core.SetGraphics(false);
-  EXPECT_EQ(core.Title(true), "fractal-landscape \xE2\x80\x94 F1: keys");
+  EXPECT_EQ(core.Title(true), "fractal-landscape \xE2\x80\x94 last seed 7 \xE2\x80\x94 F1: keys");
   EXPECT_EQ(core.ViewLineText(), "");
 }
 

@@ -40,6 +40,15 @@ TEST(ViewText, TitleTellsTheLandscapeWhetherTurningIsLiveAndTheHelpKeyWhereThere
   }
 }
 
+TEST(ViewText, AtTheQuestionsTheTitleKeepsTheLastLandscapesSeed) {
+  EXPECT_EQ(ViewTitle(nullptr, true, 99u),
+            "fractal-landscape \xE2\x80\x94 last seed 99 \xE2\x80\x94 F1: keys");
+  EXPECT_EQ(ViewTitle(nullptr, false, 4294967295u),
+            "fractal-landscape \xE2\x80\x94 last seed 4294967295");
+  const ViewInfo shown{20, "VOLCANO", 7, false};
+  EXPECT_EQ(ViewTitle(&shown, true, 99u), ViewTitle(&shown, true)) << "a view names its own";
+}
+
 TEST(ViewText, TheTitleOfAnEndedRunSaysWhyAndHowToCloseTheWindow) {
   EXPECT_EQ(EndedTitle(255),
             "fractal-landscape \xE2\x80\x94 ended by Ctrl+C \xE2\x80\x94 a key or a click closes "

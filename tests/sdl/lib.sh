@@ -48,6 +48,8 @@ start_x() {
   # XShm drawing: cheap and pixel-exact without a GPU.
   export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
   export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw"
+  # The window's remembered place is the run's own, never the user's.
+  export XDG_CONFIG_HOME="$WORK/config"
 }
 
 # Palette files whose every colour is unique, so a screenshot tells which

@@ -178,7 +178,8 @@ test('Escape brings the questions back, a negative granularity ends the run, and
     await page.keyboard.press('Escape');
     await WaitForMode(page, 'text');
     assert.deepEqual(PromptCells(await CanvasPixels(page), 32), firstPrompt, 'the prompt stands at the top again');
-    assert.equal(await page.title(), 'fractal-landscape', 'the title names no landscape at the prompt');
+    assert.equal(await page.title(), `fractal-landscape \u2014 last seed ${kSeed}`,
+      'the title names no landscape at the prompt, only the last one\'s seed');
     assert.equal(await page.$eval('#view', (e) => e.textContent), '', 'nor does the line');
 
     await page.keyboard.type('-1');

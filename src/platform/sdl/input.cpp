@@ -19,10 +19,14 @@ void Input::Pump() {
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE: RequestQuit(); break;
-          case SDL_WINDOWEVENT_SHOWN:
-          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_MOVED: presenter_.WindowChanged(); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESTORED: presenter_.Redraw(); break;
+          case SDL_WINDOWEVENT_RESTORED:
+            presenter_.WindowChanged();
+            presenter_.Redraw();
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED: presenter_.Redraw(); break;
           default: break;
         }
         break;

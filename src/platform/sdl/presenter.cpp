@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cctype>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "platform/help_overlay.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/x11_window.h"
 #include "platform/view_text.h"
+#include "platform/window_memory.h"
 
 namespace fl {
 
@@ -64,6 +67,13 @@ Presenter::~Presenter() {
   // without an X error, which Xlib would answer with exit code 1 once SDL
   // has put its own handler back; the process is about to end anyway.
   if (X11WindowLost()) return;
+  if (window_ != nullptr && windowed_.w > 0 && windowed_.h > 0) {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    std::string error;
+    if (!SaveWindowPlace({windowed_.x, windowed_.y, windowed_.w, windowed_.h, full}, error))
+      std::fprintf(stderr, "%s: the window's place is not remembered: %s\n", kProgramName,
+                   error.c_str());
+  }
   DestroyTextView(textView_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -71,7 +81,7 @@ Presenter::~Presenter() {
   SDL_Quit();
 }
 
-bool Presenter::Open(int scale, std::string& error) {
+bool Presenter::Open(int scale, bool scaleGiven, std::string& error) {
   // Our own handlers make SIGINT the break key and SIGTERM a quit request.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the 70 Hz clock paces us, not the monitor
@@ -104,18 +114,37 @@ bool Presenter::Open(int scale, std::string& error) {
 
   scale = std::max(1, scale);
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  const bool haveUsable = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  if (haveUsable) {
     while (scale > 1 && (kScreenWidth * scale > usable.w || kPictureHeight * scale > usable.h))
       --scale;
   }
-  window_ = SDL_CreateWindow(kProgramName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, kPictureHeight * scale,
+  SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                 kScreenWidth * scale, kPictureHeight * scale};
+  if (const std::optional<WindowPlace> last = scaleGiven ? std::nullopt : LoadWindowPlace()) {
+    place.w = std::max(last->width, kScreenWidth);
+    place.h = std::max(last->height, kPictureHeight);
+    if (haveUsable) {
+      place.w = std::min(place.w, std::max(usable.w, kScreenWidth));
+      place.h = std::min(place.h, std::max(usable.h, kPictureHeight));
+    }
+    // Only a place on the desktop as it is now: a screen since unplugged
+    // must not leave the window out of sight.
+    const SDL_Rect at{last->x, last->y, place.w, place.h};
+    SDL_Rect seen;
+    if (!haveUsable ||
+        (SDL_IntersectRect(&at, &usable, &seen) && seen.w >= at.w / 2 && seen.h >= at.h / 2)) {
+      place.x = last->x;
+      place.y = last->y;
+    }
+    fullscreenAtShow_ = last->fullscreen;
+  }
+  window_ = SDL_CreateWindow(kProgramName, place.x, place.y, place.w, place.h,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     error = noWindow + OneLine(SDL_GetError()) + useHeadless;
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kScreenWidth, kPictureHeight);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr &&
       RendersOnCpuThroughGl(renderer_)) {
@@ -139,8 +168,10 @@ bool Presenter::Open(int scale, std::string& error) {
     return false;
   }
   // Only now: an OpenGL renderer replaces the window's X11 window with one
-  // of its own.
+  // of its own, and its size hints with none.
   GuardX11Window(window_);
+  SDL_SetWindowMinimumSize(window_, kScreenWidth, kPictureHeight);
+  WindowChanged();
   // The screen saver may run while the prompts wait.
   AllowScreenSaver(true);
   return true;
@@ -154,7 +185,20 @@ void Presenter::SetContent(Content content) {
 void Presenter::Show() {
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
+  if (fullscreenAtShow_) {
+    fullscreenAtShow_ = false;
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
   redraw_ = true;
+}
+
+void Presenter::WindowChanged() {
+  if (window_ == nullptr || X11WindowLost()) return;
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP |
+                                      SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
+    return;
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
 }
 
 void Presenter::Hide() {
@@ -172,6 +216,11 @@ void Presenter::SetTitle(const std::string& title) {
   const bool switched = !utf8 && std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
   SDL_SetWindowTitle(window_, title.c_str());
   if (switched) std::setlocale(LC_CTYPE, saved.c_str());
+  // Tools that read the legacy name in any locale find it in Latin-1.
+  std::string legacy = title;
+  for (size_t at; (at = legacy.find("\xE2\x80\x94")) != std::string::npos;)
+    legacy.replace(at, 3, "-");
+  SetX11LegacyName(Utf8ToTextCodes(legacy));
 }
 
 void Presenter::AllowScreenSaver(bool allow) {

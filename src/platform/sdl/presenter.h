@@ -27,9 +27,12 @@ class Presenter {
   Presenter& operator=(const Presenter&) = delete;
 
   // SDL's video and a hidden window of up to `scale` times the picture's
-  // size.  False with a one-line reason when no window the user can see
-  // opens.
-  bool Open(int scale, std::string& error);
+  // size, or, unless `scaleGiven`, of the size, place and full screen the
+  // last run left (window_memory.h).  False with a one-line reason when no
+  // window the user can see opens.
+  bool Open(int scale, bool scaleGiven, std::string& error);
+  // The window moved or changed size: remembered when it is not full screen.
+  void WindowChanged();
 
   // Display memory and its colour registers, the text screen, or nothing.
   void SetContent(Content content);
@@ -74,7 +77,9 @@ class Presenter {
   ShownPicture shown_;
   TextView textView_;
   bool helpShown_ = false;
-  std::string notice_;  // empty: none
+  bool fullscreenAtShow_ = false;  // as the last run left it
+  SDL_Rect windowed_{0, 0, 0, 0};  // the window's place when not full screen
+  std::string notice_;             // empty: none
   uint32_t noticeUntil_ = 0;
 };
 

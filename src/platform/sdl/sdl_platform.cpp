@@ -30,6 +30,7 @@ class SdlPlatform final : public Platform {
   explicit SdlPlatform(PlatformConfig config)
       : startNs_(MonotonicNs()),
         scale_(config.scale),
+        scaleGiven_(config.scaleGiven),
         mute_(config.mute),
         terminal_(config.terminal),
         core_(config, MachineCore::Run::Interactive,
@@ -91,6 +92,7 @@ class SdlPlatform final : public Platform {
 
   const int64_t startNs_;
   const int scale_;
+  const bool scaleGiven_;
   const bool mute_;
   const bool terminal_;
   MachineCore core_;
@@ -102,7 +104,7 @@ class SdlPlatform final : public Platform {
 };
 
 bool SdlPlatform::Open(std::string& error) {
-  if (!presenter_.Open(scale_, error)) return false;
+  if (!presenter_.Open(scale_, scaleGiven_, error)) return false;
   input_.Start();
   presenter_.SetTitle(core_.Title(/*helpKey=*/true));
   if (TextScreenInWindow()) {

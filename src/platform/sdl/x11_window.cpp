@@ -15,10 +15,14 @@ using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 
 using GetGeometry = int (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*,
                             unsigned*, unsigned*);
+using ChangeProperty = int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
+using Flush = int (*)(Display*);
 
 Window gWatched = 0;
 Display* gDisplay = nullptr;
 GetGeometry gGetGeometry = nullptr;
+ChangeProperty gChangeProperty = nullptr;
+Flush gFlush = nullptr;
 bool gLost = false;
 bool gInstalled = false;
 ErrorHandler gPrevious = nullptr;
@@ -55,6 +59,8 @@ void GuardX11Window(SDL_Window* window) {
   if (xlib == nullptr) return;
   auto setHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
   gGetGeometry = reinterpret_cast<GetGeometry>(dlsym(xlib, "XGetGeometry"));
+  gChangeProperty = reinterpret_cast<ChangeProperty>(dlsym(xlib, "XChangeProperty"));
+  gFlush = reinterpret_cast<Flush>(dlsym(xlib, "XFlush"));
   dlclose(xlib);  // still loaded by SDL
   if (setHandler == nullptr) return;
   gPrevious = setHandler(&OnXError);
@@ -90,6 +96,19 @@ bool X11WindowSize(int& w, int& h) {
   (void)w;
   (void)h;
   return false;
+#endif
+}
+
+void SetX11LegacyName(const std::string& latin1) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (gWatched == 0 || gLost || gChangeProperty == nullptr || gDisplay == nullptr) return;
+  constexpr Atom kWmName = 39, kString = 31;  // XA_WM_NAME, XA_STRING
+  gChangeProperty(gDisplay, gWatched, kWmName, kString, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(latin1.data()),
+                  static_cast<int>(latin1.size()));
+  if (gFlush != nullptr) gFlush(gDisplay);
+#else
+  (void)latin1;
 #endif
 }
 

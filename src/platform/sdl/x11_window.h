@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace fl {
 
 // Watches `window` when it is an X11 window; nothing otherwise.
@@ -17,5 +19,10 @@ bool X11WindowLost();
 // (without a window manager a full-screen request changes SDL's idea but not
 // the window).  False when the window is not an X11 one.
 bool X11WindowSize(int& w, int& h);
+
+// Sets the legacy window name (WM_NAME) of the watched window to `latin1`
+// as a STRING, which every tool reads whatever its locale; the window's
+// UTF-8 name (_NET_WM_NAME) is SDL's.
+void SetX11LegacyName(const std::string& latin1);
 
 }  // namespace fl

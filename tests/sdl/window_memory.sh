@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The window as people expect it: found by its legacy name in any locale;
+# its size and place remembered in $XDG_CONFIG_HOME/fractal-landscape/ from
+# one run to the next (a bad file ignored, --scale given first); at the
+# questions the title keeps the last seed; under a window manager its
+# minimum size holds and full screen is remembered too.
+source "$(dirname "$0")/lib.sh"
+start_x
+make_maps
+SETTINGS="$XDG_CONFIG_HOME/fractal-landscape/window"
+
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
+}
+expect_geometry() {
+  local got=""
+  for _ in $(seq 30); do
+    got=$(geometry "$1")
+    [ "$got" = "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "$3: the window is $got, not $2"
+}
+quit() {
+  answer -1
+  wait_exit 10
+  [ "$EXIT_CODE" = "0" ] || fail "the run ended with $EXIT_CODE, not 0"
+}
+
+start_app --seed 5
+WID=$(wait_window)
+found=$(LC_ALL=C xdotool search --name '^fractal-landscape - F1: keys$' | head -1)
+[ "$found" = "$WID" ] || fail "xdotool search --name does not find the window by its legacy name"
+expect_geometry "$WID" 960x720+160+152 "at first"
+xdotool windowsize "$WID" 800 600
+xdotool windowmove "$WID" 50 60
+expect_geometry "$WID" 800x600+50+60 "moved"
+answer 20 ""
+wait_view >/dev/null
+xdotool key Escape
+wait_text_screen "$WID"
+want='_NET_WM_NAME(UTF8_STRING) = "fractal-landscape — last seed 5 — F1: keys"'
+title=$(window_title "$WID")
+[ "$title" = "$want" ] || fail "at the questions the title is $title, not $want"
+quit
+[ "$(cat "$SETTINGS")" = "window 50 60 800 600 0" ] || fail "remembered: $(cat "$SETTINGS")"
+
+rm -f "$WORK/in"
+start_app --seed 5
+WID=$(wait_window)
+expect_geometry "$WID" 800x600+50+60 "the next run"
+quit
+
+rm -f "$WORK/in"
+start_app --seed 5 --scale 1
+WID=$(wait_window)
+expect_geometry "$WID" 320x240+480+392 "with --scale 1"
+quit
+
+printf 'window 1 2 three\n\x01\xff' >"$SETTINGS"
+rm -f "$WORK/in"
+start_app --seed 5
+WID=$(wait_window)
+expect_geometry "$WID" 960x720+160+152 "after a bad settings file"
+quit
+
+# Under a window manager.
+need openbox
+openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+WM=$!
+trap 'kill "$WM" 2>/dev/null || true; cleanup' EXIT
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #" && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id #" || fail "openbox did not start"
+rm -f "$WORK/in" "$SETTINGS"
+start_app --seed 5
+WID=$(wait_window)
+xprop -id "$WID" WM_NORMAL_HINTS | grep -q "minimum size: 320 by 240" ||
+  fail "no minimum size reaches the window manager: $(xprop -id "$WID" WM_NORMAL_HINTS)"
+xdotool windowsize "$WID" 100 80
+sleep 0.5
+read -r w h <<<"$(geometry "$WID" | sed 's/[x+]/ /g' | awk '{print $1, $2}')"
+[ "$w" -ge 320 ] && [ "$h" -ge 240 ] || fail "the window manager made the window ${w}x$h"
+xdotool key alt+Return
+expect_geometry "$WID" 1280x1024+0+0 "full screen"
+quit
+grep -q '^window .* 1$' "$SETTINGS" || fail "full screen not remembered: $(cat "$SETTINGS")"
+grep -q '^window .* 1280 1024 1$' "$SETTINGS" && fail "the full screen's size was taken for the window's"
+rm -f "$WORK/in"
+start_app --seed 5
+WID=$(wait_window)
+expect_geometry "$WID" 1280x1024+0+0 "the next run, full screen"
+quit
+echo "PASS"
