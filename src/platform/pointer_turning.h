@@ -13,8 +13,9 @@
 
 namespace fl {
 
-// Travel for one step, in the picture's own pixels (320 across): a drag
-// across the whole picture turns it 32 steps, about once round.
+// Travel for one step, in the picture's own pixels as they go across (320
+// to its width), whichever way it goes: a drag across the whole picture
+// turns it 32 steps, about once round.
 constexpr double kPointerTurnDistance = 10.0;
 // Keys handed out at once, the redraw among them: they fit the PC's
 // 15-key buffer with room to spare.
@@ -22,7 +23,8 @@ constexpr int kPointerTurnKeysAtOnce = 13;
 
 class PointerTurning {
  public:
-  // The held pointer moved by (dx, dy) picture pixels, y downwards.
+  // The held pointer moved by (dx, dy), measured as kPointerTurnDistance,
+  // y downwards.
   void Move(double dx, double dy);
   // Let go: the travel towards the next step is forgotten.
   void Release();

@@ -31,3 +31,5 @@ foreach(file ${FL_PAGE_FILES})
   list(APPEND FL_SITE_PAGE_OUTPUTS ${FL_SITE_DIR}/${name})
 endforeach()
 add_custom_target(site-page ALL DEPENDS ${FL_SITE_PAGE_OUTPUTS})
+# A palette the page has not got is named by itself, with those it has.
+target_compile_definitions(fl_app PRIVATE FL_BUILT_IN_PALETTES)
