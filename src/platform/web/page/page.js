@@ -131,8 +131,8 @@ document.addEventListener('visibilitychange', () => {
 // ---- The screen: the program's pixels, and the monitor that shows them --
 
 // The program's own pixels, 640 x 400 (text) or 320 x 200 (graphics).
-const screen = $('screen');
-const screenContext = screen.getContext('2d', { alpha: false });
+const source = $('screen');
+const sourceContext = source.getContext('2d', { alpha: false });
 let imageData = null;
 const monitor = $('monitor');
 const monitorContext = monitor.getContext('2d', { alpha: false });
@@ -140,21 +140,21 @@ const stage = $('stage');
 
 // The whole screen, or only `rect` of it (a cursor's blink).
 function Present(rgba, width, height, rect) {
-  if (screen.width !== width || screen.height !== height) {
-    screen.width = width;
-    screen.height = height;
+  if (source.width !== width || source.height !== height) {
+    source.width = width;
+    source.height = height;
     imageData = null;
   }
   if (imageData === null || rect === undefined) {
-    if (imageData === null) imageData = screenContext.createImageData(width, height);
+    if (imageData === null) imageData = sourceContext.createImageData(width, height);
     imageData.data.set(rgba);
-    screenContext.putImageData(imageData, 0, 0);
+    sourceContext.putImageData(imageData, 0, 0);
   } else {
     for (let y = rect.y; y < rect.y + rect.h; ++y) {
       const start = (y * width + rect.x) * 4;
       imageData.data.set(rgba.subarray(start, start + rect.w * 4), start);
     }
-    screenContext.putImageData(imageData, 0, 0, rect.x, rect.y, rect.w, rect.h);
+    sourceContext.putImageData(imageData, 0, 0, rect.x, rect.y, rect.w, rect.h);
   }
   ShowOnMonitor();
 }
@@ -180,27 +180,30 @@ let placement = null;
 
 function ShowOnMonitor() {
   if (document.hidden || monitor.width === 0) return;
-  placement = ScreenPlacement(screen.width, screen.height, monitor.width, monitor.height);
+  placement = ScreenPlacement(source.width, source.height, monitor.width, monitor.height);
   placement.x = Math.floor((monitor.width - placement.w) / 2);
   placement.y = Math.floor((monitor.height - placement.h) / 2);
   monitorContext.fillStyle = '#000';
   monitorContext.fillRect(0, 0, monitor.width, monitor.height);
   monitorContext.imageSmoothingEnabled = !placement.crisp;
   monitorContext.imageSmoothingQuality = 'high';
-  monitorContext.drawImage(screen, 0, 0, screen.width, screen.height,
+  monitorContext.drawImage(source, 0, 0, source.width, source.height,
     placement.x, placement.y, placement.w, placement.h);
 }
 
-// The monitor fills the largest 4:3 box of the stage; its pixels are the
-// device's, so the browser shows them one for one.
+// The monitor fills the largest 4:3 box of the stage, at whole CSS pixels
+// from the stage's corner; its pixels are the device's, so the browser
+// shows them one for one.
 function SizeMonitor() {
   const dpr = window.devicePixelRatio || 1;
-  const boxW = Math.min(stage.clientWidth, stage.clientHeight * 4 / 3);
-  const boxH = boxW * 3 / 4;
-  const w = Math.max(1, Math.floor(boxW * dpr));
-  const h = Math.max(1, Math.floor(boxH * dpr));
-  monitor.style.width = `${w / dpr}px`;
-  monitor.style.height = `${h / dpr}px`;
+  const boxW = Math.floor(Math.min(stage.clientWidth, stage.clientHeight * 4 / 3));
+  const boxH = Math.floor(boxW * 3 / 4);
+  const w = Math.max(1, Math.round(boxW * dpr));
+  const h = Math.max(1, Math.round(boxH * dpr));
+  monitor.style.width = `${boxW}px`;
+  monitor.style.height = `${boxH}px`;
+  monitor.style.left = `${Math.floor((stage.clientWidth - boxW) / 2)}px`;
+  monitor.style.top = `${Math.floor((stage.clientHeight - boxH) / 2)}px`;
   if (monitor.width !== w || monitor.height !== h) {
     monitor.width = w;
     monitor.height = h;
@@ -371,8 +374,8 @@ monitor.addEventListener('pointermove', (e) => {
   if (drag === null || e.pointerId !== drag.id) return;
   // CSS pixels to the picture's width in its own pixels (320 across),
   // the same measure both ways: the picture is placement.w device pixels
-  // across for screen.width of its own.
-  const perCss = (window.devicePixelRatio || 1) * screen.width / placement.w;
+  // across for source.width of its own.
+  const perCss = (window.devicePixelRatio || 1) * source.width / placement.w;
   const dx = (e.clientX - drag.x) * perCss;
   const dy = (e.clientY - drag.y) * perCss;
   drag.x = e.clientX;
