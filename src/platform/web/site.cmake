@@ -16,6 +16,8 @@ target_link_options(fractal-landscape PRIVATE
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1
+  # The page lists the palettes that are there, the files of its MAPS.
+  -sEXPORTED_RUNTIME_METHODS=[FS]
   --js-library ${PROJECT_SOURCE_DIR}/src/platform/web/page_library.js
   # The palettes as files of the program's own file system, found by the
   # same case-insensitive lookup as on disk.

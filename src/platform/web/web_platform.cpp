@@ -1,11 +1,9 @@
 #include "platform/web/web_platform.h"
 
-#include <dirent.h>
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -137,7 +135,7 @@ class WebPlatform final : public Platform {
     fl_page_audio_unlock();
     if (action.kind == WebKeyAction::Kind::Break) {
       RequestBreak();
-    } else if (!input_.empty()) {
+    } else if (inputNext_ < input_.size()) {
       input_.push_back(action.key);  // after the text that waits
       TypeWaitingInput();
     } else {
@@ -170,8 +168,11 @@ class WebPlatform final : public Platform {
   // page's text, then a drag's steps, which wait until the keys before them
   // are read so that each batch is drawn at once.
   void TypeWaitingInput() {
-    while (!input_.empty() && core_.Keys().Type(input_.front())) input_.pop_front();
-    if (!input_.empty() || !core_.Graphics() || core_.Keys().TypedWaiting() ||
+    while (inputNext_ < input_.size() && core_.Keys().Type(input_[inputNext_])) ++inputNext_;
+    if (inputNext_ < input_.size()) return;
+    input_.clear();
+    inputNext_ = 0;
+    if (!core_.Graphics() || core_.Keys().TypedWaiting() ||
         !turning_.HasSteps())
       return;
     for (const char key : turning_.TakeKeys(live_))
@@ -284,7 +285,8 @@ class WebPlatform final : public Platform {
 
   PointerTurning turning_;
   bool live_ = false;
-  std::deque<Keystroke> input_;  // waiting for room in the keyboard buffer
+  std::vector<Keystroke> input_;  // waiting for room in the keyboard buffer, from inputNext_
+  size_t inputNext_ = 0;
   bool mirrored_ = false;
   uint32_t mirroredRevision_ = 0;
 
@@ -294,23 +296,6 @@ class WebPlatform final : public Platform {
   ShownPicture shownPicture_;
   ShownText shownText_;
 };
-
-// The palettes built into the page, sorted: the files of its MAPS folder.
-std::string PaletteNames() {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir("/MAPS")) {
-    while (const dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".MAP") == 0)
-        names.push_back(name.substr(0, name.size() - 4));
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  std::string out;
-  for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
-  return out;
-}
 
 }  // namespace
 }  // namespace fl
@@ -353,12 +338,6 @@ extern "C" {
 
 [[gnu::used]] void fl_web_drag_end() {
   if (fl::gWebPlatform != nullptr) fl::gWebPlatform->DragEnded();
-}
-
-// The names of the palettes built in, separated by blanks.
-[[gnu::used]] const char* fl_web_palettes() {
-  static const std::string names = fl::PaletteNames();
-  return names.c_str();
 }
 
 }  // extern "C"

@@ -498,16 +498,12 @@ async function FetchWasm(url) {
   return bytes.buffer;
 }
 
-// A NUL-terminated string of the program's memory.
-function ProgramString(pointer) {
-  let end = pointer;
-  while (Module.HEAPU8[end] !== 0) ++end;
-  return new TextDecoder().decode(Module.HEAPU8.subarray(pointer, end));
-}
-
 function ProgramStarted() {
   programReady = true;
-  if (palettes.children.length === 0) ShowPalettes(ProgramString(Module._fl_web_palettes()).split(' '));
+  if (palettes.children.length === 0) {
+    ShowPalettes(Module.FS.readdir('/MAPS').filter((name) => /\.MAP$/.test(name))
+      .map((name) => name.slice(0, -4)).sort());
+  }
   $('loading').hidden = true;
   document.body.dataset.runtime = 'ready';
   // What came while the program loaded, in the order it came.
