@@ -2,26 +2,26 @@
 
 #include <cstdlib>
 
-#include "pc/random.h"
-
 namespace fl {
-
-Heightmap gHeightmap{};
-int16_t gGranularity = 0;
-GenerationCounts gGenerationCounts{};
 
 namespace {
 
 // The subdivision with its inputs held in registers: heights addressed
 // through row pointers, the granularity as the double it is multiplied as,
-// and the counts added up at the end.
+// the generator's state, and the counts added up at the end.
 class Plasma {
  public:
-  Plasma() : granularity_(gGranularity) {}
+  Plasma(TerrainState& terrain, RandomGenerator& random)
+      : terrain_(terrain),
+        map_(terrain.heightmap),
+        random_(random),
+        draws_(random),
+        granularity_(terrain.granularity) {}
   ~Plasma() {
-    gGenerationCounts.subdivideCalls += subdivided_;
-    gGenerationCounts.displacedMidpoints += displaced_;
-    gGenerationCounts.centreAverages += centred_;
+    random_ = draws_;
+    terrain_.generationCounts.subdivideCalls += subdivided_;
+    terrain_.generationCounts.displacedMidpoints += displaced_;
+    terrain_.generationCounts.centreAverages += centred_;
   }
 
   // Sets target from its two end heights and a displacement for a side
@@ -30,7 +30,7 @@ class Plasma {
   // independent of the values.
   void Displace(uint8_t& target, int endA, int endB, int32_t distance) {
     if (target != 0) return;
-    const double u = RandomReal();
+    const double u = RandomReal(draws_);
     const auto displacement = static_cast<int32_t>(((u * 10.0 - 5.0) * distance) * granularity_);
     // Clamp in 32 bits: huge granularities must plateau, not wrap.
     int32_t v = ((endA + endB) * 50 + displacement) / 100;
@@ -90,34 +90,43 @@ class Plasma {
   }
 
   // Row r, indexed by column - 1.
-  static uint8_t* Row(int r) { return &gHeightmap.at(r, 1); }
+  uint8_t* Row(int r) const { return &map_.at(r, 1); }
 
+  TerrainState& terrain_;
+  Heightmap& map_;
+  RandomGenerator& random_;
+  RandomGenerator draws_;  // a copy, so the heights' stores need not reload it
   const double granularity_;
   int32_t subdivided_ = 0, displaced_ = 0, centred_ = 0;
 };
 
 }  // namespace
 
-void GenerateLandscape() {
-  gGenerationCounts = GenerationCounts{};
-  gHeightmap.cells.fill(0);
+void GenerateLandscape(TerrainState& terrain, RandomGenerator& random) {
+  terrain.generationCounts = GenerationCounts{};
+  Heightmap& map = terrain.heightmap;
+  map.cells.fill(0);
 
   // One draw per corner, in this order, so a seed always gives the same map.
-  gHeightmap.at(1, 1) = static_cast<uint8_t>(RandomBelow(255) + 1);
-  gHeightmap.at(1, kGridSize) = static_cast<uint8_t>(RandomBelow(255) + 1);
-  gHeightmap.at(kGridSize, 1) = static_cast<uint8_t>(RandomBelow(255) + 1);
-  gHeightmap.at(kGridSize, kGridSize) = static_cast<uint8_t>(RandomBelow(255) + 1);
+  map.at(1, 1) = static_cast<uint8_t>(RandomBelow(random, 255) + 1);
+  map.at(1, kGridSize) = static_cast<uint8_t>(RandomBelow(random, 255) + 1);
+  map.at(kGridSize, 1) = static_cast<uint8_t>(RandomBelow(random, 255) + 1);
+  map.at(kGridSize, kGridSize) = static_cast<uint8_t>(RandomBelow(random, 255) + 1);
 
-  Subdivide(1, 1, kGridSize, kGridSize);
+  Subdivide(terrain, random, 1, 1, kGridSize, kGridSize);
 }
 
-void Subdivide(int16_t r1, int16_t c1, int16_t r2, int16_t c2) {
-  Plasma().Subdivide(r1, c1, r2, c2);
+void Subdivide(TerrainState& terrain, RandomGenerator& random, int16_t r1, int16_t c1, int16_t r2,
+               int16_t c2) {
+  Plasma(terrain, random).Subdivide(r1, c1, r2, c2);
 }
 
-void DisplaceMidpoint(int16_t ra, int16_t ca, int16_t rm, int16_t cm, int16_t rb, int16_t cb) {
-  Plasma().Displace(gHeightmap.at(rm, cm), gHeightmap.at(ra, ca), gHeightmap.at(rb, cb),
-                    std::abs(ra - rb) + std::abs(ca - cb));
+void DisplaceMidpoint(TerrainState& terrain, RandomGenerator& random, int16_t ra, int16_t ca,
+                      int16_t rm, int16_t cm, int16_t rb, int16_t cb) {
+  Heightmap& map = terrain.heightmap;
+  Plasma(terrain, random)
+      .Displace(map.at(rm, cm), map.at(ra, ca), map.at(rb, cb),
+                std::abs(ra - rb) + std::abs(ca - cb));
 }
 
 }  // namespace fl
