@@ -1,5 +1,5 @@
 // The page around the program: the canvas, the speaker, the mute control,
-// the address's options and the end of the run.  Loaded before the
+// the address's options, the end of a run and the start of the next.  Loaded before the
 // program's own fractal-landscape.js, which finds all of it in Module.
 'use strict';
 
@@ -128,7 +128,23 @@ muteButton.addEventListener('click', () => {
   muteButton.blur();
 });
 ShowMute();
-document.getElementById('again').addEventListener('click', () => location.reload());
+// Set while an ended run waits for the next: "Start again" begins it in the
+// same page.  After an abort nothing waits, and the page loads anew.
+let startAgain = null;
+document.getElementById('again').addEventListener('click', (event) => {
+  if (startAgain === null) {
+    location.reload();
+    return;
+  }
+  const start = startAgain;
+  startAgain = null;
+  errorLines.length = 0;
+  document.getElementById('end').hidden = true;
+  document.body.dataset.state = 'running';
+  // The keys belong to the program again.
+  event.currentTarget.blur();
+  start();
+});
 // A click is a gesture too: the sound may start with it.
 document.addEventListener('pointerdown', () => speaker.unlock());
 
@@ -145,17 +161,18 @@ var Module = {
     console.warn(text);
     errorLines.push(text);
   },
-  onExit: (code) => {
-    speaker.silence();
-    ShowEnd(code === 0 ? 'The program has ended.'
-      : code === 255 ? 'The program was stopped by the break key (exit code 255).'
-      : `The program has ended with exit code ${code}.`, code === 0);
-  },
   onAbort: (what) => {
     speaker.silence();
     ShowEnd(`The program stopped: ${what}`, false);
   },
   flPage: {
+    ended: (code, next) => {
+      speaker.silence();
+      startAgain = next;
+      ShowEnd(code === 0 ? 'The program has ended.'
+        : code === 255 ? 'The program was stopped by the break key (exit code 255).'
+        : `The program has ended with exit code ${code}.`, code === 0);
+    },
     present: Present,
     speaker: speaker,
     mode: (mode) => {
