@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "gfx/screen.h"
@@ -287,6 +288,29 @@ TEST_F(RendererTest, StaleRowBuffersShowInTheFirstPicture) {
   ClearScreen(gFramebuffer);
   Render();
   EXPECT_TRUE(Snapshot() == second);
+}
+
+TEST_F(RendererTest, EachViewKeepsItsOwnRowBuffers) {
+  // The stale lines of the test above, with two views of one map drawn in
+  // turn: a new view draws its first picture with them whatever the other
+  // left, and each goes on from its own last picture.
+  FillPyramid(map);
+  view.viewAngles = ViewAngles{264, 66, 0};
+  const auto other = std::make_unique<ViewState>();
+  other->projectionDistance = 100;
+  other->eyePosition = view.eyePosition;
+  other->viewAngles = view.viewAngles;
+  const auto draw = [this](ViewState& v) {
+    ClearScreen(gFramebuffer);
+    RenderLandscape(map, v, clip);
+    return Snapshot();
+  };
+  const Screen first = draw(view);
+  const Screen second = draw(view);
+  ASSERT_FALSE(first == second);
+  EXPECT_TRUE(draw(*other) == first) << "a new view, after another's pictures";
+  EXPECT_TRUE(draw(view) == second);
+  EXPECT_TRUE(draw(*other) == second);
 }
 
 TEST_F(RendererTest, RedrawPaintsOverTheOldPicture) {
