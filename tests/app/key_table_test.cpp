@@ -125,8 +125,7 @@ class ScreenKeys : public ::testing::Test {
   using Screen = std::array<uint8_t, kFramebufferSize>;
 
   void SetUp() override {
-    InitGraphics(run.clipWindow);
-    run.view.projectionDistance = 100;
+    StartUp(run);
     run.view.eyePosition = Point3{0.0, 0.0, -100.0};
     run.terrain.granularity = 40;
     SeedRandom(run.random, 12345);

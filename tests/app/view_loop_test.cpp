@@ -189,8 +189,7 @@ class LiveTurning : public ViewLoop {
 
   void SetUp() override {
     ViewLoop::SetUp();
-    InitGraphics(run.clipWindow);
-    run.view.projectionDistance = 100;
+    StartUp(run);
     run.view.eyePosition = Point3{0.0, 0.0, -100.0};
     run.terrain.granularity = 30;
     SeedRandom(run.random, 7);
