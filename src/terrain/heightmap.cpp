@@ -7,16 +7,13 @@ namespace fl {
 namespace {
 
 // The subdivision with its inputs held in registers: heights addressed
-// through row pointers, the granularity as the double it is multiplied as,
-// the generator's state, and the counts added up at the end.
+// through row pointers off the map's cells (passed down, so that no store
+// of a height makes them be read again), the granularity as the double it
+// is multiplied as, and the counts added up at the end.
 class Plasma {
  public:
   Plasma(TerrainState& terrain, RandomGenerator& random)
-      : terrain_(terrain),
-        map_(terrain.heightmap),
-        random_(random),
-        draws_(random),
-        granularity_(terrain.granularity) {}
+      : terrain_(terrain), random_(random), draws_(random), granularity_(terrain.granularity) {}
   ~Plasma() {
     random_ = draws_;
     terrain_.generationCounts.subdivideCalls += subdivided_;
@@ -40,36 +37,39 @@ class Plasma {
     ++displaced_;
   }
 
-  void Subdivide(int r1, int c1, int r2, int c2) {
+  // `cells`: the map's, row-major.
+  void Subdivide(uint8_t* cells, int r1, int c1, int r2, int c2) {
     const int mr = (r1 + r2) / 2;
     const int mc = (c1 + c2) / 2;
-    SetSidesAndCentre(r1, c1, r2, c2, mr, mc);
+    SetSidesAndCentre(cells, r1, c1, r2, c2, mr, mc);
     if (r2 - r1 > 2 || c2 - c1 > 2) {
       // Quarters at most 2 across stop there: done in place, not called.
       if (mr - r1 <= 2 && r2 - mr <= 2 && mc - c1 <= 2 && c2 - mc <= 2) {
-        Leaf(r1, c1, mr, mc);
-        Leaf(mr, c1, r2, mc);
-        Leaf(r1, mc, mr, c2);
-        Leaf(mr, mc, r2, c2);
+        Leaf(cells, r1, c1, mr, mc);
+        Leaf(cells, mr, c1, r2, mc);
+        Leaf(cells, r1, mc, mr, c2);
+        Leaf(cells, mr, mc, r2, c2);
       } else {
-        Subdivide(r1, c1, mr, mc);
-        Subdivide(mr, c1, r2, mc);
-        Subdivide(r1, mc, mr, c2);
-        Subdivide(mr, mc, r2, c2);
+        Subdivide(cells, r1, c1, mr, mc);
+        Subdivide(cells, mr, c1, r2, mc);
+        Subdivide(cells, r1, mc, mr, c2);
+        Subdivide(cells, mr, mc, r2, c2);
       }
     }
   }
 
  private:
-  [[gnu::always_inline]] void Leaf(int r1, int c1, int r2, int c2) {
-    SetSidesAndCentre(r1, c1, r2, c2, (r1 + r2) / 2, (c1 + c2) / 2);
+  [[gnu::always_inline]] void Leaf(uint8_t* cells, int r1, int c1, int r2, int c2) {
+    SetSidesAndCentre(cells, r1, c1, r2, c2, (r1 + r2) / 2, (c1 + c2) / 2);
   }
 
-  [[gnu::always_inline]] void SetSidesAndCentre(int r1, int c1, int r2, int c2, int mr, int mc) {
+  [[gnu::always_inline]] void SetSidesAndCentre(uint8_t* cells, int r1, int c1, int r2, int c2,
+                                                int mr, int mc) {
     ++subdivided_;
-    uint8_t* const top = Row(r1);
-    uint8_t* const middle = Row(mr);
-    uint8_t* const bottom = Row(r2);
+    // Row r, indexed by column - 1.
+    uint8_t* const top = cells + (r1 - 1) * kGridSize;
+    uint8_t* const middle = cells + (mr - 1) * kGridSize;
+    uint8_t* const bottom = cells + (r2 - 1) * kGridSize;
 
     // The sides in column c1, row r2, column c2, row r1, in this order; one
     // coordinate of each side's ends is shared, so its length is the other's
@@ -89,13 +89,9 @@ class Plasma {
     }
   }
 
-  // Row r, indexed by column - 1.
-  uint8_t* Row(int r) const { return &map_.at(r, 1); }
-
   TerrainState& terrain_;
-  Heightmap& map_;
   RandomGenerator& random_;
-  RandomGenerator draws_;  // a copy, so the heights' stores need not reload it
+  RandomGenerator draws_;  // written back when the subdivision is done
   const double granularity_;
   int32_t subdivided_ = 0, displaced_ = 0, centred_ = 0;
 };
@@ -118,7 +114,7 @@ void GenerateLandscape(TerrainState& terrain, RandomGenerator& random) {
 
 void Subdivide(TerrainState& terrain, RandomGenerator& random, int16_t r1, int16_t c1, int16_t r2,
                int16_t c2) {
-  Plasma(terrain, random).Subdivide(r1, c1, r2, c2);
+  Plasma(terrain, random).Subdivide(terrain.heightmap.cells.data(), r1, c1, r2, c2);
 }
 
 void DisplaceMidpoint(TerrainState& terrain, RandomGenerator& random, int16_t ra, int16_t ca,
