@@ -16,17 +16,4 @@ constexpr int64_t NextFrameTicks(int64_t ticks) {
   return (ticks / kTicksPerFrame + 1) * kTicksPerFrame;
 }
 
-// The start of frame `frame` in nanoseconds after the clock's origin,
-// rounded down; exact for any frame count a run reaches.
-constexpr int64_t FrameStartNs(int64_t frame) {
-  constexpr int64_t kNumerator = kTicksPerFrame * 1000000;  // ns per frame = this / kTicksPerMs
-  const int64_t q = frame / kTicksPerMs;
-  const int64_t r = frame % kTicksPerMs;
-  return q * kNumerator + r * kNumerator / kTicksPerMs;
-}
-
-// The frame running at `ns` after the origin: FrameStartNs(f) <= ns <
-// FrameStartNs(f + 1).  0 for times before the origin.
-int64_t FrameAtNs(int64_t ns);
-
 }  // namespace fl

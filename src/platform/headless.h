@@ -2,18 +2,15 @@
 // speaker that only logs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
-#include "files/tone_log.h"
 #include "pc/frame_clock.h"
-#include "pc/key_buffer.h"
+#include "platform/machine_core.h"
 #include "platform/platform.h"
 #include "platform/platform_config.h"
-#include "scripts/script_player.h"
 
 namespace fl {
-
-class GifRecorder;
 
 // The clock counts whole ticks of the frame clock: only WaitRetrace and Delay
 // move it.  Of the configuration it takes the script (empty: the run ends at
@@ -22,36 +19,28 @@ class HeadlessPlatform final : public Platform {
  public:
   // Throws std::runtime_error when the tone log cannot be created.
   explicit HeadlessPlatform(PlatformConfig config);
-  ~HeadlessPlatform() override;
 
   void SetVideoMode(uint16_t mode) override;
   void RestoreTextMode() override;
-  bool InGraphicsMode() const override { return graphics_; }
-  void WaitRetrace() override;
+  bool InGraphicsMode() const override { return core_.Graphics(); }
+  void WaitRetrace() override { core_.WaitRetrace(); }
 
-  bool KeyAvailable() override;
-  uint8_t ReadKey() override;
-  bool PeekKey(Keystroke& next) override { return keys_.Peek(next); }
-  PicturesDue BeginKeyPoll() override;
+  bool KeyAvailable() override { return core_.KeyAvailable(); }
+  uint8_t ReadKey() override { return core_.ReadKey(); }
+  bool PeekKey(Keystroke& next) override { return core_.PeekKey(next); }
+  PicturesDue BeginKeyPoll() override { return core_.BeginKeyPoll(); }
 
-  void ToneOn(uint16_t frequency_hz) override;
-  void Silence() override;
-  void Delay(uint16_t ms) override;
+  void ToneOn(uint16_t frequency_hz) override { core_.ToneOn(frequency_hz); }
+  void Silence() override { core_.Silence(); }
+  void Delay(uint16_t ms) override { core_.Delay(ms); }
 
-  double NowMs() override { return static_cast<double>(ticks_) / kTicksPerMs; }
+  double NowMs() override { return core_.NowMs(); }
 
-  uint64_t NowWholeMs() const { return static_cast<uint64_t>(ticks_ / kTicksPerMs); }
+  uint64_t NowWholeMs() const { return core_.Clock().NowWholeMs(); }
 
  private:
-  void ClockMoved();
-  void StopRecording();
-
   int64_t ticks_ = 0;
-  bool graphics_ = false;
-  KeyBuffer keys_{0};
-  ScriptPlayer player_;
-  ToneLog toneLog_;
-  GifRecorder* recorder_;
+  MachineCore core_;
 };
 
 // Throws std::runtime_error when the tone log cannot be created.

@@ -13,18 +13,6 @@ TEST(FrameClockTest, FramesLastExactly800By449DotsOf25175KHz) {
   EXPECT_EQ(NextFrameTicks(0), 359200);
   EXPECT_EQ(NextFrameTicks(359199), 359200);
   EXPECT_EQ(NextFrameTicks(359200), 2 * 359200) << "a retrace under way is not waited for";
-  EXPECT_EQ(FrameStartNs(0), 0);
-  EXPECT_EQ(FrameStartNs(1), 14268123);  // 359200000000 / 25175, rounded down
-  EXPECT_EQ(FrameStartNs(25175), 359200000000) << "whole seconds of frames do not drift";
-  // About a day of frames: the frame of each start, and of the nanosecond
-  // before it, is found exactly.
-  for (int64_t frame :
-       {int64_t{1}, int64_t{2}, int64_t{70}, int64_t{25174}, int64_t{25176}, int64_t{6055430}}) {
-    SCOPED_TRACE(frame);
-    EXPECT_EQ(FrameAtNs(FrameStartNs(frame)), frame);
-    EXPECT_EQ(FrameAtNs(FrameStartNs(frame) - 1), frame - 1);
-  }
-  EXPECT_EQ(FrameAtNs(-5), 0);
 }
 
 TEST(DisplayTest, PictureRectIsTheLargestCentred4To3Area) {

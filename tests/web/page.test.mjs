@@ -129,8 +129,10 @@ test('typed answers and then keys draw what the native run draws, picture by pic
       await WaitForMode(page, 'graphics');
       // The title names the file found, whatever case was typed.
       const name = c.palette === '' ? 'VOLCANO' : c.palette.toUpperCase();
-      assert.match(await page.title(),
-        new RegExp(`granularity ${c.granularity}, ${name}, seed ${kSeed}${c.live ? ', live' : ''}$`));
+      // The line below the screen and the title say it in the program's words.
+      const line = `granularity ${c.granularity}, ${name}, seed ${kSeed}${c.live ? ', live' : ''}`;
+      assert.equal(await page.$eval('#view', (e) => e.textContent), line);
+      assert.equal(await page.title(), `fractal-landscape \u2014 ${line}`);
       for (let i = 0; i < c.steps.length; ++i) {
         for (const key of c.steps[i][0]) await page.keyboard.press(key);
         await ExpectCanvas(page, native.screens[i], `granularity ${c.granularity}, after "${c.steps[i][1]}"`);
@@ -162,6 +164,7 @@ test('Escape brings the questions back, a negative granularity ends the run, and
     await WaitForMode(page, 'text');
     assert.deepEqual(PromptCells(await CanvasPixels(page), 32), firstPrompt, 'the prompt stands at the top again');
     assert.equal(await page.title(), 'fractal-landscape', 'the title names no landscape at the prompt');
+    assert.equal(await page.$eval('#view', (e) => e.textContent), '', 'nor does the line');
 
     await page.keyboard.type('-1');
     await page.keyboard.press('Enter');

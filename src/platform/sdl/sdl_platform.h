@@ -9,13 +9,10 @@
 
 namespace fl {
 
-// The window's title: the landscape shown, if any (nullptr: none yet), and
-// the help key.
-std::string WindowTitle(const ViewInfo* view);
-
-// Takes the script (keys fed in addition to the real keyboard), the tone log,
-// the scale, mute and the recorder.  nullptr, with a one-line reason in `error`, when no window can
-// be opened.
+// Takes the script (keys fed in addition to the real keyboard), the tone
+// log, the scale, mute, the recorder and where the dialogue goes.  nullptr,
+// with a one-line reason in `error`, when no window can be opened.  Throws
+// std::runtime_error when the tone log cannot be created.
 std::unique_ptr<Platform> CreateSdlPlatform(PlatformConfig config, std::string& error);
 
 }  // namespace fl

@@ -4,21 +4,8 @@
 
 namespace fl {
 
-namespace {
-
-// Only blinking characters make the blink phase matter.
-bool HasBlinkingCells(const TextScreen& screen) {
-  for (const auto& row : screen.cells)
-    for (const TextCell& cell : row)
-      if (cell.attribute & 0x80) return true;
-  return false;
-}
-
-}  // namespace
-
 bool TextViewChanged(const TextView& view, const TextScreen& screen, uint32_t frame) {
-  return !view.valid || view.shownRevision != screen.revision ||
-         view.shownCursor != TextCursorShown(frame) || view.shownBlink != TextBlinkShown(frame);
+  return view.shown.Needed(screen, frame) != TextRedraw::Nothing;
 }
 
 bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& screen, uint32_t frame,
@@ -32,19 +19,16 @@ bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& scre
     SDL_SetTextureScaleMode(view.screen, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(view.screen, SDL_BLENDMODE_NONE);
     view.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    view.valid = false;
+    view.shown.Forget();
   }
-  if (TextViewChanged(view, screen, frame)) {
+  const TextRedraw redraw = view.shown.Needed(screen, frame);
+  if (redraw != TextRedraw::Nothing) {
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i)
       colours[i] =
           uint32_t{kTextColours[i].r} << 16 | uint32_t{kTextColours[i].g} << 8 | kTextColours[i].b;
     const int pitchBytes = w * static_cast<int>(sizeof(uint32_t));
-    const bool onlyCursor =
-        view.valid && view.shownRevision == screen.revision &&
-        (view.shownBlink == TextBlinkShown(frame) || !HasBlinkingCells(screen)) &&
-        view.shownCursorRow == screen.cursorRow && view.shownCursorColumn == screen.cursorColumn;
-    if (onlyCursor) {
+    if (redraw == TextRedraw::CursorCell) {
       // A blink: the cursor's cell is all that changed.
       RenderTextCell(screen, font, frame, colours, view.pixels.data(), static_cast<size_t>(w),
                      screen.cursorRow, screen.cursorColumn);
@@ -60,12 +44,7 @@ bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& scre
       if (SDL_UpdateTexture(view.screen, nullptr, view.pixels.data(), pitchBytes) != 0)
         return false;
     }
-    view.shownRevision = screen.revision;
-    view.shownCursorRow = screen.cursorRow;
-    view.shownCursorColumn = screen.cursorColumn;
-    view.shownCursor = TextCursorShown(frame);
-    view.shownBlink = TextBlinkShown(frame);
-    view.valid = true;
+    view.shown.Drawn(screen, frame);
   }
   return SDL_RenderCopy(renderer, view.screen, nullptr, &dst) == 0;
 }
@@ -92,7 +71,7 @@ void DrawHelpView(TextView& view, SDL_Renderer* renderer, const SDL_Rect& area) 
 }
 
 void ForgetTextView(TextView& view) {
-  view.valid = false;
+  view.shown.Forget();
   if (view.help != nullptr) SDL_DestroyTexture(view.help);
   view.help = nullptr;
   view.helpScale = 0;

@@ -9,18 +9,14 @@
 #include <vector>
 
 #include "pc/text_screen.h"
+#include "platform/shown_screen.h"
 
 namespace fl {
 
 struct TextView {
   SDL_Texture* screen = nullptr;
   std::vector<uint32_t> pixels;
-  // What the texture holds, so it is drawn again only when that changed.
-  uint32_t shownRevision = 0;
-  int shownCursorRow = 0, shownCursorColumn = 0;
-  bool shownCursor = false;
-  bool shownBlink = false;
-  bool valid = false;
+  ShownText shown;  // what the texture holds
 
   SDL_Texture* help = nullptr;
   int helpScale = 0;

@@ -24,7 +24,7 @@ void fl_page_key_taken();
 void fl_page_run_ended(int code);
 // "text" or "graphics", for the page's own styling and its tests.
 void fl_page_mode(int graphics);
-// The landscape now shown: its granularity, the palette's name as typed
-// (Latin-1 bytes), the seed (0..4294967295) and whether turning is live.
-void fl_page_view_info(int granularity, const uint8_t* palette, int length, double seed, int live);
+// The page's title and the line that names the landscape shown (empty while
+// none is), UTF-8, as the program words them (platform/view_text.h).
+void fl_page_view(const char* title, const char* line);
 }

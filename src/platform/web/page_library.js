@@ -49,11 +49,7 @@ mergeInto(LibraryManager.library, {
   fl_page_mode: function (graphics) {
     Module.flPage.mode(graphics ? 'graphics' : 'text');
   },
-  fl_page_view_info: function (granularity, palette, length, seed, live) {
-    // The typed bytes as the PC showed them, Latin-1; control codes as "?".
-    let name = '';
-    for (const byte of HEAPU8.subarray(palette, palette + length))
-      name += byte < 0x20 || byte === 0x7f ? '?' : String.fromCharCode(byte);
-    Module.flPage.viewInfo(`granularity ${granularity}, ${name}, seed ${seed}${live ? ', live' : ''}`);
+  fl_page_view: function (title, line) {
+    Module.flPage.view(UTF8ToString(title), UTF8ToString(line));
   },
 });

@@ -1,6 +1,7 @@
 // The web page's build: the browser back end is the only one.
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "pc/display.h"
 #include "platform/create_platform.h"
@@ -11,7 +12,7 @@ namespace fl {
 
 std::unique_ptr<Platform> CreatePlatform(PlatformConfig config, std::string& error) {
   try {
-    return CreateWebPlatform(config);
+    return CreateWebPlatform(std::move(config));
   } catch (const std::exception& e) {
     error = e.what();
     return nullptr;

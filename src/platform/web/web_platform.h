@@ -11,6 +11,7 @@
 
 namespace fl {
 
-std::unique_ptr<Platform> CreateWebPlatform(const PlatformConfig& config);
+// Takes the script, mute and the tone log.
+std::unique_ptr<Platform> CreateWebPlatform(PlatformConfig config);
 
 }  // namespace fl

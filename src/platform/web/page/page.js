@@ -175,17 +175,11 @@ var Module = {
     },
     present: Present,
     speaker: speaker,
-    mode: (mode) => {
-      document.body.dataset.mode = mode;
-      // The line and the title name the landscape only while it is shown.
-      if (mode === 'text') {
-        document.getElementById('view').textContent = '';
-        document.title = 'fractal-landscape';
-      }
-    },
-    viewInfo: (info) => {
-      document.getElementById('view').textContent = info;
-      document.title = `fractal-landscape \u2014 ${info}`;
+    mode: (mode) => { document.body.dataset.mode = mode; },
+    // The program words both.
+    view: (title, line) => {
+      document.title = title;
+      document.getElementById('view').textContent = line;
     },
   },
 };

@@ -1,0 +1,100 @@
+#include "platform/machine_core.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "console/lifecycle.h"
+#include "files/gif_recorder.h"
+#include "pc/display.h"
+#include "pc/speaker_timer.h"
+#include "platform/view_text.h"
+
+namespace fl {
+
+MachineCore::MachineCore(PlatformConfig& config, Run run, Hooks hooks)
+    : run_(run),
+      backEndFrame_(std::move(hooks.atFrame)),
+      pacing_({std::move(hooks.now), std::move(hooks.sleepUntil), [this] { AtFrame(); }}),
+      keys_(std::move(config.script), /*endWhenUsedUp=*/run == Run::Scripted),
+      recorder_(config.recorder) {
+  if (!config.toneLogPath.empty() && !toneLog_.Open(config.toneLogPath)) {
+    throw std::runtime_error("cannot create the tone log " + config.toneLogPath + ": " +
+                             std::strerror(errno));
+  }
+}
+
+MachineCore::~MachineCore() {
+  if (graphics_ && recorder_ != nullptr) recorder_->Pause(NowMs(), DisplayMemory, ColourRegisters);
+}
+
+void MachineCore::SetGraphics(bool graphics) {
+  if (graphics_ && recorder_ != nullptr) recorder_->Pause(NowMs(), DisplayMemory, ColourRegisters);
+  graphics_ = graphics;
+  // Setting the mode clears display memory, so a new view never flashes the
+  // last one's picture.
+  if (graphics_) std::memset(DisplayMemory, 0, sizeof DisplayMemory);
+  if (graphics_ && recorder_ != nullptr) recorder_->Resume(NowMs());
+  // A title names the landscape only while it is on the screen.
+  if (!graphics_) haveView_ = false;
+}
+
+// Nothing draws while the clock moves: the screen as it is now has stood
+// since the clock last moved.
+void MachineCore::ClockMoved() {
+  if (graphics_ && recorder_ != nullptr)
+    recorder_->ShownUntil(NowMs(), DisplayMemory, ColourRegisters);
+}
+
+void MachineCore::AtFrame() {
+  ClockMoved();
+  backEndFrame_();
+  keys_.Advance(pacing_.NowWholeMs());
+  if (run_ == Run::Interactive) HonourPendingStops();
+}
+
+void MachineCore::Delay(uint16_t ms) {
+  if (ms == 0) return;
+  pacing_.Delay(ms);
+  ClockMoved();
+  keys_.Advance(pacing_.NowWholeMs());
+  if (run_ == Run::Interactive) HonourPendingStops();
+}
+
+bool MachineCore::KeyAvailable() {
+  keys_.BeforeKeyCheck();
+  pacing_.CatchUp();
+  if (run_ == Run::Interactive) HonourPendingStops();
+  return keys_.Available();
+}
+
+bool MachineCore::ToneOn(uint16_t frequency_hz) {
+  if (toneLog_.IsOpen()) toneLog_.ToneAtMs(pacing_.NowWholeMs(), frequency_hz);
+  const uint32_t divisor = TimerDivisor(frequency_hz);
+  const bool changed = divisor != divisor_;
+  divisor_ = divisor;
+  return changed;
+}
+
+bool MachineCore::Silence() {
+  if (toneLog_.IsOpen()) toneLog_.SilenceAtMs(pacing_.NowWholeMs());
+  const bool changed = divisor_ != 0;
+  divisor_ = 0;
+  return changed;
+}
+
+void MachineCore::ShowView(const ViewInfo& view) {
+  view_ = view;
+  haveView_ = true;
+}
+
+std::string MachineCore::Title(bool helpKey) const {
+  return ViewTitle(haveView_ ? &view_ : nullptr, helpKey);
+}
+
+std::string MachineCore::ViewLineText() const {
+  return haveView_ ? ViewLine(view_) : std::string();
+}
+
+}  // namespace fl

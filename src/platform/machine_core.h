@@ -1,0 +1,96 @@
+// What every back end's machine does the same way, composed by each: the
+// program clock and its waits (pacing.h), the keys and the key script
+// (key_routing.h), the recording of the graphics screen, the tone log and
+// the speaker's state, and the landscape that a title names.  A back end
+// adds only what it has of its own: how its clock is read and slept on, and
+// what it draws and takes in at each frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "files/tone_log.h"
+#include "platform/key_routing.h"
+#include "platform/pacing.h"
+#include "platform/platform.h"
+#include "platform/platform_config.h"
+
+namespace fl {
+
+class GifRecorder;
+
+class MachineCore {
+ public:
+  enum class Run : uint8_t {
+    // Headless: the key script is all the input, so the run ends when it is
+    // used up; its clock is virtual and a wait takes no time, so a pending
+    // stop waits for the next key poll or console call, as on the PC.
+    Scripted,
+    // A window or a page: a person's keyboard goes on after the script, and
+    // a stop (the window closed, Ctrl+C) ends even a long wait at once.
+    Interactive,
+  };
+
+  struct Hooks {
+    std::function<int64_t()> now;                   // as Pacing::Hooks::now
+    std::function<void(int64_t ticks)> sleepUntil;  // as Pacing::Hooks::sleepUntil
+    // The back end's own work at a frame start: draw, take its events.
+    std::function<void()> atFrame = [] {};
+  };
+
+  // Takes the script, the tone log and the recorder of `config`.  Throws
+  // std::runtime_error when the tone log cannot be created.
+  MachineCore(PlatformConfig& config, Run run, Hooks hooks);
+  // The recording pauses with the screen as it stands.
+  ~MachineCore();
+  MachineCore(const MachineCore&) = delete;
+  MachineCore& operator=(const MachineCore&) = delete;
+
+  // The graphics screen shown or not: a mode set clears display memory, the
+  // recording follows the screen, and the landscape is forgotten when it
+  // goes.
+  void SetGraphics(bool graphics);
+  bool Graphics() const { return graphics_; }
+
+  // Platform's calls of the same names.
+  void WaitRetrace() { pacing_.WaitRetrace(); }
+  void Delay(uint16_t ms);
+  bool KeyAvailable();
+  uint8_t ReadKey() { return keys_.Read(); }
+  bool PeekKey(Keystroke& next) { return keys_.Peek(next); }
+  PicturesDue BeginKeyPoll() { return keys_.BeginKeyPoll(pacing_.NowWholeMs()); }
+  double NowMs() const { return pacing_.NowMs(); }
+
+  const Pacing& Clock() const { return pacing_; }
+  KeyRouter& Keys() { return keys_; }
+
+  // The speaker as the program set it: logged, and true when the timer
+  // divisor changed, which the back end then sounds.
+  bool ToneOn(uint16_t frequency_hz);
+  bool Silence();
+  uint32_t Divisor() const { return divisor_; }  // 0: silent
+
+  // The landscape on the screen, named while the graphics screen shows it.
+  void ShowView(const ViewInfo& view);
+  std::string Title(bool helpKey) const;
+  std::string ViewLineText() const;  // empty while none is shown
+
+ private:
+  // A frame start, or the end of a delay: the clock has moved.
+  void ClockMoved();
+  void AtFrame();
+
+  const Run run_;
+  std::function<void()> backEndFrame_;
+  Pacing pacing_;
+  KeyRouter keys_;
+  ToneLog toneLog_;
+  GifRecorder* recorder_;
+  bool graphics_ = false;
+  uint32_t divisor_ = 0;
+  ViewInfo view_;
+  bool haveView_ = false;
+};
+
+}  // namespace fl

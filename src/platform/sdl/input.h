@@ -1,0 +1,35 @@
+// The window's events: key presses as the PC's keys into the keyboard, the
+// key help (F1) and full screen (Alt+Enter) on the presenter, the window
+// closed as a quit, exposure and device resets as a redraw.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/machine_core.h"
+#include "platform/sdl/presenter.h"
+
+namespace fl {
+
+class Input {
+ public:
+  Input(MachineCore& core, Presenter& presenter) : core_(core), presenter_(presenter) {}
+
+  // Characters come as SDL's text events from now on.
+  void Start();
+  // Handles every event waiting.
+  void Pump();
+  // Sleeps until an event arrives, `ms` at most, leaving it waiting.
+  void Wait(int ms);
+  // Forgets the key presses that wait: keys typed into a hidden window.
+  void DropWaitingKeys();
+
+ private:
+  void OnKeyDown(const SDL_KeyboardEvent& key);
+  void OnText(const char* utf8);
+
+  MachineCore& core_;
+  Presenter& presenter_;
+  bool dropText_ = false;
+};
+
+}  // namespace fl

@@ -1,0 +1,309 @@
+#include "platform/sdl/presenter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/help_overlay.h"
+#include "platform/sdl/quiet_stderr.h"
+#include "platform/sdl/x11_window.h"
+#include "platform/view_text.h"
+
+namespace fl {
+
+namespace {
+
+// Video drivers that open nothing anyone can see.
+bool IsInvisibleDriver(std::string_view name) {
+  return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+// SDL_VIDEODRIVER may hold a comma-separated list.
+bool UserAskedForDriver(std::string_view name) {
+  const char* env = std::getenv("SDL_VIDEODRIVER");
+  if (env == nullptr) return false;
+  std::string_view list(env);
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string_view item = list.substr(0, comma);
+    if (item.size() == name.size() &&
+        std::equal(item.begin(), item.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
+      return true;
+    }
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+// An OpenGL renderer whose OpenGL is Mesa's software rasteriser (no GPU).
+bool RendersOnCpuThroughGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (name == nullptr) return false;
+  const std::string_view n(name);
+  return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos ||
+         n.find("Software Rasterizer") != n.npos || n.find("swrast") != n.npos;
+}
+
+}  // namespace
+
+Presenter::~Presenter() {
+  // A window that another client destroyed cannot be destroyed again
+  // without an X error, which Xlib would answer with exit code 1 once SDL
+  // has put its own handler back; the process is about to end anyway.
+  if (X11WindowLost()) return;
+  DestroyTextView(textView_);
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool Presenter::Open(int scale, std::string& error) {
+  // Our own handlers make SIGINT the break key and SIGTERM a quit request.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the 70 Hz clock paces us, not the monitor
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_APP_NAME, kProgramName);
+
+  const std::string noWindow = "cannot open a window: ";
+  const std::string useHeadless = "; use --headless to run without one";
+  const char* display = std::getenv("DISPLAY");
+  const std::string where = display == nullptr || *display == '\0'
+                                ? std::string("DISPLAY is not set")
+                                : "DISPLAY=" + std::string(display);
+  {
+    QuietStderr quiet;
+    // With the events and the timer in the same call SDL keeps the video
+    // driver's own reason for a failure.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+      error = noWindow + OneLine(SDL_GetError()) + " (" + where + ")" + useHeadless;
+      return false;
+    }
+  }
+  // SDL falls back to an invisible driver by itself when there is no
+  // display; only a user who names one gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view driverName = driver != nullptr ? driver : "";
+  if (IsInvisibleDriver(driverName) && !UserAskedForDriver(driverName)) {
+    error = noWindow + "no display found (" + where + ")" + useHeadless;
+    return false;
+  }
+
+  scale = std::max(1, scale);
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    while (scale > 1 && (kScreenWidth * scale > usable.w || kPictureHeight * scale > usable.h))
+      --scale;
+  }
+  window_ = SDL_CreateWindow(kProgramName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth * scale, kPictureHeight * scale,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    error = noWindow + OneLine(SDL_GetError()) + useHeadless;
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kScreenWidth, kPictureHeight);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr &&
+      RendersOnCpuThroughGl(renderer_)) {
+    // OpenGL emulated on the processor costs about five times what plain
+    // drawing into the window does; without a GPU the latter is better.
+    SDL_DestroyRenderer(renderer_);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = nullptr;
+  }
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    error = noWindow + OneLine(SDL_GetError()) + useHeadless;
+    return false;
+  }
+  SDL_RendererInfo info;
+  const bool haveInfo = SDL_GetRendererInfo(renderer_, &info) == 0;
+  scaleOnCpu_ = haveInfo && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  originAtBottom_ = haveInfo && std::strncmp(info.name, "opengl", 6) == 0;
+  if (!FitTexture(kScreenWidth, kScreenHeight)) {
+    error = noWindow + OneLine(SDL_GetError()) + useHeadless;
+    return false;
+  }
+  // Only now: an OpenGL renderer replaces the window's X11 window with one
+  // of its own.
+  GuardX11Window(window_);
+  // The screen saver may run while the prompts wait.
+  AllowScreenSaver(true);
+  return true;
+}
+
+void Presenter::SetContent(Content content) {
+  content_ = content;
+  redraw_ = true;
+}
+
+void Presenter::Show() {
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  redraw_ = true;
+}
+
+void Presenter::Hide() {
+  if (!X11WindowLost()) SDL_HideWindow(window_);
+}
+
+void Presenter::SetTitle(const std::string& title) {
+  if (X11WindowLost()) return;
+  // Xlib converts the title by the C library's character type, and in the
+  // "C" locale it drops a UTF-8 title's _NET_WM_NAME, the one desktops show.
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  const bool utf8 =
+      saved.find("UTF-8") != std::string::npos || saved.find("utf8") != std::string::npos;
+  const bool switched = !utf8 && std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  SDL_SetWindowTitle(window_, title.c_str());
+  if (switched) std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+void Presenter::AllowScreenSaver(bool allow) {
+  if (allow) {
+    SDL_EnableScreenSaver();
+  } else {
+    SDL_DisableScreenSaver();
+  }
+}
+
+void Presenter::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redraw_ = true;
+}
+
+void Presenter::SetHelp(bool shown) {
+  if (shown == helpShown_) return;
+  helpShown_ = shown;
+  redraw_ = true;
+}
+
+void Presenter::Reset() {
+  uploadNeeded_ = true;
+  ForgetTextView(textView_);
+  redraw_ = true;
+}
+
+bool Presenter::FitTexture(int w, int h) {
+  if (texture_ != nullptr && textureW_ == w && textureH_ == h) return true;
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  // The usual format of a window's own pixels, so drawing it is a copy.
+  texture_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (texture_ == nullptr) return false;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  textureW_ = w;
+  textureH_ = h;
+  // Each texture column shows the framebuffer column under its centre.
+  columnSource_.resize(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    columnSource_[static_cast<size_t>(x)] =
+        static_cast<uint16_t>((int64_t{2 * x + 1} * kScreenWidth) / (2 * w));
+  }
+  uploadNeeded_ = true;
+  return true;
+}
+
+void Presenter::UploadPicture() {
+  uint32_t argb[256];
+  for (int i = 0; i < 256; ++i) {
+    const DacRegister c = shown_.colours[i];
+    argb[i] = 0xFF000000u | uint32_t{WidenIntensity(c.r)} << 16 |
+              uint32_t{WidenIntensity(c.g)} << 8 | uint32_t{WidenIntensity(c.b)};
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  auto* base = static_cast<uint8_t*>(pixels);
+  const size_t rowBytes = static_cast<size_t>(textureW_) * sizeof(uint32_t);
+  int lastSource = -1;
+  for (int y = 0; y < textureH_; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(y) * pitch);
+    const int source = static_cast<int>((int64_t{2 * y + 1} * kScreenHeight) / (2 * textureH_));
+    if (source == lastSource) {
+      std::memcpy(row, base + static_cast<ptrdiff_t>(y - 1) * pitch, rowBytes);
+      continue;
+    }
+    lastSource = source;
+    const uint8_t* src = shown_.pixels + source * kScreenWidth;
+    for (int x = 0; x < textureW_; ++x) row[x] = argb[src[columnSource_[static_cast<size_t>(x)]]];
+  }
+  SDL_UnlockTexture(texture_);
+}
+
+void Presenter::Present(uint32_t frame) {
+  if (X11WindowLost() || content_ == Content::Nothing) return;
+  const bool picture = content_ == Content::Picture;
+  bool changed = false;
+  int realW = 0, realH = 0;
+  const bool knowReal = X11WindowSize(realW, realH);
+  if (knowReal && (realW != realW_ || realH != realH_)) {
+    realW_ = realW;
+    realH_ = realH;
+    redraw_ = true;
+  }
+  if (picture) {
+    if (shown_.TakeChanges()) uploadNeeded_ = true;
+    changed = uploadNeeded_;
+  } else {
+    changed = TextViewChanged(textView_, text_, frame);
+  }
+  if (!changed && !redraw_) return;
+
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  const int outputW = w, outputH = h;
+  int top = 0;
+  // The window may not be the size SDL believes (a full-screen request that
+  // no window manager carried out): only the part of the drawing inside the
+  // real window shows, its top-left corner when SDL draws into the window's
+  // own pixels, its bottom-left under OpenGL, whose origin is at the bottom.
+  if (knowReal && realW > 0 && realH > 0 && (realW != w || realH != h)) {
+    w = std::min(w, realW);
+    h = std::min(h, realH);
+    if (originAtBottom_) top = outputH - h;
+  }
+  const PictureArea area = PictureRect(w, h);
+  const SDL_Rect dst{area.x, area.y + top, area.w, area.h};
+  if (picture) {
+    // A renderer without a GPU stretches slowly, so it gets the picture at
+    // its final size; a GPU gets 320 x 200 and stretches it itself.
+    if (!FitTexture(scaleOnCpu_ ? dst.w : kScreenWidth, scaleOnCpu_ ? dst.h : kScreenHeight))
+      return;
+    if (uploadNeeded_) {
+      UploadPicture();
+      uploadNeeded_ = false;
+    }
+  }
+  redraw_ = false;
+  if (dst.w != outputW || dst.h != outputH || helpShown_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  if (picture) {
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  } else if (!DrawTextView(textView_, renderer_, text_, frame, dst)) {
+    return;
+  }
+  if (helpShown_) DrawHelpView(textView_, renderer_, SDL_Rect{0, top, w, h});
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace fl

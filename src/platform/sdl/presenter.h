@@ -1,0 +1,77 @@
+// The window and what it shows: the graphics screen scaled to the window,
+// or the text screen, and the key help over either; its title, its size and
+// whether it is on the screen at all.  SDL's video is opened and closed here.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/display.h"
+#include "pc/text_screen.h"
+#include "platform/sdl/text_view.h"
+#include "platform/shown_screen.h"
+
+namespace fl {
+
+class Presenter {
+ public:
+  enum class Content : uint8_t { Nothing, Text, Picture };
+
+  // `text` is the text screen the window shows in Content::Text.
+  explicit Presenter(const TextScreen& text) : text_(text) {}
+  ~Presenter();
+  Presenter(const Presenter&) = delete;
+  Presenter& operator=(const Presenter&) = delete;
+
+  // SDL's video and a hidden window of up to `scale` times the picture's
+  // size.  False with a one-line reason when no window the user can see
+  // opens.
+  bool Open(int scale, std::string& error);
+
+  // Display memory and its colour registers, the text screen, or nothing.
+  void SetContent(Content content);
+  void Show();
+  void Hide();
+  void SetTitle(const std::string& title);
+  // The screen saver stays off while a view is shown.
+  void AllowScreenSaver(bool allow);
+  // Alt+Enter.
+  void ToggleFullscreen();
+  // The key help over the window.
+  void SetHelp(bool shown);
+  bool HelpShown() const { return helpShown_; }
+  // Exposed, resized, shown: drawn again even if unchanged.
+  void Redraw() { redraw_ = true; }
+  // The renderer lost its textures' contents.
+  void Reset();
+
+  // Draws what changed since the last call, at display frame `frame` (the
+  // text cursor blinks by it).
+  void Present(uint32_t frame);
+
+ private:
+  bool FitTexture(int w, int h);
+  void UploadPicture();
+
+  const TextScreen& text_;
+  Content content_ = Content::Nothing;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureW_ = 0, textureH_ = 0;
+  std::vector<uint16_t> columnSource_;
+  bool scaleOnCpu_ = false;
+  bool originAtBottom_ = false;  // OpenGL and OpenGL ES renderers
+  int realW_ = 0, realH_ = 0;    // the window as the X server has it
+  bool redraw_ = true;
+  bool uploadNeeded_ = true;  // the texture does not hold shown_
+  ShownPicture shown_;
+  TextView textView_;
+  bool helpShown_ = false;
+};
+
+}  // namespace fl

@@ -1,0 +1,44 @@
+#include "platform/view_text.h"
+
+#include <string_view>
+
+namespace fl {
+
+namespace {
+
+constexpr char kDash[] = " \xE2\x80\x94 ";
+
+// A typed name is whatever bytes were typed, as the PC showed them.
+std::string Latin1AsUtf8(std::string_view bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      out += '?';
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ViewLine(const ViewInfo& view) {
+  std::string line = "granularity " + std::to_string(view.granularity) + ", " +
+                     Latin1AsUtf8(view.palette) + ", seed " + std::to_string(view.seed);
+  if (view.live) line += ", live";
+  return line;
+}
+
+std::string ViewTitle(const ViewInfo* view, bool helpKey) {
+  std::string title = kProgramName;
+  if (view != nullptr) title += kDash + ViewLine(*view);
+  if (helpKey) title += std::string(kDash) + "F1: keys";
+  return title;
+}
+
+}  // namespace fl

@@ -1,0 +1,22 @@
+// What a window or a page says about the landscape on its screen: one line
+// that names it, and the title built around that line.  Built here once, so
+// every back end says the same.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace fl {
+
+constexpr char kProgramName[] = "fractal-landscape";
+
+// "granularity 20, VOLCANO, seed 99", then ", live" when turning keys redraw
+// at once.  UTF-8: the name's bytes read as Latin-1, control codes as "?".
+std::string ViewLine(const ViewInfo& view);
+
+// The program's name, the landscape shown (nullptr: none) and, for a back end
+// that has the key help, "F1: keys", joined by dashes.
+std::string ViewTitle(const ViewInfo* view, bool helpKey);
+
+}  // namespace fl

@@ -1,0 +1,44 @@
+// The words a window or a page shows about the landscape on its screen.
+#include "platform/view_text.h"
+
+#include <gtest/gtest.h>
+
+namespace fl {
+namespace {
+
+TEST(ViewText, TitleTellsTheLandscapeWhetherTurningIsLiveAndTheHelpKeyWhereThereIsOne) {
+  const ViewInfo plain{20, "VOLCANO", 99, false};
+  const ViewInfo live{32767, "topo", 4294967295u, true};
+  // A typed name is shown as Latin-1, control characters and DEL as "?".
+  const ViewInfo typed{-5, "A\xE9\x01\x7F\xFF", 0, true};
+  const struct {
+    const ViewInfo* view;
+    bool helpKey;  // a window has the key help, the page has not
+    const char* title;
+  } cases[] = {
+      {nullptr, true, "fractal-landscape \xE2\x80\x94 F1: keys"},
+      {nullptr, false, "fractal-landscape"},
+      {&plain, true,
+       "fractal-landscape \xE2\x80\x94 granularity 20, VOLCANO, seed 99 \xE2\x80\x94 F1: keys"},
+      {&plain, false, "fractal-landscape \xE2\x80\x94 granularity 20, VOLCANO, seed 99"},
+      {&live, true,
+       "fractal-landscape \xE2\x80\x94 granularity 32767, topo, seed 4294967295, live \xE2\x80\x94 "
+       "F1: keys"},
+      {&live, false,
+       "fractal-landscape \xE2\x80\x94 granularity 32767, topo, seed 4294967295, live"},
+      {&typed, true,
+       "fractal-landscape \xE2\x80\x94 granularity -5, A\xC3\xA9??\xC3\xBF, seed 0, live "
+       "\xE2\x80\x94 "
+       "F1: keys"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ViewTitle(c.view, c.helpKey), c.title);
+    // The page's line is the part of the title that names the landscape.
+    if (c.view != nullptr && !c.helpKey) {
+      EXPECT_EQ(std::string("fractal-landscape \xE2\x80\x94 ") + ViewLine(*c.view), c.title);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fl
