@@ -127,7 +127,11 @@ test('typed answers and then keys draw what the native run draws, picture by pic
   }
 });
 
-test('Escape brings the questions back, a negative granularity ends the run, and the page starts again', async () => {
+test('Escape brings the questions back, a negative granularity ends the run, and Start again runs afresh in the same page', async () => {
+  // What a new page draws: the first picture, then "]" from the catalogue's
+  // start.
+  const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys', '{snap}]{snap}'], '30\n\n');
+  assert.equal(native.screens.length, 2);
   const { page, errors, close } = await FreshPage(`?seed=${kSeed}`);
   try {
     await WaitForMode(page, 'text');
@@ -136,6 +140,9 @@ test('Escape brings the questions back, a negative granularity ends the run, and
     await page.keyboard.press('Enter');
     await page.keyboard.press('Enter');  // the default palette
     await WaitForMode(page, 'graphics');
+    // The catalogue moves on, and its place would outlive the view.
+    await page.keyboard.press(']');
+    await page.keyboard.press(']');
     await page.keyboard.press('Escape');
     await WaitForMode(page, 'text');
     assert.deepEqual(PromptCells(await CanvasPixels(page), 32), firstPrompt, 'the prompt stands at the top again');
@@ -146,9 +153,31 @@ test('Escape brings the questions back, a negative granularity ends the run, and
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
     assert.equal(await page.$eval('#end-text', (e) => e.textContent), 'The program has ended.');
-    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    // A reload would forget this.
+    await page.evaluate(() => { window.flSamePage = true; });
+    await page.click('#again');
     await WaitForMode(page, 'text');
+    assert.equal(await page.evaluate(() => window.flSamePage), true, 'the page was not loaded again');
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
     assert.deepEqual(PromptCells(await CanvasPixels(page), 32), firstPrompt, 'a new run asks again');
+
+    // The new run starts as a new page does: the same picture, and "]"
+    // steps from the catalogue's start, not from where the last run left it.
+    await page.keyboard.type('30');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await WaitForMode(page, 'graphics');
+    await ExpectCanvas(page, native.screens[0], 'the first picture after Start again');
+    await page.keyboard.press(']');
+    await ExpectCanvas(page, native.screens[1], '"]" after Start again');
+
+    // And it ends as the first did, ready to start again.
+    await page.keyboard.press('Escape');
+    await WaitForMode(page, 'text');
+    await page.keyboard.type('-1');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
+    assert.equal(await page.$eval('#end-text', (e) => e.textContent), 'The program has ended.');
     assert.deepEqual(errors, []);
   } finally {
     await close();
@@ -179,6 +208,13 @@ test('the other ends of a run, a bad address among them, reach the page with the
       await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
       assert.match(await page.$eval('#end-text', (e) => e.textContent), c.code, c.what);
       assert.match(await page.$eval('#end-why', (e) => e.textContent), c.why ?? /^$/, c.what);
+      if (c.keys) {
+        // Whatever the end, even in the view, a new run asks the first
+        // question on the text screen.
+        await page.click('#again');
+        await WaitForMode(page, 'text');
+        assert.equal(await page.evaluate(() => document.body.dataset.state), 'running', c.what);
+      }
       assert.deepEqual(errors, [], c.what);
     } finally {
       await close();

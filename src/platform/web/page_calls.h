@@ -22,6 +22,9 @@ void fl_page_wait(unsigned ms);
 double fl_page_clock_ms();
 // A key was taken into the keyboard buffer: a wait in fl_page_wait ends.
 void fl_page_key_taken();
+// The run has ended with `code`: the page shows it and sleeps (an ASYNCIFY
+// import) until the user asks for a new run.
+void fl_page_run_ended(int code);
 // "text" or "graphics", for the page's own styling and its tests.
 void fl_page_mode(int graphics);
 // The page's title and the line that names the landscape shown (empty while

@@ -43,6 +43,14 @@ mergeInto(LibraryManager.library, {
       if (Module.flPage.wakeOnKey) Module.flPage.wakeOnKey();
     }, 0);
   },
+  // Sleeps until the page's "Start again"; the next run begins once the
+  // click's event is over.
+  fl_page_run_ended__deps: ['$safeSetTimeout'],
+  fl_page_run_ended: function (code) {
+    Asyncify.handleSleep((wakeUp) => {
+      Module.flPage.ended(code, () => safeSetTimeout(wakeUp, 0));
+    });
+  },
   fl_page_mode: function (graphics) {
     Module.flPage.mode(graphics ? 'graphics' : 'text');
   },

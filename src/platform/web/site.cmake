@@ -12,9 +12,8 @@ target_link_options(fractal-landscape PRIVATE
   # into a return to the browser and a resumption afterwards.
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
-  -sASYNCIFY_IMPORTS=[fl_page_wait]
+  -sASYNCIFY_IMPORTS=[fl_page_wait,fl_page_run_ended]
   -sENVIRONMENT=web
-  -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1
   # The page lists the palettes that are there, the files of its MAPS.
   -sEXPORTED_RUNTIME_METHODS=[FS]

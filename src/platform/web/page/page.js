@@ -1,6 +1,6 @@
 // The page around the program: the monitor, the speaker, the keys, touch
 // and the pointer, the text for assistive technology, the address's options,
-// the loading and the end of the run.  It loads the program's own
+// the loading, the end of a run and the start of the next.  It loads the program's own
 // fractal-landscape.js, which finds all of it in Module.
 'use strict';
 
@@ -537,19 +537,31 @@ var Module = {
     console.warn(text);
     errorLines.push(text);
   },
-  onExit: (code) => {
-    speaker.silence();
-    programReady = false;
-    ShowEnd(code === 0 ? 'The program has ended.'
-      : code === 255 ? 'The program was stopped by the break key (exit code 255).'
-      : `The program has ended with exit code ${code}.`, code === 0 ? '' : errorLines.slice(-3).join('\n'));
-  },
   onAbort: (what) => {
     speaker.silence();
     programReady = false;
     ShowEnd(`The program stopped: ${what}`, '');
   },
   flPage: {
+    // The run has ended; `next` starts the next one in this page, as a new
+    // page would begin it.
+    ended: (code, next) => {
+      speaker.silence();
+      programReady = false;
+      const why = code === 0 ? '' : errorLines.slice(-3).join('\n');
+      again = () => {
+        again = () => location.reload();  // nothing waits after an abort
+        errorLines.length = 0;
+        $('end').hidden = true;
+        document.body.dataset.state = 'running';
+        // The keys belong to the program again.
+        $('again').blur();
+        next();
+      };
+      ShowEnd(code === 0 ? 'The program has ended.'
+        : code === 255 ? 'The program was stopped by the break key (exit code 255).'
+        : `The program has ended with exit code ${code}.`, why);
+    },
     present: Present,
     speaker: speaker,
     clockMs: PageClockMs,
