@@ -392,7 +392,7 @@ test('starts that go wrong: a bad seed told in the page\'s words and a start wit
     }
   }
 
-  const slow = await ServeSite(kSite, { slowWasm: 150 });
+  const slow = await ServeSite(kSite, { slowWasm: 250 });
   try {
     const { page, errors, close } = await FreshPage(browser, `${slow.url}?seed=${kSeed}`);
     try {
