@@ -16,32 +16,37 @@
 namespace {
 
 // A headless run whose script keeps it going for a day of program time.
-std::unique_ptr<fl::Platform> StartView() {
+struct View {
+  std::unique_ptr<fl::Platform> platform;
+  std::unique_ptr<fl::RunState> run = std::make_unique<fl::RunState>();
+};
+View StartView() {
   fl::KeyScript script;
   std::string error;
   fl::ParseKeyScript("{wait 86400000}x", script, error);
-  auto platform = fl::CreateHeadlessPlatform(fl::PlatformConfig{true, std::move(script), ""});
-  fl::gPlatform = platform.get();
-  fl::StartUp();
-  fl::gGranularity = 40;
-  fl::SeedRandom(5);
-  fl::GenerateLandscape();
+  View view{fl::CreateHeadlessPlatform(fl::PlatformConfig{true, std::move(script), ""})};
+  fl::gPlatform = view.platform.get();
+  fl::RunState& run = *view.run;
+  fl::StartUp(run);
+  run.terrain.granularity = 40;
+  fl::SeedRandom(run.random, 5);
+  fl::GenerateLandscape(run.terrain, run.random);
   fl::ClearScreen(fl::gFramebuffer);
-  fl::RenderLandscape();
-  return platform;
+  fl::RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
+  return view;
 }
 
 void BM_WholePlayback(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    auto platform = StartView();
+    View view = StartView();
     state.ResumeTiming();
-    fl::ActOnKey('2');
+    fl::ActOnKey(*view.run, '2');
     benchmark::DoNotOptimize(fl::gFramebuffer[0]);
     state.PauseTiming();
-    state.counters["program_s"] = platform->NowMs() / 1000.0;
+    state.counters["program_s"] = view.platform->NowMs() / 1000.0;
     fl::gPlatform = nullptr;
-    platform.reset();
+    view = View{};
     state.ResumeTiming();
   }
 }
@@ -51,8 +56,8 @@ BENCHMARK(BM_WholePlayback)
     ->ReportAggregatesOnly(true);
 
 void BM_IdleViewLoopPass(benchmark::State& state) {
-  auto platform = StartView();
-  for (auto _ : state) benchmark::DoNotOptimize(fl::ViewLoopPass());
+  View view = StartView();
+  for (auto _ : state) benchmark::DoNotOptimize(fl::ViewLoopPass(*view.run));
   fl::gPlatform = nullptr;
 }
 BENCHMARK(BM_IdleViewLoopPass)->Unit(benchmark::kMicrosecond)->Iterations(100000);

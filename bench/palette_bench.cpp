@@ -12,14 +12,15 @@ namespace {
 
 // Once per pass of the view loop: must stay far below a frame (14 ms).
 void BM_RotatePalette(benchmark::State& state) {
+  fl::Palette palette;
   for (int i = 0; i < 256; ++i) {
     const auto v = static_cast<uint8_t>(i);
-    fl::gPalette[i] = {static_cast<uint8_t>(v & 63), static_cast<uint8_t>(v >> 2),
-                       static_cast<uint8_t>(63 - (v & 63))};
+    palette[i] = {static_cast<uint8_t>(v & 63), static_cast<uint8_t>(v >> 2),
+                  static_cast<uint8_t>(63 - (v & 63))};
   }
   for (auto _ : state) {
-    fl::RotatePalette(1);
-    benchmark::DoNotOptimize(fl::gPalette);
+    fl::RotatePalette(palette, 1);
+    benchmark::DoNotOptimize(palette);
   }
 }
 BENCHMARK(BM_RotatePalette);
@@ -37,8 +38,9 @@ void BM_LoadPalette(benchmark::State& state) {
     std::ofstream out(path, std::ios::binary);
     for (int i = 0; i < 256; ++i) out << i << ' ' << (255 - i) << ' ' << (i * 7 % 256) << "\r\n";
   }
+  fl::Palette palette;
   bool ok = true;
-  for (auto _ : state) ok = fl::LoadPalette(path, 256) && ok;
+  for (auto _ : state) ok = fl::LoadPalette(palette, path, 256) && ok;
   unlink(path);
   if (!ok) state.SkipWithError("load failed");
 }

@@ -2,8 +2,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "app/driver.h"
+#include "app/run_state.h"
 #include "files/gif_recorder.h"
 #include "files/glb_writer.h"
 #include "files/stl_writer.h"
@@ -11,30 +14,28 @@
 #include "gfx/screen.h"
 #include "pc/random.h"
 #include "render/renderer.h"
-#include "render/transform.h"
 #include "terrain/heightmap.h"
 #include "terrain/solid.h"
 
 namespace {
 
 // A landscape of granularity 30 on the screen, in a palette of its own.
-void DrawLandscape() {
-  fl::InitGraphics();
-  fl::BuildSineTable();
-  fl::gProjectionDistance = 100;
-  fl::gEyePosition = fl::Point3{0.0, 0.0, -100.0};
-  fl::gViewAngles = fl::ViewAngles{0, 0, 0};
-  fl::SeedRandom(4242);
-  fl::gGranularity = 30;
-  fl::GenerateLandscape();
+std::unique_ptr<fl::RunState> DrawLandscape() {
+  auto run = std::make_unique<fl::RunState>();
+  fl::StartUp(*run);
+  run->view.eyePosition = fl::Point3{0.0, 0.0, -100.0};
+  fl::SeedRandom(run->random, 4242);
+  run->terrain.granularity = 30;
+  fl::GenerateLandscape(run->terrain, run->random);
   for (int i = 0; i < 256; ++i) {
     fl::ColourRegisters[i] = {static_cast<uint8_t>(i & 63), static_cast<uint8_t>(i >> 2),
                               static_cast<uint8_t>(63 - (i & 63))};
-    fl::gPalette[i] = {fl::ColourRegisters[i].r, fl::ColourRegisters[i].g,
+    run->palette[i] = {fl::ColourRegisters[i].r, fl::ColourRegisters[i].g,
                        fl::ColourRegisters[i].b};
   }
   fl::ClearScreen(fl::gFramebuffer);
-  fl::RenderLandscape();
+  fl::RenderLandscape(run->terrain.heightmap, run->view, run->clipWindow);
+  return run;
 }
 
 std::string TempPath(const char* name) {
@@ -45,7 +46,7 @@ std::string TempPath(const char* name) {
 // One recorded frame of colour cycling: a whole screen in new colours,
 // written to the file.  The recording adds this 50 times a second.
 void BM_RecordCyclingFrame(benchmark::State& state) {
-  DrawLandscape();
+  const auto run = DrawLandscape();
   const std::string path = TempPath("fl-bench.gif");
   std::string error;
   auto recorder = fl::GifRecorder::Create(path, error);
@@ -56,7 +57,7 @@ void BM_RecordCyclingFrame(benchmark::State& state) {
   double now = 0;
   recorder->Resume(now);
   for (auto _ : state) {
-    fl::RotatePalette(1);
+    fl::RotatePalette(run->palette, 1);
     now += fl::kRecordFrameMs;
     recorder->ShownUntil(now, fl::DisplayMemory, fl::ColourRegisters);
   }
@@ -88,12 +89,13 @@ BENCHMARK(BM_RecordStillSample)->Unit(benchmark::kMicrosecond);
 
 // {mesh}: both model files of one landscape, built and encoded.
 void BM_EncodeModels(benchmark::State& state) {
-  DrawLandscape();
+  const auto run = DrawLandscape();
+  const fl::Heightmap& map = run->terrain.heightmap;
   for (auto _ : state) {
-    const fl::LandscapeModel model = fl::BuildLandscapeModel(fl::gHeightmap, fl::ColourRegisters);
+    const fl::LandscapeModel model = fl::BuildLandscapeModel(map, fl::ColourRegisters);
     std::vector<uint8_t> glb;
     std::string error;
-    benchmark::DoNotOptimize(fl::EncodeStl(fl::BuildLandscapeSolid(fl::gHeightmap)));
+    benchmark::DoNotOptimize(fl::EncodeStl(fl::BuildLandscapeSolid(map)));
     benchmark::DoNotOptimize(fl::EncodeGlb(model.top, model.sides, glb, error));
   }
 }

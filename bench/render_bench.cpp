@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "gfx/fill_quad.h"
@@ -17,27 +18,41 @@
 namespace fl {
 namespace {
 
+// What a render reads and writes.
+struct Scene {
+  TerrainState terrain;
+  RandomGenerator random;
+  ViewState view;
+  ClipWindow clip{};
+
+  void Render() { RenderLandscape(terrain.heightmap, view, clip); }
+};
+
 // A landscape as the program makes one: smooth (granularity 10) unless
 // asked for rougher, whose steep cells cover many more rows each.
-void StartUp(ViewAngles view, int16_t granularity = 10) {
-  InitGraphics();
-  BuildSineTable();
-  gProjectionDistance = 100;
-  gEyePosition = Point3{0.0, 0.0, -100.0};
-  gViewAngles = view;
-  gGranularity = granularity;
-  SeedRandom(1234);
-  GenerateLandscape();
+std::unique_ptr<Scene> StartUp(ViewAngles angles, int16_t granularity = 10,
+                               RenderKernel kernel = RenderKernel::kBest) {
+  auto scene = std::make_unique<Scene>();
+  InitGraphics(scene->clip);
+  scene->view.projectionDistance = 100;
+  scene->view.eyePosition = Point3{0.0, 0.0, -100.0};
+  scene->view.viewAngles = angles;
+  scene->view.kernel = kernel;
+  scene->terrain.granularity = granularity;
+  SeedRandom(scene->random, 1234);
+  GenerateLandscape(scene->terrain, scene->random);
+  return scene;
 }
 
 // "r": clear, then the whole picture.  A first render in the same view runs
 // before timing, so the row buffers start as they do on a redraw.
-void RenderIn(benchmark::State& state, ViewAngles view, int16_t granularity = 10) {
-  StartUp(view, granularity);
-  RenderLandscape();
+void RenderIn(benchmark::State& state, ViewAngles angles, int16_t granularity = 10,
+              RenderKernel kernel = RenderKernel::kBest) {
+  const auto scene = StartUp(angles, granularity, kernel);
+  scene->Render();
   for (auto _ : state) {
     ClearScreen(gFramebuffer);
-    RenderLandscape();
+    scene->Render();
     benchmark::DoNotOptimize(DisplayMemory);
     benchmark::ClobberMemory();
   }
@@ -54,9 +69,7 @@ BENCHMARK(BM_RenderTurnedView)->Unit(benchmark::kMicrosecond);
 
 // The same on the code any processor runs, without AVX2.
 void BM_RenderTurnedViewBaseline(benchmark::State& state) {
-  UseRenderKernel(RenderKernel::kBaseline);
-  RenderIn(state, ViewAngles{11, 22, 33});
-  UseRenderKernel(RenderKernel::kBest);
+  RenderIn(state, ViewAngles{11, 22, 33}, 10, RenderKernel::kBaseline);
 }
 BENCHMARK(BM_RenderTurnedViewBaseline)->Unit(benchmark::kMicrosecond);
 
@@ -84,9 +97,8 @@ constexpr ViewAngles kRoughViews[] = {
 
 void BM_RedrawRoughView(benchmark::State& state) {
   const ViewAngles& v = kRoughViews[state.range(1)];
-  UseRenderKernel(state.range(2) ? RenderKernel::kBaseline : RenderKernel::kBest);
-  RenderIn(state, v, static_cast<int16_t>(state.range(0)));
-  UseRenderKernel(RenderKernel::kBest);
+  RenderIn(state, v, static_cast<int16_t>(state.range(0)),
+           state.range(2) ? RenderKernel::kBaseline : RenderKernel::kBest);
   state.SetLabel(std::to_string(v.aboutX) + "," + std::to_string(v.aboutY) + "," +
                  std::to_string(v.aboutZ));
 }
@@ -98,13 +110,14 @@ BENCHMARK(BM_RedrawRoughView)
 // A held "h" under --live: 36 turns of 11 degrees, each cleared and drawn.
 void BM_LiveTurns(benchmark::State& state) {
   constexpr int kTurns = 36;
-  StartUp(ViewAngles{0, 0, 0}, static_cast<int16_t>(state.range(0)));
-  RenderLandscape();
+  const auto scene = StartUp(ViewAngles{0, 0, 0}, static_cast<int16_t>(state.range(0)));
+  scene->Render();
+  ViewAngles& angles = scene->view.viewAngles;
   for (auto _ : state) {
     for (int i = 0; i < kTurns; ++i) {
-      gViewAngles.aboutY = static_cast<int16_t>((gViewAngles.aboutY - 11 + 360) % 360);
+      angles.aboutY = static_cast<int16_t>((angles.aboutY - 11 + 360) % 360);
       ClearScreen(gFramebuffer);
-      RenderLandscape();
+      scene->Render();
     }
     benchmark::DoNotOptimize(DisplayMemory);
     benchmark::ClobberMemory();
@@ -126,13 +139,13 @@ void BM_RoughnessCostRatio(benchmark::State& state) {
   double medianUs[std::size(kGranularities)] = {};
   for (auto _ : state) {
     for (size_t g = 0; g < std::size(kGranularities); ++g) {
-      StartUp(ViewAngles{11, 22, 33}, kGranularities[g]);
-      RenderLandscape();
+      const auto scene = StartUp(ViewAngles{11, 22, 33}, kGranularities[g]);
+      scene->Render();
       double us[kRedraws];
       for (double& t : us) {
         const auto start = std::chrono::steady_clock::now();
         ClearScreen(gFramebuffer);
-        RenderLandscape();
+        scene->Render();
         benchmark::ClobberMemory();
         t = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count();
@@ -150,9 +163,9 @@ BENCHMARK(BM_RoughnessCostRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // "3": the new picture over the old one, nothing cleared.
 void BM_RenderOverTurnedView(benchmark::State& state) {
-  StartUp(ViewAngles{11, 22, 33});
+  const auto scene = StartUp(ViewAngles{11, 22, 33});
   for (auto _ : state) {
-    RenderLandscape();
+    scene->Render();
     benchmark::DoNotOptimize(DisplayMemory);
     benchmark::ClobberMemory();
   }
@@ -161,13 +174,13 @@ BENCHMARK(BM_RenderOverTurnedView)->Unit(benchmark::kMicrosecond);
 
 // What a user waits for after typing a granularity.
 void BM_NewLandscapeAndFirstPicture(benchmark::State& state) {
-  StartUp(ViewAngles{0, 0, 0});
+  const auto scene = StartUp(ViewAngles{0, 0, 0});
   uint32_t seed = 1234;
   for (auto _ : state) {
-    SeedRandom(seed++);
-    GenerateLandscape();
+    SeedRandom(scene->random, seed++);
+    GenerateLandscape(scene->terrain, scene->random);
     ClearScreen(gFramebuffer);
-    RenderLandscape();
+    scene->Render();
     benchmark::DoNotOptimize(DisplayMemory);
     benchmark::ClobberMemory();
   }
@@ -175,21 +188,19 @@ void BM_NewLandscapeAndFirstPicture(benchmark::State& state) {
 BENCHMARK(BM_NewLandscapeAndFirstPicture)->Unit(benchmark::kMicrosecond);
 
 void BM_FillQuadCell(benchmark::State& state) {
-  InitGraphics();
   uint8_t colour = 0;
   for (auto _ : state) {
     // A landscape cell as the cell drawing widens it: a few pixels each way.
-    FillQuad(99, 99, 103, 98, 104, 103, 98, 104, ++colour);
+    FillQuad(kWholeScreen, 99, 99, 103, 98, 104, 103, 98, 104, ++colour);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_FillQuadCell);
 
 void BM_FillQuadLarge(benchmark::State& state) {
-  InitGraphics();
   uint8_t colour = 0;
   for (auto _ : state) {
-    FillQuad(-1, -1, 320, 50, 320, 200, -1, 150, ++colour);
+    FillQuad(kWholeScreen, -1, -1, 320, 50, 320, 200, -1, 150, ++colour);
     benchmark::ClobberMemory();
   }
 }

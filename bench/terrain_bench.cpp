@@ -6,12 +6,14 @@
 namespace {
 
 void BM_GenerateLandscape(benchmark::State& state) {
-  fl::gGranularity = 20;
+  fl::TerrainState terrain;
+  terrain.granularity = 20;
+  fl::RandomGenerator random;
   uint32_t seed = 1;
   for (auto _ : state) {
-    fl::SeedRandom(seed++);
-    fl::GenerateLandscape();
-    benchmark::DoNotOptimize(fl::gHeightmap.cells.data());
+    fl::SeedRandom(random, seed++);
+    fl::GenerateLandscape(terrain, random);
+    benchmark::DoNotOptimize(terrain.heightmap.cells.data());
     benchmark::ClobberMemory();
   }
 }

@@ -21,20 +21,21 @@ constexpr uint8_t kUntouched = 0xEE;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace fl;
+  Palette palette;
   for (int i = 0; i < 256; ++i) {
-    gPalette[i] = {kUntouched, kUntouched, kUntouched};
+    palette[i] = {kUntouched, kUntouched, kUntouched};
     ColourRegisters[i] = {kUntouched, kUntouched, kUntouched};
   }
   // Read mode never writes to the buffer; its size, not a NUL, ends the data.
   static uint8_t empty[1];
   std::FILE* file = fmemopen(size > 0 ? const_cast<uint8_t*>(data) : empty, size, "r");
   if (file == nullptr) Fail("fmemopen failed", -1);
-  const bool ok = LoadPaletteFromStream(file, 256);
+  const bool ok = LoadPaletteFromStream(palette, file, 256);
   std::fclose(file);
 
   bool allWritten = true;
   for (int i = 0; i < 256; ++i) {
-    const PaletteEntry& p = gPalette[i];
+    const PaletteEntry& p = palette[i];
     const DacRegister& r = ColourRegisters[i];
     if (p.r != r.r || p.g != r.g || p.b != r.b) Fail("register differs from the kept palette", i);
     const bool untouched = p.r == kUntouched && p.g == kUntouched && p.b == kUntouched;

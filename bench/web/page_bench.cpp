@@ -3,39 +3,52 @@
 // page's JavaScript, which holds the clock (performance.now) around them.
 // The linker exports every function marked used (emscripten's KEEPALIVE).
 #include <cstdint>
+#include <memory>
 
+#include "app/driver.h"
+#include "app/run_state.h"
 #include "gfx/screen.h"
 #include "pc/random.h"
 #include "render/renderer.h"
-#include "render/transform.h"
 #include "terrain/heightmap.h"
+
+namespace {
+
+// The measurement's own run, apart from the program's.
+fl::RunState& Measured() {
+  static const auto run = std::make_unique<fl::RunState>();
+  return *run;
+}
+
+void Redraw(fl::RunState& run) {
+  fl::ClearScreen(fl::gFramebuffer);
+  fl::RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
+}
+
+}  // namespace
 
 extern "C" {
 
 // Once, before the first measurement: what the driver's start-up does.
-[[gnu::used]] void fl_bench_start() {
-  fl::InitGraphics();
-  fl::gProjectionDistance = 100;
-  fl::BuildSineTable();
-}
+[[gnu::used]] void fl_bench_start() { fl::StartUp(Measured()); }
 
 // A new landscape and its first picture, as a view's start makes them.
 [[gnu::used]] void fl_bench_new_landscape(int granularity, uint32_t seed) {
-  fl::gEyePosition = fl::Point3{0.0, 0.0, -100.0};
-  fl::gViewAngles = fl::ViewAngles{0, 0, 0};
-  fl::gGranularity = static_cast<int16_t>(granularity);
-  fl::SeedRandom(seed);
-  fl::GenerateLandscape();
-  fl::ClearScreen(fl::gFramebuffer);
-  fl::RenderLandscape();
+  fl::RunState& run = Measured();
+  run.view.eyePosition = fl::Point3{0.0, 0.0, -100.0};
+  run.view.viewAngles = fl::ViewAngles{0, 0, 0};
+  run.terrain.granularity = static_cast<int16_t>(granularity);
+  fl::SeedRandom(run.random, seed);
+  fl::GenerateLandscape(run.terrain, run.random);
+  Redraw(run);
 }
 
 // The "r" key: clear and draw the current landscape, turned by `turns` steps
 // of 11 degrees about the vertical axis.
 [[gnu::used]] void fl_bench_redraw(int turns) {
-  fl::gViewAngles.aboutY = static_cast<int16_t>((turns * 11) % 360);
-  fl::ClearScreen(fl::gFramebuffer);
-  fl::RenderLandscape();
+  fl::RunState& run = Measured();
+  run.view.viewAngles.aboutY = static_cast<int16_t>((turns * 11) % 360);
+  Redraw(run);
 }
 
 // A checksum of the screen, so that the work cannot be skipped and a run can

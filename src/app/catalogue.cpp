@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "gfx/palette.h"
-
 namespace fl {
 
 namespace {
@@ -29,10 +27,10 @@ std::string_view CataloguePath(int16_t index, CataloguePathBuffer& buffer) {
   return std::string_view(buffer.data(), length);
 }
 
-void SelectCataloguePalette(int16_t index) {
+void SelectCataloguePalette(Palette& palette, int16_t index) {
   // Composed on the stack: this runs inside a view-loop pass.
   CataloguePathBuffer path;
-  (void)LoadPalette(CataloguePath(index, path), 256);
+  (void)LoadPalette(palette, CataloguePath(index, path), 256);
 }
 
 }  // namespace fl

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "gfx/palette.h"
+
 namespace fl {
 
 constexpr int kCatalogueSize = 23;
@@ -33,8 +35,8 @@ constexpr size_t kCataloguePathCapacity = 17;
 using CataloguePathBuffer = std::array<char, kCataloguePathCapacity>;
 std::string_view CataloguePath(int16_t index, CataloguePathBuffer& buffer);
 
-// Loads MAPS\<name>.MAP of entry `index` (0..22).  A file that fails to load
-// leaves the colours as they were; the view goes on either way.
-void SelectCataloguePalette(int16_t index);
+// Loads MAPS\<name>.MAP of entry `index` (0..22) into `palette`.  A file that
+// fails to load leaves the colours as they were; the view goes on either way.
+void SelectCataloguePalette(Palette& palette, int16_t index);
 
 }  // namespace fl

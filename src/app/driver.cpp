@@ -26,21 +26,10 @@
 #include "platform/create_platform.h"
 #include "platform/platform.h"
 #include "render/renderer.h"
-#include "render/transform.h"
 #include "terrain/heightmap.h"
 #include "terrain/solid.h"
 
 namespace fl {
-
-int16_t gCatalogueIndex = 0;
-int16_t gFramePauseMs = 0;
-int8_t gPaletteOffset = 0;
-uint8_t gLastKey = 0;
-std::string gPalettePath;
-
-std::optional<uint32_t> gSeedOverride;
-std::string gSnapDir;
-bool gLiveTurning = false;
 
 namespace {
 
@@ -62,27 +51,25 @@ std::string FullPath(const std::string& path) {
   return ec ? path : full.lexically_normal().string();
 }
 
-// The landscape on the screen, as the window title tells it.
-ViewInfo gShownView;
-
 // A picture that cannot be written is reported and the run goes on: the
 // script may still have keys and pictures to come.
-void WritePictures(const PicturesDue& due) {
+void WritePictures(RunState& run, const PicturesDue& due) {
+  const std::string& snapDir = run.settings.snapDir;
   std::string path, error;
   for (uint16_t i = 0; i < due.screenSnaps; ++i) {
-    if (!NextOutputPath(OutputKind::Screen, path, error) ||
+    if (!NextOutputPath(run.outputNumbers, snapDir, OutputKind::Screen, path, error) ||
         !WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters, false,
                          error))
       Report(error);
   }
   for (uint16_t i = 0; i < due.heightmapSnaps; ++i) {
     // Row-major storage already puts row y + 1, column x + 1 at pixel (x, y).
-    if (!NextOutputPath(OutputKind::Heightmap, path, error) ||
-        !WriteGreyPng(path, kGridSize, kGridSize, gHeightmap.cells.data(), error))
+    if (!NextOutputPath(run.outputNumbers, snapDir, OutputKind::Heightmap, path, error) ||
+        !WriteGreyPng(path, kGridSize, kGridSize, run.terrain.heightmap.cells.data(), error))
       Report(error);
   }
   for (uint16_t i = 0; i < due.screenshots; ++i) {
-    if (!NextOutputPath(OutputKind::Screenshot, path, error)) {
+    if (!NextOutputPath(run.outputNumbers, snapDir, OutputKind::Screenshot, path, error)) {
       Report(error);
       gPlatform->Notify("No screenshot: " + error);
     } else if (WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters,
@@ -98,24 +85,27 @@ void WritePictures(const PicturesDue& due) {
 }
 
 // The landscape on the screen as a solid (.stl) and a coloured model (.glb).
-bool WriteModelFiles(const OutputPaths& paths, std::string& error) {
-  const LandscapeModel model = BuildLandscapeModel(gHeightmap, ColourRegisters);
-  return WriteStl(paths.solid, BuildLandscapeSolid(gHeightmap), error) &&
+bool WriteModelFiles(const Heightmap& map, const OutputPaths& paths, std::string& error) {
+  const LandscapeModel model = BuildLandscapeModel(map, ColourRegisters);
+  return WriteStl(paths.solid, BuildLandscapeSolid(map), error) &&
          WriteGlb(paths.model, model.top, model.sides, error);
 }
 
-void WriteModels(const PicturesDue& due) {
+void WriteModels(RunState& run, const PicturesDue& due) {
+  const std::string& snapDir = run.settings.snapDir;
+  const Heightmap& map = run.terrain.heightmap;
   OutputPaths paths;
   std::string error;
   for (uint16_t i = 0; i < due.meshes; ++i) {
-    if (!NextOutputPaths(OutputKind::Landscape, paths, error) || !WriteModelFiles(paths, error))
+    if (!NextOutputPaths(run.outputNumbers, snapDir, OutputKind::Landscape, paths, error) ||
+        !WriteModelFiles(map, paths, error))
       Report(error);
   }
   for (uint16_t i = 0; i < due.windowMeshes; ++i) {
-    if (!NextOutputPaths(OutputKind::WindowLandscape, paths, error)) {
+    if (!NextOutputPaths(run.outputNumbers, snapDir, OutputKind::WindowLandscape, paths, error)) {
       Report(error);
       gPlatform->Notify("No landscape files: " + error);
-    } else if (WriteModelFiles(paths, error)) {
+    } else if (WriteModelFiles(map, paths, error)) {
       std::cerr << "saved landscape " << paths.solid << " and " << paths.model << std::endl;
       gPlatform->Notify("Landscape saved as " + FullPath(paths.solid) + " and " +
                         FullPath(paths.model));
@@ -132,17 +122,17 @@ void WriteModels(const PicturesDue& due) {
 // would act on its own pass, and the view is drawn once after the last of
 // them, so the picture keeps up with a held key.  Any other key waits for
 // its own pass.
-void TurnLive() {
+void TurnLive(RunState& run) {
   Keystroke next;
   while (gPlatform->KeyAvailable() && gPlatform->PeekKey(next) &&
          IsTurningKey(next.code == 0 ? next.scan : next.code)) {
     uint8_t key = gPlatform->ReadKey();
     if (key == 0) key = gPlatform->ReadKey();
-    gLastKey = key;
-    ActOnKey(key);
+    run.lastKey = key;
+    ActOnKey(run, key);
   }
   ClearScreen(gFramebuffer);
-  RenderLandscape();
+  RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
 }
 
 int16_t ClampToInt16(int32_t value) {
@@ -166,80 +156,72 @@ void TearDown(bool restoreTextMode) {
 
 }  // namespace
 
-void ShowCataloguePalette() {
-  CataloguePathBuffer path;
-  std::string name = FoundPaletteName(CataloguePath(gCatalogueIndex, path));
-  if (name.empty()) return;
-  gShownView.palette = std::move(name);
-  gPlatform->SetViewInfo(gShownView);
+void StartUp(RunState& run) {
+  InitGraphics(run.clipWindow);
+  run.view.projectionDistance = 100;
+  run.framePauseMs = 10;
+  run.catalogueIndex = kFirstCatalogueIndex;
 }
 
-void StartUp() {
-  InitGraphics();
-  gProjectionDistance = 100;
-  BuildSineTable();
-  gFramePauseMs = 10;
-  gCatalogueIndex = kFirstCatalogueIndex;
-}
-
-void RunCycle() {
-  gEyePosition = Point3{0.0, 0.0, -100.0};
-  gViewAngles = ViewAngles{0, 0, 0};
+void RunCycle(RunState& run) {
+  run.view.eyePosition = Point3{0.0, 0.0, -100.0};
+  run.view.viewAngles = ViewAngles{0, 0, 0};
 
   ConsoleWrite(kGranularityPrompt);
   const int32_t granularity = ConsoleReadInteger();
   ConsoleSkipLine();
   // Beyond 16 bits: a huge roughness is the roughest, a huge negative quits.
-  gGranularity = ClampToInt16(granularity);
-  if (gGranularity < 0) ExitProgram(0);
+  run.terrain.granularity = ClampToInt16(granularity);
+  if (run.terrain.granularity < 0) ExitProgram(0);
 
   ConsoleWrite(kPalettePrompt);
   const std::string typed = ConsoleReadText(kMaxPathLength);
   const std::string name = typed.empty() ? std::string(kDefaultPaletteName) : typed;
-  gPalettePath = "MAPS\\" + name + ".MAP";
-  if (gPalettePath.size() > kMaxPathLength) gPalettePath.resize(kMaxPathLength);
+  run.palettePath = "MAPS\\" + name + ".MAP";
+  if (run.palettePath.size() > kMaxPathLength) run.palettePath.resize(kMaxPathLength);
 
   SetVideoMode(kGraphicsMode);
-  if (!LoadPalette(gPalettePath, kPaletteEntries)) {
+  if (!LoadPalette(run.palette, run.palettePath, kPaletteEntries)) {
     // Standard output stays the dialogue's own.  After the mode set, which
     // clears a text screen, so the line stays above the prompt that follows.
-    const std::string why = "fractal-landscape: " + PaletteFailureMessage(gPalettePath);
-    const std::string brief = PaletteFailureBrief(name, gPalettePath);
+    const std::string why = "fractal-landscape: " + PaletteFailureMessage(run.palettePath);
+    const std::string brief = PaletteFailureBrief(name, run.palettePath);
     RestoreTextMode();
     ConsoleNotice(why, brief);
     return;
   }
-  const uint32_t seed = gSeedOverride ? *gSeedOverride : gPlatform->ClockSeed();
-  SeedRandom(seed);
-  GenerateLandscape();
-  std::string shownName = FoundPaletteName(gPalettePath);
+  const RunSettings& settings = run.settings;
+  const uint32_t seed = settings.seedOverride ? *settings.seedOverride : gPlatform->ClockSeed();
+  SeedRandom(run.random, seed);
+  GenerateLandscape(run.terrain, run.random);
+  std::string shownName = FoundPaletteName(run.palettePath);
   if (shownName.empty()) shownName = name;
-  gShownView = ViewInfo{gGranularity, std::move(shownName), seed, gLiveTurning};
-  gPlatform->SetViewInfo(gShownView);
+  run.shownView =
+      ViewInfo{run.terrain.granularity, std::move(shownName), seed, settings.liveTurning};
+  gPlatform->SetViewInfo(run.shownView);
   ClearScreen(gFramebuffer);
-  RenderLandscape();
-  gPaletteOffset = 0;
-  while (ViewLoopPass()) {
+  RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
+  run.paletteOffset = 0;
+  while (ViewLoopPass(run)) {
   }
   RestoreTextMode();
 }
 
-bool ViewLoopPass() {
-  gLastKey = PollKey();
-  ActOnKey(gLastKey);
-  // A drag's turns are drawn at once, as --live draws every turn.
-  if ((gLiveTurning || gPlatform->LastKeyFromPointer()) && IsTurningKey(gLastKey)) TurnLive();
-  RotatePalette(gPaletteOffset);
+bool ViewLoopPass(RunState& run) {
+  run.lastKey = PollKey(run);
+  ActOnKey(run, run.lastKey);
+  if (run.settings.liveTurning && IsTurningKey(run.lastKey)) TurnLive(run);
+  RotatePalette(run.palette, run.paletteOffset);
   WaitRetrace();
-  if (gFramePauseMs > 0) gPlatform->Delay(static_cast<uint16_t>(gFramePauseMs));
-  return gLastKey != kEscape;
+  if (run.framePauseMs > 0) gPlatform->Delay(static_cast<uint16_t>(run.framePauseMs));
+  return run.lastKey != kEscape;
 }
 
-uint8_t PollKey() {
+uint8_t PollKey(RunState& run) {
   const PicturesDue due = gPlatform->BeginKeyPoll();
   if (due.Any()) {
-    WritePictures(due);
-    WriteModels(due);
+    WritePictures(run, due);
+    WriteModels(run, due);
   }
   return gPlatform->KeyAvailable() ? gPlatform->ReadKey() : kNoKey;
 }
@@ -278,9 +260,10 @@ int Main(int argc, char** argv) {
       std::cerr << "fractal-landscape: " << error << std::endl;
       return finishRecording(1);
     }
-    gSeedOverride = options.seed;
-    gSnapDir = options.snapDir;
-    gLiveTurning = options.live;
+    // A state of its own for every run, on the heap: it holds whole
+    // pictures' working storage.
+    const auto run = std::make_unique<RunState>();
+    run->settings = RunSettings{options.seed, options.snapDir, options.live};
     gPlatform = platform.get();
     InstallSignalHandlers();
     ConsoleInit();
@@ -289,8 +272,8 @@ int Main(int argc, char** argv) {
     int code = 0;
     bool restoreTextMode = false;
     try {
-      StartUp();
-      for (;;) RunCycle();
+      StartUp(*run);
+      for (;;) RunCycle(*run);
     } catch (const ProgramExit& exit) {
       code = exit.code;
       restoreTextMode = exit.restoreTextMode;

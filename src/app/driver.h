@@ -3,39 +3,25 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
+
+#include "app/run_state.h"
 
 namespace fl {
 
-// State of the whole run.  The view angles, the eye and the projection
-// distance live with the renderer, the granularity with the terrain.
-extern int16_t gCatalogueIndex;   // 0..22, kept from one view to the next
-extern int16_t gFramePauseMs;     // pause after every pass, 0..32767
-extern int8_t gPaletteOffset;     // colour cycling: places per pass, either way
-extern uint8_t gLastKey;          // the code taken by the current pass
-extern std::string gPalettePath;  // the palette file of the current view
-
-// Settings of the command line for the run.
-extern std::optional<uint32_t> gSeedOverride;  // none: seed from the clock
-extern std::string gSnapDir;                   // empty: the current directory
-extern bool gLiveTurning;                      // turning keys redraw at once
-
-// Once, before the first cycle.
-void StartUp();
+// Once, before the first cycle: the start values of `run`.
+void StartUp(RunState& run);
 // The prompts, then a new landscape and its view until Escape.  Returns at
 // once, back in text mode, when the palette does not load.  Every end of the
 // program leaves through ProgramExit.
-void RunCycle();
+void RunCycle(RunState& run);
 
 // One pass of the view loop; false when it took Escape.
-bool ViewLoopPass();
+bool ViewLoopPass(RunState& run);
 // The next key code, or a space when none waits.  Never waits itself.
-uint8_t PollKey();
-// After a catalogue step: the title follows when a file was there to load.
-void ShowCataloguePalette();
+uint8_t PollKey(RunState& run);
 
-// The whole program: options, back end, the run, the exit code.
+// The whole program: options, back end, a run in a state of its own, the
+// exit code.  Called again, it runs afresh.
 int Main(int argc, char** argv);
 
 }  // namespace fl

@@ -1,13 +1,14 @@
 #include "app/key_table.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "app/catalogue.h"
-#include "app/driver.h"
+#include "app/palette_report.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "render/renderer.h"
-#include "render/transform.h"
 #include "sound/playback.h"
 
 namespace fl {
@@ -20,54 +21,66 @@ int16_t TurnedBy(int16_t angle, int16_t step) {
   return static_cast<int16_t>((angle + step + 360) % 360);
 }
 
+// After a catalogue step: the title follows when a file was there to load.
+void ShowCataloguePalette(RunState& run) {
+  CataloguePathBuffer path;
+  std::string name = FoundPaletteName(CataloguePath(run.catalogueIndex, path));
+  if (name.empty()) return;
+  run.shownView.palette = std::move(name);
+  gPlatform->SetViewInfo(run.shownView);
+}
+
 }  // namespace
 
-void ActOnKey(uint8_t key) {
+void ActOnKey(RunState& run, uint8_t key) {
+  ViewAngles& angles = run.view.viewAngles;
   switch (key) {
     case 'u':
-    case 'U': gViewAngles.aboutX = TurnedBy(gViewAngles.aboutX, kTurnStep); break;
+    case 'U': angles.aboutX = TurnedBy(angles.aboutX, kTurnStep); break;
     case 'N':
-    case 'n': gViewAngles.aboutX = TurnedBy(gViewAngles.aboutX, -kTurnStep); break;
+    case 'n': angles.aboutX = TurnedBy(angles.aboutX, -kTurnStep); break;
     case 'h':
-    case 'H': gViewAngles.aboutY = TurnedBy(gViewAngles.aboutY, -kTurnStep); break;
+    case 'H': angles.aboutY = TurnedBy(angles.aboutY, -kTurnStep); break;
     case 'k':
-    case 'K': gViewAngles.aboutY = TurnedBy(gViewAngles.aboutY, kTurnStep); break;
+    case 'K': angles.aboutY = TurnedBy(angles.aboutY, kTurnStep); break;
     case '9':
-    case '(': gViewAngles.aboutZ = TurnedBy(gViewAngles.aboutZ, -kTurnStep); break;
+    case '(': angles.aboutZ = TurnedBy(angles.aboutZ, -kTurnStep); break;
     case '0':
-    case ')': gViewAngles.aboutZ = TurnedBy(gViewAngles.aboutZ, kTurnStep); break;
+    case ')': angles.aboutZ = TurnedBy(angles.aboutZ, kTurnStep); break;
     case '+':
     case '=':
       // An 8-bit register: 127 + 1 wraps to -128.
-      gPaletteOffset = static_cast<int8_t>(static_cast<uint8_t>(gPaletteOffset) + 1);
+      run.paletteOffset = static_cast<int8_t>(static_cast<uint8_t>(run.paletteOffset) + 1);
       break;
-    case '-': gPaletteOffset = static_cast<int8_t>(static_cast<uint8_t>(gPaletteOffset) - 1); break;
+    case '-':
+      run.paletteOffset = static_cast<int8_t>(static_cast<uint8_t>(run.paletteOffset) - 1);
+      break;
     case ']':
-      gCatalogueIndex = static_cast<int16_t>((gCatalogueIndex + 1) % kCatalogueSize);
-      SelectCataloguePalette(gCatalogueIndex);
-      ShowCataloguePalette();
+      run.catalogueIndex = static_cast<int16_t>((run.catalogueIndex + 1) % kCatalogueSize);
+      SelectCataloguePalette(run.palette, run.catalogueIndex);
+      ShowCataloguePalette(run);
       break;
     case '[':
-      gCatalogueIndex =
-          static_cast<int16_t>((gCatalogueIndex + kCatalogueSize - 1) % kCatalogueSize);
-      SelectCataloguePalette(gCatalogueIndex);
-      ShowCataloguePalette();
+      run.catalogueIndex =
+          static_cast<int16_t>((run.catalogueIndex + kCatalogueSize - 1) % kCatalogueSize);
+      SelectCataloguePalette(run.palette, run.catalogueIndex);
+      ShowCataloguePalette(run);
       break;
-    case '3': RenderLandscape(); break;
+    case '3': RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow); break;
     case 'r':
     case 'R':
       ClearScreen(gFramebuffer);
-      RenderLandscape();
+      RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
       break;
-    case '2': PlayLandscape(); break;
+    case '2': PlayLandscape(run.playback, run.terrain.heightmap); break;
     case 'C':
     case 'c': ClearScreen(gFramebuffer); break;
     case ',':
-      if (gFramePauseMs > 0) --gFramePauseMs;
+      if (run.framePauseMs > 0) --run.framePauseMs;
       break;
     case '.':
       // Stays at the top of its 16 bits rather than wrap to a negative pause.
-      if (gFramePauseMs < INT16_MAX) ++gFramePauseMs;
+      if (run.framePauseMs < INT16_MAX) ++run.framePauseMs;
       break;
     default: break;
   }

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/driver.h"
-
 namespace fl {
 
 namespace {
@@ -29,13 +27,14 @@ constexpr KindRule kRules[] = {
     {"landscape", ".stl", ".glb", false, true},
 };
 
-unsigned gWritten[std::size(kRules)] = {};
+static_assert(std::size(kRules) == kOutputKinds);
 
-std::string Named(const KindRule& rule, unsigned number, const char* extension) {
+std::string Named(const std::string& snapDir, const KindRule& rule, unsigned number,
+                  const char* extension) {
   char name[48];
   std::snprintf(name, sizeof name, "%s-%03u%s", rule.prefix, number, extension);
-  if (!rule.inSnapFolder || gSnapDir.empty()) return name;
-  std::string path = gSnapDir;
+  if (!rule.inSnapFolder || snapDir.empty()) return name;
+  std::string path = snapDir;
   if (path.back() != '/') path += '/';
   return path + name;
 }
@@ -50,24 +49,25 @@ bool Claim(const std::string& path) {
 
 // The paths of the next number of `kind`: `second` only for a kind with two
 // files.
-bool NextPaths(OutputKind kind, std::string& first, std::string* second, std::string& error) {
+bool NextPaths(OutputNumbers& numbers, const std::string& snapDir, OutputKind kind,
+               std::string& first, std::string* second, std::string& error) {
   const auto index = static_cast<size_t>(kind);
   const KindRule& rule = kRules[index];
   if (!rule.firstFreeName) {
-    const unsigned n = ++gWritten[index];
-    first = Named(rule, n, rule.extension);
-    if (second != nullptr) *second = Named(rule, n, rule.secondExtension);
+    const unsigned n = ++numbers.written[index];
+    first = Named(snapDir, rule, n, rule.extension);
+    if (second != nullptr) *second = Named(snapDir, rule, n, rule.secondExtension);
     return true;
   }
   for (unsigned n = 1; n <= kMaxNumber; ++n) {
-    first = Named(rule, n, rule.extension);
+    first = Named(snapDir, rule, n, rule.extension);
     if (!Claim(first)) {
       if (errno == EEXIST) continue;
       error = std::string("cannot save ") + rule.prefix + " " + first + ": " + std::strerror(errno);
       return false;
     }
     if (second == nullptr) return true;
-    *second = Named(rule, n, rule.secondExtension);
+    *second = Named(snapDir, rule, n, rule.secondExtension);
     if (Claim(*second)) return true;
     const int e = errno;
     unlink(first.c_str());
@@ -81,12 +81,14 @@ bool NextPaths(OutputKind kind, std::string& first, std::string* second, std::st
 
 }  // namespace
 
-bool NextOutputPath(OutputKind kind, std::string& path, std::string& error) {
-  return NextPaths(kind, path, nullptr, error);
+bool NextOutputPath(OutputNumbers& numbers, const std::string& snapDir, OutputKind kind,
+                    std::string& path, std::string& error) {
+  return NextPaths(numbers, snapDir, kind, path, nullptr, error);
 }
 
-bool NextOutputPaths(OutputKind kind, OutputPaths& paths, std::string& error) {
-  return NextPaths(kind, paths.solid, &paths.model, error);
+bool NextOutputPaths(OutputNumbers& numbers, const std::string& snapDir, OutputKind kind,
+                     OutputPaths& paths, std::string& error) {
+  return NextPaths(numbers, snapDir, kind, paths.solid, &paths.model, error);
 }
 
 }  // namespace fl

@@ -2,6 +2,7 @@
 // which prefix, how the number is chosen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,14 +15,22 @@ enum class OutputKind : uint8_t {
   Landscape,        // {mesh}: landscape-NNN.stl and .glb in the snap folder
   WindowLandscape,  // F11 in a window: landscape-NNN.stl and .glb in the current folder
 };
+constexpr size_t kOutputKinds = 5;
 
-// The path for the next file of `kind`.  Pictures a key script asks for are
-// numbered from 001 over the run, one count per kind, whatever the folder
+// How many files of each kind the run has numbered so far.
+struct OutputNumbers {
+  unsigned written[kOutputKinds] = {};
+};
+
+// The path for the next file of `kind`; the snap folder is `snapDir` (empty:
+// the current folder).  Pictures a key script asks for are numbered from
+// 001 over the run, one count per kind in `numbers`, whatever the folder
 // holds: a script's names are known before it runs.  A screenshot takes the
 // first number whose file does not exist and claims it at once (an empty
 // file), so nothing a user kept is written over.  False with a reason when
 // no name can be had.
-bool NextOutputPath(OutputKind kind, std::string& path, std::string& error);
+bool NextOutputPath(OutputNumbers& numbers, const std::string& snapDir, OutputKind kind,
+                    std::string& path, std::string& error);
 
 // The landscape's solid and model share one number; in the current folder
 // both names are free and claimed.
@@ -29,6 +38,7 @@ struct OutputPaths {
   std::string solid;  // .stl
   std::string model;  // .glb
 };
-bool NextOutputPaths(OutputKind kind, OutputPaths& paths, std::string& error);
+bool NextOutputPaths(OutputNumbers& numbers, const std::string& snapDir, OutputKind kind,
+                     OutputPaths& paths, std::string& error);
 
 }  // namespace fl

@@ -12,9 +12,9 @@ namespace fl {
 
 namespace {
 
-int32_t ClampX(int32_t x) {
-  if (x <= gClipWindow.xmin) return gClipWindow.xmin;
-  if (x >= gClipWindow.xmax) return gClipWindow.xmax;
+int32_t ClampX(const ClipWindow& clip, int32_t x) {
+  if (x <= clip.xmin) return clip.xmin;
+  if (x >= clip.xmax) return clip.xmax;
   return x;
 }
 
@@ -37,10 +37,10 @@ constexpr auto kReciprocal = [] {
 // 2^48 / n by at most 1, which adds less than a / 2^48 < 1 / n to the
 // quotient, never enough to reach the next whole number.  One division per
 // edge, and rows that do not wait on each other.
-void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int32_t ye, int32_t top,
-              int32_t bottom) {
+void WalkEdge(const ClipWindow& clip, int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe,
+              int32_t ye, int32_t top, int32_t bottom) {
   if (ys == ye) {
-    if (top <= ys && ys <= bottom) span[ys][0] = static_cast<int16_t>(ClampX(xs));
+    if (top <= ys && ys <= bottom) span[ys][0] = static_cast<int16_t>(ClampX(clip, xs));
     return;
   }
   const int column = ys < ye ? 1 : 0;
@@ -72,43 +72,42 @@ void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int32_t ye
 
   // The edge's x stays between its corners' x: clamp only when one of them
   // is outside the window.
-  if (std::min(xs, xe) >= gClipWindow.xmin && std::max(xs, xe) <= gClipWindow.xmax) {
+  if (std::min(xs, xe) >= clip.xmin && std::max(xs, xe) <= clip.xmax) {
     for (int32_t i = 0; i < rows; ++i, y += step, a += run)
       span[y][column] = static_cast<int16_t>(xs + sign * quotient(a));
   } else {
     for (int32_t i = 0; i < rows; ++i, y += step, a += run)
-      span[y][column] = static_cast<int16_t>(ClampX(xs + sign * quotient(a)));
+      span[y][column] = static_cast<int16_t>(ClampX(clip, xs + sign * quotient(a)));
   }
 }
 
 }  // namespace
 
-void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4,
-              int16_t y4, uint8_t colour) {
-  // Kept between calls and never cleared: every painted row gets both
-  // columns written by the edges of the same call.
-  static int16_t spanTable[kScreenHeight][2];
+void FillQuad(const ClipWindow& clip, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
+              int16_t y3, int16_t x4, int16_t y4, uint8_t colour) {
+  // Not cleared: every painted row gets both columns written by the edges.
+  int16_t spanTable[kScreenHeight][2];
 
   const int32_t minY = std::min({y1, y2, y3, y4});
   const int32_t maxY = std::max({y1, y2, y3, y4});
-  const int32_t top = std::max<int32_t>(gClipWindow.ymin, minY);
-  const int32_t bottom = std::min<int32_t>(gClipWindow.ymax, maxY);
-  if (top > gClipWindow.ymax || bottom < gClipWindow.ymin) return;
+  const int32_t top = std::max<int32_t>(clip.ymin, minY);
+  const int32_t bottom = std::min<int32_t>(clip.ymax, maxY);
+  if (top > clip.ymax || bottom < clip.ymin) return;
 
   if (minY == maxY) {
     // Flattened onto one row no edge runs downward, so column 1 would be
     // stale: paint from the least to the greatest corner instead.
     const int32_t least = std::min({x1, x2, x3, x4});
     const int32_t greatest = std::max({x1, x2, x3, x4});
-    PaintRow(static_cast<int16_t>(ClampX(least)), static_cast<int16_t>(ClampX(greatest)), top,
-             colour);
+    PaintRow(static_cast<int16_t>(ClampX(clip, least)),
+             static_cast<int16_t>(ClampX(clip, greatest)), top, colour);
     return;
   }
 
-  WalkEdge(spanTable, x1, y1, x2, y2, top, bottom);
-  WalkEdge(spanTable, x2, y2, x3, y3, top, bottom);
-  WalkEdge(spanTable, x3, y3, x4, y4, top, bottom);
-  WalkEdge(spanTable, x4, y4, x1, y1, top, bottom);
+  WalkEdge(clip, spanTable, x1, y1, x2, y2, top, bottom);
+  WalkEdge(clip, spanTable, x2, y2, x3, y3, top, bottom);
+  WalkEdge(clip, spanTable, x3, y3, x4, y4, top, bottom);
+  WalkEdge(clip, spanTable, x4, y4, x1, y1, top, bottom);
 
   for (int32_t y = top; y <= bottom; ++y) PaintRow(spanTable[y][0], spanTable[y][1], y, colour);
 }

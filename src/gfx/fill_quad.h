@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
+#include "gfx/screen.h"
+
 namespace fl {
 
 // Corners in the order given; edges 1-2, 2-3, 3-4, 4-1.
-void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4,
-              int16_t y4, uint8_t colour);
+void FillQuad(const ClipWindow& clip, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
+              int16_t y3, int16_t x4, int16_t y4, uint8_t colour);
 
 }  // namespace fl

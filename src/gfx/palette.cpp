@@ -9,8 +9,6 @@
 
 namespace fl {
 
-Palette gPalette{};
-
 namespace {
 
 constexpr int kEndOfData = 26;  // Ctrl+Z: nothing after it is data
@@ -76,15 +74,15 @@ void SetDacEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
   reg.b = b & 0x3F;
 }
 
-bool LoadPalette(std::string_view name, int count) {
+bool LoadPalette(Palette& palette, std::string_view name, int count) {
   std::FILE* file = OpenDosFile(name);
   if (file == nullptr) return false;
-  const bool ok = LoadPaletteFromStream(file, count);
+  const bool ok = LoadPaletteFromStream(palette, file, count);
   std::fclose(file);
   return ok;
 }
 
-bool LoadPaletteFromStream(std::FILE* file, int count) {
+bool LoadPaletteFromStream(Palette& palette, std::FILE* file, int count) {
   PaletteReader in(file);
   const int entries = std::clamp(count, 0, 256);
   bool ok = true;
@@ -104,18 +102,18 @@ bool LoadPaletteFromStream(std::FILE* file, int count) {
       continue;
     }
     const PaletteEntry entry{ToIntensity(rgb[0]), ToIntensity(rgb[1]), ToIntensity(rgb[2])};
-    gPalette[i] = entry;
+    palette[i] = entry;
     SetDacEntry(static_cast<uint8_t>(i), entry.r, entry.g, entry.b);
   }
   return ok;
 }
 
-void RotatePalette(int8_t offset) {
-  const Palette copy = gPalette;
+void RotatePalette(Palette& palette, int8_t offset) {
+  const Palette copy = palette;
   for (int i = 1; i <= 255; ++i) {
     // At least 127, so the remainder is never negative.
     const int j = ((i + 254 + offset) % 255) + 1;
-    gPalette[i] = copy[j];
+    palette[i] = copy[j];
     SetDacEntry(static_cast<uint8_t>(i), copy[j].r, copy[j].g, copy[j].b);
   }
 }

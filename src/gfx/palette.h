@@ -14,21 +14,23 @@ struct PaletteEntry {
 };
 using Palette = std::array<PaletteEntry, 256>;
 
-// What was last written to the colour registers through this module.
-extern Palette gPalette;
-
 void SetDacEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b);
 
+// `palette` below is the run's kept palette: what was last written to the
+// colour registers through this module.
+
 // Reads `count` (1..256) entries of the palette file `name` (a DOS path) into
-// gPalette and the colour registers.  True only if the file opened and every
-// number read without failure.  A file that cannot be opened changes nothing.
-bool LoadPalette(std::string_view name, int count);
+// `palette` and the colour registers.  True only if the file opened and
+// every number read without failure.  A file that cannot be opened changes
+// nothing.
+bool LoadPalette(Palette& palette, std::string_view name, int count);
 
 // The same, from a file already open for reading; the caller closes it.
-bool LoadPaletteFromStream(std::FILE* file, int count);
+bool LoadPaletteFromStream(Palette& palette, std::FILE* file, int count);
 
 // Entries 1..255 each take the colour `offset` places after them in the ring
-// 1..255; entry 0 is not touched.  Written back to gPalette and the registers.
-void RotatePalette(int8_t offset);
+// 1..255; entry 0 is not touched.  Written back to `palette` and the
+// registers.
+void RotatePalette(Palette& palette, int8_t offset);
 
 }  // namespace fl

@@ -7,9 +7,7 @@
 
 namespace fl {
 
-ClipWindow gClipWindow;
-
-void InitGraphics() { gClipWindow = ClipWindow{0, kScreenWidth - 1, 0, kScreenHeight - 1}; }
+void InitGraphics(ClipWindow& clip) { clip = kWholeScreen; }
 
 void SetVideoMode(uint16_t mode) { gPlatform->SetVideoMode(mode); }
 

@@ -12,12 +12,18 @@ namespace fl {
 struct ClipWindow {
   int16_t xmin, xmax, ymin, ymax;
 };
-extern ClipWindow gClipWindow;
+constexpr ClipWindow kWholeScreen{0, kScreenWidth - 1, 0, kScreenHeight - 1};
+// Whether `clip` is the whole screen, as InitGraphics sets it.
+constexpr bool CoversScreen(const ClipWindow& clip) {
+  return clip.xmin == kWholeScreen.xmin && clip.xmax == kWholeScreen.xmax &&
+         clip.ymin == kWholeScreen.ymin && clip.ymax == kWholeScreen.ymax;
+}
 
 // The display memory, pixel (x, y) at x + 320 * y.
 inline uint8_t* const gFramebuffer = DisplayMemory;
 
-void InitGraphics();
+// The clip window of the run: the whole screen.
+void InitGraphics(ClipWindow& clip);
 void SetVideoMode(uint16_t mode);
 void RestoreTextMode();
 void WaitRetrace();

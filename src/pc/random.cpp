@@ -2,20 +2,18 @@
 
 namespace fl {
 
-void SeedRandom(uint32_t seed) { gRandomState = seed; }
+void SeedRandom(RandomGenerator& random, uint32_t seed) { random.state = seed; }
 
-uint32_t RandomState() { return gRandomState; }
-
-uint32_t RandomBelow(uint32_t n) {
+uint32_t RandomBelow(RandomGenerator& random, uint32_t n) {
   // The high bits of an LCG are its good ones: take the top of s * n, and
   // draw again in the rare case that would make some results likelier
   // (Lemire's multiply-and-reject), so the result is exactly uniform.
-  uint64_t m = uint64_t{NextRandomState()} * n;
+  uint64_t m = uint64_t{NextRandomState(random)} * n;
   uint32_t low = static_cast<uint32_t>(m);
   if (low < n) {
     const uint32_t threshold = (0u - n) % n;
     while (low < threshold) {
-      m = uint64_t{NextRandomState()} * n;
+      m = uint64_t{NextRandomState(random)} * n;
       low = static_cast<uint32_t>(m);
     }
   }

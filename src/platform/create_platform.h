@@ -14,4 +14,9 @@ namespace fl {
 // nullptr, with a one-line reason in `error`, when the back end cannot start.
 std::unique_ptr<Platform> CreatePlatform(PlatformConfig config, std::string& error);
 
+// The web build's alone (web/web_build.cpp): a run in the page has ended with
+// `exitCode`.  Shows that end and returns once the page asks for a new run
+// ("Start again"), with the machine as a new page finds it.
+void AwaitNextRun(int exitCode);
+
 }  // namespace fl

@@ -13,15 +13,13 @@ KeyRouter::KeyRouter(KeyScript script, bool endWhenUsedUp)
 
 KeyBuffer& KeyRouter::NextSource() {
   if (extendedFrom_ != nullptr && extendedFrom_->Available()) return *extendedFrom_;
-  if (scriptKeys_.Available()) return scriptKeys_;
-  return typed_.Available() ? typed_ : pointer_;
+  return scriptKeys_.Available() ? scriptKeys_ : typed_;
 }
 
 uint8_t KeyRouter::Read() {
   KeyBuffer& from = NextSource();
   const bool secondCode = &from == extendedFrom_;
   const uint8_t code = from.Read();
-  lastFromPointer_ = &from == &pointer_;
   extendedFrom_ = (!secondCode && code == 0) ? &from : nullptr;
   return code;
 }
@@ -45,7 +43,6 @@ void KeyRouter::AskForMeshes() {
 
 void KeyRouter::DropTyped() {
   typed_.Clear();
-  pointer_.Clear();
   if (extendedFrom_ == &typed_) extendedFrom_ = nullptr;
 }
 

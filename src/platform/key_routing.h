@@ -1,8 +1,8 @@
 // The keys the program reads, from wherever they come: typed on the back
 // end's keyboard (a window's, a page's) into a buffer of the PC's size, and
 // fed in by the key script (scripts/script_player.h) into one that never
-// drops a key, and the turning keys of a drag or the wheel.  Script keys are read first; an
-// extended key's scan code comes from the buffer that gave its 0.  The pictures asked for by a key
+// drops a key.  Script keys are read first; an extended key's scan code
+// comes from the buffer that gave its 0.  The pictures asked for by a key
 // (F12, F11) are handed out with the script's at the next key poll.
 #pragma once
 
@@ -33,9 +33,7 @@ class KeyRouter {
   PicturesDue BeginKeyPoll(uint64_t nowMs);
   void BeforeKeyCheck() { player_.BeforeKeyCheck(); }
 
-  bool Available() const {
-    return typed_.Available() || scriptKeys_.Available() || pointer_.Available();
-  }
+  bool Available() const { return typed_.Available() || scriptKeys_.Available(); }
   // Only when Available().
   uint8_t Read();
   bool Peek(Keystroke& next) { return NextSource().Peek(next); }
@@ -43,11 +41,8 @@ class KeyRouter {
   // A key from the keyboard; false when the buffer was full and the key is
   // dropped, as the PC dropped it.
   bool Type(Keystroke key) { return typed_.Push(key); }
-  // A turning key that a drag or the wheel stands for (pointer_turning.h);
-  // false when too many wait and it is dropped.
-  bool Point(uint8_t code) { return pointer_.Push({code, 0}); }
-  // The last code read came from the pointer: the view draws it at once.
-  bool LastReadFromPointer() const { return lastFromPointer_; }
+  // Keys typed and not read yet.
+  bool TypedWaiting() const { return typed_.Available(); }
   // Written by the driver at its next key poll, as a script's {snap} and
   // {mesh} are.
   void AskForScreenshot();
@@ -63,9 +58,6 @@ class KeyRouter {
 
   KeyBuffer typed_{kTypedKeyCapacity};
   KeyBuffer scriptKeys_{0};
-  // A whole turn's worth of drag steps may wait.
-  KeyBuffer pointer_{64};
-  bool lastFromPointer_ = false;
   ScriptPlayer player_;
   KeyBuffer* extendedFrom_ = nullptr;  // the buffer whose 0 was read last
   uint16_t screenshots_ = 0;

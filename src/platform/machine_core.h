@@ -64,7 +64,6 @@ class MachineCore {
 
   const Pacing& Clock() const { return pacing_; }
   KeyRouter& Keys() { return keys_; }
-  const KeyRouter& Keys() const { return keys_; }
 
   // The speaker as the program set it: logged, and true when the timer
   // divisor changed, which the back end then sounds.

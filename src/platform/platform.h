@@ -46,9 +46,6 @@ class Platform {
     (void)next;
     return false;
   }
-  // The code ReadKey gave last stands for a drag or the wheel (the window's
-  // mouse, the page's touch): a turn that the view draws at once.
-  virtual bool LastKeyFromPointer() const { return false; }
   // Called once at the top of every view-loop key poll, before KeyAvailable:
   // the pictures due since the last poll.  May end the program (ProgramExit)
   // when the run is over: a closed window, a used-up key script, a pending

@@ -6,46 +6,55 @@
 
 namespace fl {
 
-void PointerTurning::Press(double x, double y) {
-  dragging_ = true;
-  anchorX_ = x;
-  anchorY_ = y;
+namespace {
+
+// Whole steps out of `travel`, which keeps what is left towards the next.
+int WholeSteps(double& travel) {
+  const double steps = std::trunc(travel / kPointerTurnDistance);
+  travel -= steps * kPointerTurnDistance;
+  return static_cast<int>(steps);
 }
 
-std::string PointerTurning::Move(double x, double y) {
+// 360 steps of 11 degrees are 11 whole turns: the same picture as none.
+// So the steps waiting never grow past half of that, whatever the drag.
+int Reduced(int steps) {
+  steps %= 360;
+  return steps > 180 ? steps - 360 : steps < -180 ? steps + 360 : steps;
+}
+
+}  // namespace
+
+void PointerTurning::Move(double dx, double dy) {
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+  travelX_ += dx;
+  travelY_ += dy;
+  across_ = Reduced(across_ + WholeSteps(travelX_));
+  upDown_ = Reduced(upDown_ - WholeSteps(travelY_));  // y grows downwards
+}
+
+void PointerTurning::Release() { travelX_ = travelY_ = 0.0; }
+
+std::string PointerTurning::TakeKeys(bool live) {
   std::string keys;
-  if (!dragging_ || !(step_ > 0) || !std::isfinite(x) || !std::isfinite(y)) return keys;
-  // "h" moves the near edge right and "u" moves it up (y grows downward
-  // here); the keys fall due along the way, so a diagonal drag alternates.
-  const double dx = x - anchorX_, dy = y - anchorY_;
-  const long across = std::lround(std::trunc(dx / step_));
-  const long down = std::lround(std::trunc(dy / step_));
-  const long n = std::labs(across), m = std::labs(down);
-  // Keep a drag across a huge distance (a jump of the pointer) bounded.
-  constexpr long kMostKeys = 360 / 11 + 1;
-  const long total = std::min(n + m, 2 * kMostKeys);
-  long taken = 0;
-  for (long i = 1, j = 1; taken < total && (i <= n || j <= m); ++taken) {
-    // The next step due is the one whose distance along its axis is the
-    // smaller fraction of the motion.
-    const bool acrossNext = j > m || (i <= n && i * m <= j * n);
-    if (acrossNext) {
-      keys += across > 0 ? 'h' : 'k';
-      ++i;
-    } else {
-      keys += down < 0 ? 'u' : 'n';
-      ++j;
+  const int room = live ? kPointerTurnKeysAtOnce : kPointerTurnKeysAtOnce - 1;
+  const auto take = [&keys, room](int& steps, char forward, char back) {
+    while (steps != 0 && static_cast<int>(keys.size()) < room) {
+      keys += steps > 0 ? forward : back;
+      steps += steps > 0 ? -1 : 1;
     }
-  }
-  anchorX_ += static_cast<double>(across) * step_;
-  anchorY_ += static_cast<double>(down) * step_;
+  };
+  take(across_, 'k', 'h');
+  take(upDown_, 'u', 'n');
+  if (!keys.empty() && !live) keys += 'r';
   return keys;
 }
 
-std::string PointerTurning::Wheel(int notches) {
-  constexpr int kMostKeys = 360 / 11 + 1;
-  const int n = static_cast<int>(std::min<long>(std::labs(long{notches}), kMostKeys));
-  return std::string(static_cast<size_t>(n), notches > 0 ? '9' : '0');
+std::string WheelTurnKeys(int notches, bool live) {
+  const long most = kPointerTurnKeysAtOnce - 1;
+  const long n = std::min(std::labs(long{notches}), most);
+  std::string keys(static_cast<size_t>(n), notches > 0 ? '9' : '0');
+  if (!keys.empty() && !live) keys += 'r';
+  return keys;
 }
 
 }  // namespace fl

@@ -23,7 +23,8 @@ void SortCorners(Point2 corners[4]) {
   for (int k = 0; k < 4; ++k) corners[k] = in[order >> (2 * k) & 3];
 }
 
-void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c) {
+void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c,
+                       const ClipWindow& clip) {
   const ScreenPoint a = previous[0], b = previous[1], d = current[0];
   Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};
   SortCorners(corners);
@@ -36,7 +37,7 @@ void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, 
   if (a.x != kUnsetCoord && b.x != kUnsetCoord && d.x != kUnsetCoord) {
     // One pixel outward on every side, so neighbouring cells overlap.
     const int colour = (a.colour + b.colour + c.colour + d.colour) / 4;
-    FillQuad(static_cast<int16_t>(p1.x - 1), static_cast<int16_t>(p1.y - 1),
+    FillQuad(clip, static_cast<int16_t>(p1.x - 1), static_cast<int16_t>(p1.y - 1),
              static_cast<int16_t>(p2.x + 1), static_cast<int16_t>(p2.y - 1),
              static_cast<int16_t>(p3.x + 1), static_cast<int16_t>(p3.y + 1),
              static_cast<int16_t>(p4.x - 1), static_cast<int16_t>(p4.y + 1),

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "render/renderer.h"
+#include "gfx/screen.h"
+#include "render/screen_point.h"
 
 namespace fl {
 
@@ -30,7 +31,8 @@ bool MakeShadedLine(Point2 p3, Point2 p4, ScreenPoint c, ScreenPoint d, ShadedLi
 // c-1 (current[0]); a cell whose C did not land is never drawn.  It draws
 // any cell; the fast paths leave it those they do not lay out themselves
 // (large, at the screen's edges, off it, with a corner unset, or in a
-// smaller clip window).
-void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c);
+// smaller clip window).  A fill is clipped to `clip`.
+void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c,
+                       const ClipWindow& clip);
 
 }  // namespace fl

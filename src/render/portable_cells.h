@@ -20,7 +20,7 @@
 #include "gfx/screen.h"
 #include "gfx/span.h"
 #include "render/corner_sort.h"
-#include "render/renderer.h"
+#include "render/screen_point.h"
 
 namespace fl::portable_cells {
 
@@ -246,11 +246,6 @@ template <int j>
   uint8_t* row = DisplayMemory + kScreenWidth * cell.top;
   for (int i = 0; i < cell.rows; ++i, row += kScreenWidth)
     PaintShortSpan(row + from[i], static_cast<unsigned>(extra[i]) + 1, fill);
-}
-
-inline bool FullClipWindow() {
-  return gClipWindow.xmin == 0 && gClipWindow.xmax == kScreenWidth - 1 && gClipWindow.ymin == 0 &&
-         gClipWindow.ymax == kScreenHeight - 1;
 }
 
 }  // namespace fl::portable_cells

@@ -9,9 +9,9 @@
 
 #include "render/cell.h"
 #include "render/portable_cells.h"
-#include "render/renderer.h"
+#include "render/render_storage.h"
 #include "render/reverse_paint.h"
-#include "render/transform.h"
+#include "render/screen_point.h"
 #include "render/view_terms.h"
 #include "terrain/heightmap.h"
 
@@ -33,16 +33,7 @@ namespace {
 // out.  Every double operation that remains is the one of the plain steps,
 // in the same order, on the same operands, so every point lands on the same
 // pixel.
-struct View : ViewTerms {
-  double halfHeight[256];  // gridHeight / 2.0 by height byte
-  double heightC1[256], heightS1[256], heightC3[256], heightS3[256];
-  double columnX[kGridSize + 1];  // gridX by column
-  double columnC2[kGridSize + 1], columnS2[kGridSize + 1];
-  double columnC3[kGridSize + 1], columnS3[kGridSize + 1];
-  double columnEyeX[kGridSize + 1];
-};
-
-View gView;
+using View = PortableView;
 
 [[gnu::always_inline]] inline bool Project(double x, double y, double depth, const View& v,
                                            int32_t& sx, int32_t& sy) {
@@ -53,13 +44,13 @@ View gView;
 }
 
 template <bool kAboutX, bool kAboutY, bool kAboutZ>
-void RenderRows() {
-  const View& v = gView;
-  ScreenPoint* const previous = gPreviousRow.entry.data();
-  ScreenPoint* const current = gCurrentRow.entry.data();
+void RenderRows(const Heightmap& map, ViewState& view, const ClipWindow& clip) {
+  const View& v = view.portableView;
+  ScreenPoint* const previous = view.previousRow.entry.data();
+  ScreenPoint* const current = view.currentRow.entry.data();
   // Every row is projected first, and the frame's cells then painted in
   // order or, when they are tall, from the last (reverse_paint.h).
-  ProjectedFrame& frame = gProjectedFrame;
+  ProjectedFrame& frame = view.projectedFrame;
   const auto storeRow = [](const ScreenPoint* entries, PointRow& row) {
     for (int column = 1; column <= kGridSize; ++column) {
       row.x[column] = entries[column].x;
@@ -71,7 +62,7 @@ void RenderRows() {
   int64_t rise = 0;
 
   for (int row = kGridSize; row >= 1; --row) {
-    const uint8_t* heights = &gHeightmap.at(row, 1);  // by column - 1
+    const uint8_t* heights = map.rowCells(row);  // by column - 1
     const double z = static_cast<double>(row - 100);
     // Row invariants of the steps that read z unturned.
     [[maybe_unused]] double zS1 = 0, zC1 = 0, zS2 = 0, zC2 = 0, rowDepth = 0;
@@ -151,12 +142,12 @@ void RenderRows() {
     }
   }
   std::copy(current + 1, current + kRowBufferSize + 1, previous + 1);
-  if (ChoosePaintOrder(rise) == PaintOrder::kLastToFirst) {
-    PaintCellsLastFirst(frame);
+  if (ChoosePaintOrder(view.paintOrder, rise) == PaintOrder::kLastToFirst) {
+    PaintCellsLastFirst(frame, view.coverage, clip);
     return;
   }
 
-  const bool fullClipWindow = portable_cells::FullClipWindow();
+  const bool fullClipWindow = CoversScreen(clip);
   // x and y of both rows of each cell packed as the cell drawing reads them,
   // so that a cell's corners are two neighbours in each.
   uint32_t packedRows[2][kGridSize + 1];
@@ -202,16 +193,17 @@ void RenderRows() {
         } else if (kind[column - first] == kGeneral) {
           const ScreenPoint corners[3] = {point(above, column - 1), point(above, column),
                                           point(here, column - 1)};
-          DrawCellInGeneral(corners, corners + 2, point(here, column));
+          DrawCellInGeneral(corners, corners + 2, point(here, column), clip);
         }
       }
     }
   }
 }
 
-void PrepareView() {
-  View& v = gView;
-  static_cast<ViewTerms&>(v) = ReadViewTerms();
+void PrepareView(ViewState& view) {
+  View& v = view.portableView;
+  static_cast<ViewTerms&>(v) =
+      ReadViewTerms(view.viewAngles, view.eyePosition, view.projectionDistance);
   for (int h = 0; h < 256; ++h) {
     const double y = static_cast<int16_t>(h - 127) / 2.0;
     v.halfHeight[h] = y;
@@ -233,18 +225,19 @@ void PrepareView() {
 
 }  // namespace
 
-void RenderRowsPortable() {
-  PrepareView();
-  const bool x = gViewAngles.aboutX > 0, y = gViewAngles.aboutY > 0, z = gViewAngles.aboutZ > 0;
+void RenderRowsPortable(const Heightmap& map, ViewState& view, const ClipWindow& clip) {
+  PrepareView(view);
+  const ViewAngles& a = view.viewAngles;
+  const bool x = a.aboutX > 0, y = a.aboutY > 0, z = a.aboutZ > 0;
   switch (x * 4 + y * 2 + z) {
-    case 0: RenderRows<false, false, false>(); break;
-    case 1: RenderRows<false, false, true>(); break;
-    case 2: RenderRows<false, true, false>(); break;
-    case 3: RenderRows<false, true, true>(); break;
-    case 4: RenderRows<true, false, false>(); break;
-    case 5: RenderRows<true, false, true>(); break;
-    case 6: RenderRows<true, true, false>(); break;
-    case 7: RenderRows<true, true, true>(); break;
+    case 0: RenderRows<false, false, false>(map, view, clip); break;
+    case 1: RenderRows<false, false, true>(map, view, clip); break;
+    case 2: RenderRows<false, true, false>(map, view, clip); break;
+    case 3: RenderRows<false, true, true>(map, view, clip); break;
+    case 4: RenderRows<true, false, false>(map, view, clip); break;
+    case 5: RenderRows<true, false, true>(map, view, clip); break;
+    case 6: RenderRows<true, true, false>(map, view, clip); break;
+    case 7: RenderRows<true, true, true>(map, view, clip); break;
   }
 }
 

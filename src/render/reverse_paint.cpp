@@ -9,26 +9,10 @@
 
 #include "gfx/screen.h"
 #include "render/cell.h"
-#include "render/renderer.h"
 
 namespace fl {
 
 namespace {
-
-constexpr int kRowWords = (kScreenWidth + 63) / 64;      // 5
-constexpr int kColumnWords = (kScreenHeight + 63) / 64;  // 4
-
-constexpr int kGroupColumns = 8;
-constexpr int kGroups = kScreenWidth / kGroupColumns;
-
-// Taken pixels: bit x of a row, bit y of a column, and bit y of a group of
-// 8 columns when it is taken in all of them.
-struct Coverage {
-  uint64_t row[kScreenHeight][kRowWords];
-  uint64_t column[kScreenWidth][kColumnWords];
-  uint64_t group[kGroups][kColumnWords];
-};
-Coverage gCoverage;
 
 // floor(2^32 / n) + 1 for edge heights n = 1..256: a cell's corners lie on
 // the screen, so an edge's t * |dx| stays below 2^17, and floor(a / n) is
@@ -63,30 +47,32 @@ inline int32_t EdgeX(const Edge& e, int32_t y, int32_t xmin, int32_t xmax) {
 
 // Pixel (x, y), just taken in its row's bits, is taken in its column's and,
 // once its row of the group is taken throughout, in its group's.
-inline void Take(int32_t x, int32_t y) {
+inline void Take(Coverage& coverage, int32_t x, int32_t y) {
   const int w = y >> 6;
   const uint64_t bit = uint64_t{1} << (y & 63);
-  gCoverage.column[x][w] |= bit;
-  const uint64_t groupRow = gCoverage.row[y][x >> 6] >> (x & 56) & 0xFF;
-  if (groupRow == 0xFF) gCoverage.group[x / kGroupColumns][w] |= bit;
+  coverage.column[x][w] |= bit;
+  const uint64_t groupRow = coverage.row[y][x >> 6] >> (x & 56) & 0xFF;
+  if (groupRow == 0xFF) coverage.group[x / kGroupColumns][w] |= bit;
 }
 
 // Paints the pixels of row y from x1 to x2 (within the screen) that are not
 // taken yet, and takes them.
-[[gnu::noinline]] void PaintUntakenSpan(int32_t y, int32_t x1, int32_t x2, uint8_t colour);
+[[gnu::noinline]] void PaintUntakenSpan(Coverage& coverage, int32_t y, int32_t x1, int32_t x2,
+                                        uint8_t colour);
 
 // Most rows of a hidden cell lie in one word that is taken throughout:
 // those end here without a call.
-[[gnu::always_inline]] inline void PaintUntaken(int32_t y, int32_t x1, int32_t x2, uint8_t colour) {
+[[gnu::always_inline]] inline void PaintUntaken(Coverage& coverage, int32_t y, int32_t x1,
+                                                int32_t x2, uint8_t colour) {
   if (x1 >> 6 == x2 >> 6) {
     const uint64_t span = (~uint64_t{0} >> (63 - (x2 & 63))) & (~uint64_t{0} << (x1 & 63));
-    if ((span & ~gCoverage.row[y][x1 >> 6]) == 0) return;
+    if ((span & ~coverage.row[y][x1 >> 6]) == 0) return;
   }
-  PaintUntakenSpan(y, x1, x2, colour);
+  PaintUntakenSpan(coverage, y, x1, x2, colour);
 }
 
-void PaintUntakenSpan(int32_t y, int32_t x1, int32_t x2, uint8_t colour) {
-  uint64_t* const taken = gCoverage.row[y];
+void PaintUntakenSpan(Coverage& coverage, int32_t y, int32_t x1, int32_t x2, uint8_t colour) {
+  uint64_t* const taken = coverage.row[y];
   uint8_t* const line = DisplayMemory + kScreenWidth * y;
   if (x1 >> 6 == x2 >> 6) {
     const int w = x1 >> 6;
@@ -97,7 +83,7 @@ void PaintUntakenSpan(int32_t y, int32_t x1, int32_t x2, uint8_t colour) {
     for (; open != 0; open &= open - 1) {
       const int x = 64 * w + std::countr_zero(open);
       line[x] = colour;
-      Take(x, y);
+      Take(coverage, x, y);
     }
     return;
   }
@@ -110,17 +96,17 @@ void PaintUntakenSpan(int32_t y, int32_t x1, int32_t x2, uint8_t colour) {
     for (; open != 0; open &= open - 1) {
       const int x = 64 * w + std::countr_zero(open);
       line[x] = colour;
-      Take(x, y);
+      Take(coverage, x, y);
     }
   }
 }
 
-inline void PaintPixelUntaken(int32_t x, int32_t y, uint8_t colour) {
-  uint64_t& taken = gCoverage.row[y][x >> 6];
+inline void PaintPixelUntaken(Coverage& coverage, int32_t x, int32_t y, uint8_t colour) {
+  uint64_t& taken = coverage.row[y][x >> 6];
   const uint64_t bit = uint64_t{1} << (x & 63);
   if (taken & bit) return;
   taken |= bit;
-  Take(x, y);
+  Take(coverage, x, y);
   DisplayMemory[kScreenWidth * y + x] = colour;
 }
 
@@ -128,8 +114,9 @@ inline void PaintPixelUntaken(int32_t x, int32_t y, uint8_t colour) {
 // left..right, as bits by row: those open in a group of 8 columns that
 // reaches into them.  Most cells lie where the groups around them are taken
 // throughout, which a few words show.
-[[gnu::always_inline]] inline bool GroupOpenRows(int32_t left, int32_t right, int32_t top,
-                                                 int32_t bottom, uint64_t (&open)[kColumnWords]) {
+[[gnu::always_inline]] inline bool GroupOpenRows(const Coverage& coverage, int32_t left,
+                                                 int32_t right, int32_t top, int32_t bottom,
+                                                 uint64_t (&open)[kColumnWords]) {
   const unsigned firstGroup = static_cast<unsigned>(left) / kGroupColumns;
   const unsigned lastGroup = static_cast<unsigned>(right) / kGroupColumns;
   const int firstWord = top >> 6, lastWord = bottom >> 6;
@@ -137,7 +124,7 @@ inline void PaintPixelUntaken(int32_t x, int32_t y, uint8_t colour) {
   for (int w = 0; w < kColumnWords; ++w) open[w] = 0;
   for (int w = firstWord; w <= lastWord; ++w) {
     uint64_t untaken = 0;
-    for (unsigned g = firstGroup; g <= lastGroup; ++g) untaken |= ~gCoverage.group[g][w];
+    for (unsigned g = firstGroup; g <= lastGroup; ++g) untaken |= ~coverage.group[g][w];
     const uint64_t rows = (w == firstWord ? ~uint64_t{0} << (top & 63) : ~uint64_t{0}) &
                           (w == lastWord ? ~uint64_t{0} >> (63 - (bottom & 63)) : ~uint64_t{0});
     open[w] = untaken & rows;
@@ -150,9 +137,10 @@ inline void PaintPixelUntaken(int32_t x, int32_t y, uint8_t colour) {
 constexpr int kNarrowColumns = 16;
 
 // Of `rows` (bits of word w), those open in some column left..right.
-inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows) {
+inline uint64_t OpenInColumns(const Coverage& coverage, int32_t left, int32_t right, int w,
+                              uint64_t rows) {
   uint64_t found = 0;
-  for (int32_t x = left; x <= right; ++x) found |= rows & ~gCoverage.column[x][w];
+  for (int32_t x = left; x <= right; ++x) found |= rows & ~coverage.column[x][w];
   return found;
 }
 
@@ -167,8 +155,9 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
 // corners reach, clipped as FillQuad clips them; `open` holds the rows that
 // GroupOpenRows found open in it, and of a narrow cell those open in its
 // own columns.  Out of line: most cells end before it.
-[[gnu::noinline]] void FillUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d,
-                                   int32_t left, int32_t right, int32_t top, int32_t bottom,
+[[gnu::noinline]] void FillUntaken(Coverage& coverage, const ClipWindow& clip, ScreenPoint a,
+                                   ScreenPoint b, ScreenPoint c, ScreenPoint d, int32_t left,
+                                   int32_t right, int32_t top, int32_t bottom,
                                    const uint64_t (&open)[kColumnWords]) {
   Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};
   SortCorners(corners);
@@ -181,7 +170,7 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
   const Edge edges[4] = {MakeEdge(x1, y1, x2, y2), MakeEdge(x2, y2, x3, y3),
                          MakeEdge(x3, y3, x4, y4), MakeEdge(x4, y4, x1, y1)};
   const auto colour = static_cast<uint8_t>((a.colour + b.colour + c.colour + d.colour) / 4);
-  const int32_t xmin = gClipWindow.xmin, xmax = gClipWindow.xmax;
+  const int32_t xmin = clip.xmin, xmax = clip.xmax;
   // The cell a band of rows at a time: a band's pixels lie between its first
   // and last rows' ends and the corners within it (each side follows an edge
   // from one corner to the next, and an edge's x moves one way), so only the
@@ -203,7 +192,7 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
       for (uint64_t rows = open[w]; rows != 0; rows &= rows - 1) {
         const int32_t y = 64 * w + std::countr_zero(rows);
         const int32_t l = leftAt(y), r = rightAt(y);
-        PaintUntaken(y, std::min(l, r), std::max(l, r), colour);
+        PaintUntaken(coverage, y, std::min(l, r), std::max(l, r), colour);
       }
     return;
   }
@@ -220,19 +209,19 @@ inline uint64_t OpenInColumns(int32_t left, int32_t right, int w, uint64_t rows)
         from = std::min(from, cornerX[k]), to = std::max(to, cornerX[k]);
     uint64_t inGroups = 0;
     for (int g = from / kGroupColumns; g <= to / kGroupColumns; ++g)
-      inGroups |= rows & ~gCoverage.group[g][w];
+      inGroups |= rows & ~coverage.group[g][w];
     if (inGroups == 0) continue;
-    for (rows = OpenInColumns(from, to, w, inGroups); rows != 0; rows &= rows - 1) {
+    for (rows = OpenInColumns(coverage, from, to, w, inGroups); rows != 0; rows &= rows - 1) {
       const int32_t y = 64 * w + std::countr_zero(rows);
       const int32_t l = leftAt(y), r = rightAt(y);
-      PaintUntaken(y, std::min(l, r), std::max(l, r), colour);
+      PaintUntaken(coverage, y, std::min(l, r), std::max(l, r), colour);
     }
   }
 }
 
 // DrawCellInGeneral's shaded line for a cell with a corner unset, its pixels in
 // reverse, so that of a position plotted twice the later colour stays.
-void LineUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
+void LineUntaken(Coverage& coverage, ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
   Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};
   SortCorners(corners);
   Point2 &p3 = corners[2], &p4 = corners[3];
@@ -243,11 +232,11 @@ void LineUntaken(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
     const auto x = static_cast<uint16_t>(p3.x + NearestInt(i * line.stepX));
     const auto y = static_cast<uint16_t>(p3.y + NearestInt(i * line.stepY));
     if (x < kScreenWidth && y < kScreenHeight)
-      PaintPixelUntaken(x, y, static_cast<uint8_t>(c.colour + NearestInt(i * line.stepC)));
+      PaintPixelUntaken(coverage, x, y,
+                        static_cast<uint8_t>(c.colour + NearestInt(i * line.stepC)));
   }
 }
 
-PaintOrder gPaintOrder = PaintOrder::kChosen;
 // Measured over many views: the two orders cost about the same at a rise
 // near this (granularity 70 to 150 in most views).
 constexpr int64_t kLastToFirstRise = 145000;
@@ -256,17 +245,13 @@ typedef int16_t Lanes __attribute__((vector_size(16)));
 
 }  // namespace
 
-ProjectedFrame gProjectedFrame;
-
-void UsePaintOrder(PaintOrder order) { gPaintOrder = order; }
-
-PaintOrder ChoosePaintOrder(int64_t rise) {
-  if (gPaintOrder != PaintOrder::kChosen) return gPaintOrder;
+PaintOrder ChoosePaintOrder(PaintOrder asked, int64_t rise) {
+  if (asked != PaintOrder::kChosen) return asked;
   return rise >= kLastToFirstRise ? PaintOrder::kLastToFirst : PaintOrder::kFirstToLast;
 }
 
-void PaintCellsLastFirst(const ProjectedFrame& frame) {
-  std::memset(&gCoverage, 0, sizeof gCoverage);
+void PaintCellsLastFirst(const ProjectedFrame& frame, Coverage& coverage, const ClipWindow& clip) {
+  std::memset(&coverage, 0, sizeof coverage);
   const auto point = [](const PointRow& r, int column) {
     return ScreenPoint{r.x[column], r.y[column], static_cast<uint8_t>(r.colour[column])};
   };
@@ -278,9 +263,8 @@ void PaintCellsLastFirst(const ProjectedFrame& frame) {
   };
   const auto least = [](Lanes a, Lanes b) { return a < b ? a : b; };
   const auto most = [](Lanes a, Lanes b) { return a > b ? a : b; };
-  const Lanes unset = splat(kUnsetCoord), xmin = splat(gClipWindow.xmin),
-              xmax = splat(gClipWindow.xmax);
-  const Lanes ymin = splat(gClipWindow.ymin), ymax = splat(gClipWindow.ymax), one = splat(1);
+  const Lanes unset = splat(kUnsetCoord), xmin = splat(clip.xmin), xmax = splat(clip.xmax);
+  const Lanes ymin = splat(clip.ymin), ymax = splat(clip.ymax), one = splat(1);
   // Each row's cells, by column: what each draws, and a fill's box.
   enum : int16_t { kNothing, kFill, kLine };
   alignas(16) int16_t kind[kRowSpan], left[kRowSpan], right[kRowSpan], top[kRowSpan],
@@ -330,13 +314,14 @@ void PaintCellsLastFirst(const ProjectedFrame& frame) {
     for (int run = kRuns - 1; run >= 0; --run) {
       uint64_t open[kColumnWords];
       if (!runHasLine[run] &&
-          (runTop[run] > runBottom[run] ||
-           !GroupOpenRows(runLeft[run], runRight[run], runTop[run], runBottom[run], open)))
+          (runTop[run] > runBottom[run] || !GroupOpenRows(coverage, runLeft[run], runRight[run],
+                                                          runTop[run], runBottom[run], open)))
         continue;
       for (int column = std::min(kGridSize, 2 + 8 * run + 7); column >= 2 + 8 * run; --column) {
         if (kind[column] == kNothing) continue;
         if (kind[column] == kFill) {
-          if (!GroupOpenRows(left[column], right[column], top[column], bottom[column], open))
+          if (!GroupOpenRows(coverage, left[column], right[column], top[column], bottom[column],
+                             open))
             continue;
           // A narrow cell's own columns say whether it shows before its
           // corners are sorted: most tall narrow cells are hidden.
@@ -344,16 +329,17 @@ void PaintCellsLastFirst(const ProjectedFrame& frame) {
             uint64_t any = 0;
             for (int w = 0; w < kColumnWords; ++w)
               if (open[w] != 0)
-                any |= open[w] = OpenInColumns(left[column], right[column], w, open[w]);
+                any |= open[w] = OpenInColumns(coverage, left[column], right[column], w, open[w]);
             if (any == 0) continue;
           }
         }
         const ScreenPoint a = point(above, column - 1), b = point(above, column);
         const ScreenPoint c = point(here, column), d = point(here, column - 1);
         if (kind[column] == kFill)
-          FillUntaken(a, b, c, d, left[column], right[column], top[column], bottom[column], open);
+          FillUntaken(coverage, clip, a, b, c, d, left[column], right[column], top[column],
+                      bottom[column], open);
         else
-          LineUntaken(a, b, c, d);
+          LineUntaken(coverage, a, b, c, d);
       }
     }
   }

@@ -19,8 +19,10 @@
 #include "gfx/screen.h"
 #include "gfx/span.h"
 #include "render/cell.h"
-#include "render/renderer.h"
+#include "render/render_storage.h"
 #include "render/reverse_paint.h"
+#include "render/screen_point.h"
+#include "render/view_state.h"
 #include "render/view_terms.h"
 #include "terrain/heightmap.h"
 
@@ -391,7 +393,7 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
 
 // Cells begin .. end - 1 of a run, those of them in the grid.
 FL_INLINE void PaintRun(const Row& above, const Row& here, int first, const Run& run, int begin,
-                        int end) {
+                        int end, const ClipWindow& clip) {
   end = std::min(end, kGridSize + 1 - first);
   uint8_t* const screen = DisplayMemory;
   for (int k = begin; k < end; ++k) {
@@ -416,7 +418,7 @@ FL_INLINE void PaintRun(const Row& above, const Row& here, int first, const Run&
       };
       const ScreenPoint previous[2] = {point(above, c - 1), point(above, c)};
       const ScreenPoint current[1] = {point(here, c - 1)};
-      DrawCellInGeneral(previous, current, point(here, c));
+      DrawCellInGeneral(previous, current, point(here, c), clip);
     }
   }
 }
@@ -447,20 +449,21 @@ FL_INLINE I16 RowRise(const Row& above, const Row& here) {
 }
 
 template <bool kAboutX, bool kAboutY, bool kAboutZ>
-FL_INLINE void RenderRows(const View& v) {
+FL_INLINE void RenderRows(const View& v, const Heightmap& map, ViewState& view,
+                          const ClipWindow& clip) {
   // Every row is projected first, and the frame's cells then painted in
   // order or, when they are tall, from the last (reverse_paint.h).
-  ProjectedFrame& frame = gProjectedFrame;
+  ProjectedFrame& frame = view.projectedFrame;
   Row startingCurrent;
-  LoadRow(gCurrentRow, startingCurrent);
-  LoadRow(gPreviousRow, frame.rows[kGridSize + 1]);
+  LoadRow(view.currentRow, startingCurrent);
+  LoadRow(view.previousRow, frame.rows[kGridSize + 1]);
   // The current row keeps the y and colour of unset entries from the row
   // before: only the first row reads them from the current row buffer.
   const Row* stale = &startingCurrent;
   I16 rise = Splat<I16>(0);
   int64_t totalRise = 0;
   for (int row = kGridSize; row >= 1; --row) {
-    ProjectRow<kAboutX, kAboutY, kAboutZ>(v, &gHeightmap.at(row, 1), row, *stale, frame.rows[row]);
+    ProjectRow<kAboutX, kAboutY, kAboutZ>(v, map.rowCells(row), row, *stale, frame.rows[row]);
     // A lane gains at most 14 times 200 a row and is emptied every 8 rows.
     rise += RowRise(frame.rows[row + 1], frame.rows[row]);
     if (row % 8 == 1) {
@@ -469,10 +472,9 @@ FL_INLINE void RenderRows(const View& v) {
     }
     stale = &frame.rows[row];
   }
-  const bool fullWindow = gClipWindow.xmin == 0 && gClipWindow.xmax == kScreenWidth - 1 &&
-                          gClipWindow.ymin == 0 && gClipWindow.ymax == kScreenHeight - 1;
-  if (ChoosePaintOrder(totalRise) == PaintOrder::kLastToFirst) {
-    PaintCellsLastFirst(frame);
+  const bool fullWindow = CoversScreen(clip);
+  if (ChoosePaintOrder(view.paintOrder, totalRise) == PaintOrder::kLastToFirst) {
+    PaintCellsLastFirst(frame, view.coverage, clip);
   } else {
     // Laying out is arithmetic and painting is stores: each run is painted
     // a few cells at a time while the next is laid out, so that the
@@ -488,13 +490,13 @@ FL_INLINE void RenderRows(const View& v) {
         // Two cells at each of the layout's eight stages.
         const auto paintSome = [&](int stage) __attribute__((always_inline, target("avx2"))) {
           if (laidOut != nullptr)
-            PaintRun(above, here, laidOutFirst, *laidOut, 2 * stage, 2 * stage + 2);
+            PaintRun(above, here, laidOutFirst, *laidOut, 2 * stage, 2 * stage + 2, clip);
         };
         LayOutRun(above, here, first, fullWindow, run, paintSome);
         laidOut = &run;
         laidOutFirst = first;
       }
-      PaintRun(above, here, laidOutFirst, *laidOut, 0, kCells);
+      PaintRun(above, here, laidOutFirst, *laidOut, 0, kCells, clip);
     }
   }
   // Both buffers end holding row 1; entries past the grid's columns are
@@ -502,23 +504,24 @@ FL_INLINE void RenderRows(const View& v) {
   const Row& last = frame.rows[1];
   for (int i = 1; i <= kGridSize; ++i) {
     const ScreenPoint p{last.x[i], last.y[i], static_cast<uint8_t>(last.colour[i])};
-    gCurrentRow.entry[i] = p;
-    gPreviousRow.entry[i] = p;
+    view.currentRow.entry[i] = p;
+    view.previousRow.entry[i] = p;
   }
-  std::copy(gCurrentRow.entry.begin() + kGridSize + 1, gCurrentRow.entry.end(),
-            gPreviousRow.entry.begin() + kGridSize + 1);
+  std::copy(view.currentRow.entry.begin() + kGridSize + 1, view.currentRow.entry.end(),
+            view.previousRow.entry.begin() + kGridSize + 1);
 }
 
-FL_INLINE void RenderInView(const View& v, int steps) {
+FL_INLINE void RenderInView(const View& v, const Heightmap& map, ViewState& view,
+                            const ClipWindow& clip, int steps) {
   switch (steps) {
-    case 0: RenderRows<false, false, false>(v); break;
-    case 1: RenderRows<false, false, true>(v); break;
-    case 2: RenderRows<false, true, false>(v); break;
-    case 3: RenderRows<false, true, true>(v); break;
-    case 4: RenderRows<true, false, false>(v); break;
-    case 5: RenderRows<true, false, true>(v); break;
-    case 6: RenderRows<true, true, false>(v); break;
-    case 7: RenderRows<true, true, true>(v); break;
+    case 0: RenderRows<false, false, false>(v, map, view, clip); break;
+    case 1: RenderRows<false, false, true>(v, map, view, clip); break;
+    case 2: RenderRows<false, true, false>(v, map, view, clip); break;
+    case 3: RenderRows<false, true, true>(v, map, view, clip); break;
+    case 4: RenderRows<true, false, false>(v, map, view, clip); break;
+    case 5: RenderRows<true, false, true>(v, map, view, clip); break;
+    case 6: RenderRows<true, true, false>(v, map, view, clip); break;
+    case 7: RenderRows<true, true, true>(v, map, view, clip); break;
   }
 }
 

@@ -5,18 +5,18 @@
 
 namespace fl {
 
-std::array<double, 360> gSineTable;
-ViewAngles gViewAngles;
-Point3 gEyePosition;
-
-void BuildSineTable() {
+std::array<double, 360> BuildSineTable() {
   // (i * 2pi) / 360 in this order, so every table is the same bit for bit.
+  std::array<double, 360> table;
   for (int i = 0; i < 360; ++i)
-    gSineTable[i] = std::sin((static_cast<double>(i) * (2.0 * std::numbers::pi)) / 360.0);
+    table[i] = std::sin((static_cast<double>(i) * (2.0 * std::numbers::pi)) / 360.0);
+  return table;
 }
 
-double SinDeg(int16_t angle) { return gSineTable[angle]; }
+const std::array<double, 360> kSineTable = BuildSineTable();
 
-double CosDeg(int16_t angle) { return gSineTable[(angle + 90) % 360]; }
+double SinDeg(int16_t angle) { return kSineTable[angle]; }
+
+double CosDeg(int16_t angle) { return kSineTable[(angle + 90) % 360]; }
 
 }  // namespace fl

@@ -19,11 +19,10 @@ struct ViewAngles {
   int16_t aboutX, aboutY, aboutZ;
 };
 
-extern std::array<double, 360> gSineTable;
-extern ViewAngles gViewAngles;
-extern Point3 gEyePosition;
+// Entry i is sin(i degrees), built once as the program starts.
+std::array<double, 360> BuildSineTable();
+extern const std::array<double, 360> kSineTable;
 
-void BuildSineTable();
 double SinDeg(int16_t angle);  // angle 0..359
 double CosDeg(int16_t angle);  // angle 0..359
 

@@ -2,12 +2,8 @@
 
 #include "gfx/screen.h"
 #include "platform/platform.h"
-#include "terrain/heightmap.h"
 
 namespace fl {
-
-int16_t gPrevNote = 0;
-int32_t gSameNoteTimeMs = 0;
 
 namespace {
 
@@ -21,22 +17,22 @@ constexpr int32_t kSameNoteLimitMs = 800;
 
 }  // namespace
 
-void PlayLandscape() {
-  gSameNoteTimeMs = 0;
+void PlayLandscape(PlaybackState& playback, const Heightmap& map) {
+  playback.sameNoteTimeMs = 0;
   // Square rings from the centre out; each starts at its corner (lo, lo).
   for (int16_t k = 100; k >= 1; --k) {
     const int16_t lo = k;
     const int16_t hi = static_cast<int16_t>(201 - k);
-    for (int16_t r = lo; r <= hi; ++r) PlayCell(r, lo);
-    for (int16_t c = static_cast<int16_t>(lo + 1); c <= hi; ++c) PlayCell(hi, c);
-    for (int16_t r = static_cast<int16_t>(hi - 1); r >= lo; --r) PlayCell(r, hi);
-    for (int16_t c = static_cast<int16_t>(hi - 1); c >= lo + 1; --c) PlayCell(lo, c);
+    for (int16_t r = lo; r <= hi; ++r) PlayCell(playback, map, r, lo);
+    for (int16_t c = static_cast<int16_t>(lo + 1); c <= hi; ++c) PlayCell(playback, map, hi, c);
+    for (int16_t r = static_cast<int16_t>(hi - 1); r >= lo; --r) PlayCell(playback, map, r, hi);
+    for (int16_t c = static_cast<int16_t>(hi - 1); c >= lo + 1; --c) PlayCell(playback, map, lo, c);
   }
   gPlatform->Silence();
 }
 
-void PlayCell(int16_t row, int16_t column) {
-  const uint8_t height = gHeightmap.at(row, column);
+void PlayCell(PlaybackState& playback, const Heightmap& map, int16_t row, int16_t column) {
+  const uint8_t height = map.at(row, column);
   PutPixel(static_cast<uint16_t>(row - 1), static_cast<uint16_t>(column - 1), height);
   // The key stays in the buffer for the view loop; the rest of the spiral
   // is only drawn.
@@ -46,28 +42,28 @@ void PlayCell(int16_t row, int16_t column) {
   }
   // The length comes from the mirror cell, so equal heights need not sound
   // equally long.
-  const uint16_t duration = static_cast<uint16_t>((gHeightmap.at(column, row) / 2 + 180) / 2);
-  PlayNote(HeightToNote(height), duration);
+  const uint16_t duration = static_cast<uint16_t>((map.at(column, row) / 2 + 180) / 2);
+  PlayNote(playback, HeightToNote(height), duration);
 }
 
 int16_t HeightToNote(int16_t height) { return static_cast<int16_t>(height * 14.0 / 256.0); }
 
-void PlayNote(int16_t note, uint16_t duration_ms) {
+void PlayNote(PlaybackState& playback, int16_t note, uint16_t duration_ms) {
   const int base = note > 6 ? 440 : 220;
   // The limit sees the run's length before this note is added to it.
-  if (gSameNoteTimeMs > kSameNoteLimitMs) {
+  if (playback.sameNoteTimeMs > kSameNoteLimitMs) {
     gPlatform->Silence();
   } else {
     int step = note % 7;
     if (step < 0) step += 7;  // keeps the table index valid for any note
     gPlatform->ToneOn(static_cast<uint16_t>(base * kScale[step].num / kScale[step].den));
   }
-  if (note == gPrevNote) {
-    gSameNoteTimeMs += duration_ms;
+  if (note == playback.prevNote) {
+    playback.sameNoteTimeMs += duration_ms;
   } else {
-    gSameNoteTimeMs = 0;
+    playback.sameNoteTimeMs = 0;
   }
-  gPrevNote = note;
+  playback.prevNote = note;
   gPlatform->Delay(duration_ms);
 }
 

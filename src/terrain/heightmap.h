@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/random.h"
+
 namespace fl {
 
 constexpr int kGridSize = 200;
@@ -15,19 +17,9 @@ struct Heightmap {
 
   uint8_t& at(int row, int column) { return cells[(row - 1) * kGridSize + (column - 1)]; }
   uint8_t at(int row, int column) const { return cells[(row - 1) * kGridSize + (column - 1)]; }
+  // Row `row`'s cells, indexed by column - 1.
+  const uint8_t* rowCells(int row) const { return &cells[(row - 1) * kGridSize]; }
 };
-
-extern Heightmap gHeightmap;
-// The roughness typed at the prompt; 0..32767 whenever a landscape is made.
-extern int16_t gGranularity;
-
-// Clears the map, seeds the four corners and subdivides the whole grid,
-// drawing from the shared random generator (seeded by the caller).
-void GenerateLandscape();
-
-// Internal steps, visible for tests.
-void Subdivide(int16_t r1, int16_t c1, int16_t r2, int16_t c2);
-void DisplaceMidpoint(int16_t ra, int16_t ca, int16_t rm, int16_t cm, int16_t rb, int16_t cb);
 
 // Counters of the last GenerateLandscape, for tests and benchmarks.
 struct GenerationCounts {
@@ -35,6 +27,23 @@ struct GenerationCounts {
   int32_t displacedMidpoints = 0;
   int32_t centreAverages = 0;
 };
-extern GenerationCounts gGenerationCounts;
+
+// The terrain of a run: one map, overwritten by every new landscape.
+struct TerrainState {
+  Heightmap heightmap{};
+  // The roughness typed at the prompt; 0..32767 whenever a landscape is made.
+  int16_t granularity = 0;
+  GenerationCounts generationCounts{};
+};
+
+// Clears the map, seeds the four corners and subdivides the whole grid,
+// drawing from `random` (seeded by the caller).
+void GenerateLandscape(TerrainState& terrain, RandomGenerator& random);
+
+// Internal steps, visible for tests.
+void Subdivide(TerrainState& terrain, RandomGenerator& random, int16_t r1, int16_t c1, int16_t r2,
+               int16_t c2);
+void DisplaceMidpoint(TerrainState& terrain, RandomGenerator& random, int16_t ra, int16_t ca,
+                      int16_t rm, int16_t cm, int16_t rb, int16_t cb);
 
 }  // namespace fl

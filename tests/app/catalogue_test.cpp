@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/driver.h"
 #include "app/key_table.h"
+#include "app/run_state.h"
 #include "files/dos_paths.h"
 #include "gfx/palette.h"
 #include "platform/headless.h"
@@ -42,12 +42,13 @@ class Catalogue : public ::testing::Test {
     std::filesystem::current_path(previous_);
   }
 
-  static void MarkUnloaded() { gPalette[0] = PaletteEntry{kUnloaded, kUnloaded, kUnloaded}; }
-  static int Loaded() { return gPalette[0].r; }
+  void MarkUnloaded() { run.palette[0] = PaletteEntry{kUnloaded, kUnloaded, kUnloaded}; }
+  int Loaded() const { return run.palette[0].r; }
 
   test::TempDir dir_;
   std::filesystem::path previous_;
   std::unique_ptr<Platform> platform_ = CreateHeadlessPlatform(PlatformConfig{});
+  RunState run;
 };
 
 TEST_F(Catalogue, KeysStepAndLoadTheEntry) {
@@ -66,10 +67,10 @@ TEST_F(Catalogue, KeysStepAndLoadTheEntry) {
       {"a step back and forth", 5, "[]", 5},
   };
   for (const auto& c : cases) {
-    gCatalogueIndex = static_cast<int16_t>(c.start);
+    run.catalogueIndex = static_cast<int16_t>(c.start);
     MarkUnloaded();
-    for (char key : c.keys) ActOnKey(static_cast<uint8_t>(key));
-    EXPECT_EQ(gCatalogueIndex, c.expected) << c.what;
+    for (char key : c.keys) ActOnKey(run, static_cast<uint8_t>(key));
+    EXPECT_EQ(run.catalogueIndex, c.expected) << c.what;
     EXPECT_EQ(Loaded(), c.expected) << c.what;
   }
 }
@@ -77,20 +78,20 @@ TEST_F(Catalogue, KeysStepAndLoadTheEntry) {
 TEST_F(Catalogue, EveryEntryNamesItsFile) {
   for (int16_t i = 0; i < kCatalogueSize; ++i) {
     MarkUnloaded();
-    SelectCataloguePalette(i);
+    SelectCataloguePalette(run.palette, i);
     EXPECT_EQ(Loaded(), i) << kNames[i];
   }
 }
 
 TEST_F(Catalogue, AMissingFileOnlyMovesThePosition) {
   std::filesystem::remove(dir_ / "MAPS" / "TOPO.MAP");
-  gCatalogueIndex = 18;
+  run.catalogueIndex = 18;
   MarkUnloaded();
-  ActOnKey(']');
-  EXPECT_EQ(gCatalogueIndex, 19);
+  ActOnKey(run, ']');
+  EXPECT_EQ(run.catalogueIndex, 19);
   EXPECT_EQ(Loaded(), kUnloaded) << "the colours stay as they were";
-  ActOnKey(']');
-  EXPECT_EQ(gCatalogueIndex, 20);
+  ActOnKey(run, ']');
+  EXPECT_EQ(run.catalogueIndex, 20);
   EXPECT_EQ(Loaded(), 20) << "the next entry loads";
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "app/run_state.h"
 #include "gfx/screen.h"
 #include "pc/random.h"
 #include "render/renderer.h"
@@ -21,28 +22,28 @@
 namespace fl {
 namespace {
 
-struct ViewState {
+struct KeyedState {
   int aboutX, aboutY, aboutZ;
   int paletteOffset;
   int framePauseMs;
-  bool operator==(const ViewState&) const = default;
+  bool operator==(const KeyedState&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const ViewState& s) {
+std::ostream& operator<<(std::ostream& os, const KeyedState& s) {
   return os << "angles (" << s.aboutX << ", " << s.aboutY << ", " << s.aboutZ << "), offset "
             << s.paletteOffset << ", pause " << s.framePauseMs;
 }
 
-void SetState(const ViewState& s) {
-  gViewAngles = ViewAngles{static_cast<int16_t>(s.aboutX), static_cast<int16_t>(s.aboutY),
-                           static_cast<int16_t>(s.aboutZ)};
-  gPaletteOffset = static_cast<int8_t>(s.paletteOffset);
-  gFramePauseMs = static_cast<int16_t>(s.framePauseMs);
+void SetState(RunState& run, const KeyedState& s) {
+  run.view.viewAngles = ViewAngles{static_cast<int16_t>(s.aboutX), static_cast<int16_t>(s.aboutY),
+                                   static_cast<int16_t>(s.aboutZ)};
+  run.paletteOffset = static_cast<int8_t>(s.paletteOffset);
+  run.framePauseMs = static_cast<int16_t>(s.framePauseMs);
 }
 
-ViewState State() {
-  return {gViewAngles.aboutX, gViewAngles.aboutY, gViewAngles.aboutZ, gPaletteOffset,
-          gFramePauseMs};
+KeyedState State(const RunState& run) {
+  const ViewAngles& a = run.view.viewAngles;
+  return {a.aboutX, a.aboutY, a.aboutZ, run.paletteOffset, run.framePauseMs};
 }
 
 std::vector<uint8_t> Keys(std::string_view text) { return {text.begin(), text.end()}; }
@@ -50,16 +51,17 @@ std::vector<uint8_t> Repeat(char key, int times) { return std::vector<uint8_t>(t
 // An extended key as the keyboard delivers it: 0, then the scan code.
 std::vector<uint8_t> Extended(uint8_t scan) { return {0, scan}; }
 
-constexpr ViewState kStart{0, 0, 0, 0, 10};
+constexpr KeyedState kStart{0, 0, 0, 0, 10};
 
 struct StateCase {
   const char* what;
   std::vector<uint8_t> keys;
-  ViewState start;
-  ViewState expected;
+  KeyedState start;
+  KeyedState expected;
 };
 
 TEST(KeyTable, KeysChangeTheViewState) {
+  RunState run;
   const StateCase cases[] = {
       {"u turns about x", Keys("u"), kStart, {11, 0, 0, 0, 10}},
       {"U turns about x", Keys("U"), kStart, {11, 0, 0, 0, 10}},
@@ -93,9 +95,9 @@ TEST(KeyTable, KeysChangeTheViewState) {
       {"space and Escape do nothing", Keys(" \x1b"), kStart, kStart},
   };
   for (const StateCase& c : cases) {
-    SetState(c.start);
-    for (uint8_t key : c.keys) ActOnKey(key);
-    EXPECT_EQ(State(), c.expected) << c.what;
+    SetState(run, c.start);
+    for (uint8_t key : c.keys) ActOnKey(run, key);
+    EXPECT_EQ(State(run), c.expected) << c.what;
   }
 }
 
@@ -104,15 +106,16 @@ TEST(KeyTable, KeysChangeTheViewState) {
 TEST(KeyTable, CodesOutsideTheTableDoNothing) {
   constexpr std::string_view kTableKeys = "uUNnhHkK9(0)+=-][3rR2Cc,.";
   std::memset(gFramebuffer, 0x5A, kFramebufferSize);
-  const ViewState start{22, 33, 44, 5, 7};
-  gCatalogueIndex = 4;
+  const KeyedState start{22, 33, 44, 5, 7};
+  RunState run;
+  run.catalogueIndex = 4;
   for (int code = 0; code < 256; ++code) {
     if (kTableKeys.find(static_cast<char>(code)) != std::string_view::npos) continue;
-    SetState(start);
-    ActOnKey(static_cast<uint8_t>(code));
-    EXPECT_EQ(State(), start) << "code " << code;
+    SetState(run, start);
+    ActOnKey(run, static_cast<uint8_t>(code));
+    EXPECT_EQ(State(run), start) << "code " << code;
   }
-  EXPECT_EQ(gCatalogueIndex, 4);
+  EXPECT_EQ(run.catalogueIndex, 4);
   EXPECT_TRUE(std::all_of(gFramebuffer, gFramebuffer + kFramebufferSize,
                           [](uint8_t p) { return p == 0x5A; }));
 }
@@ -122,16 +125,13 @@ class ScreenKeys : public ::testing::Test {
   using Screen = std::array<uint8_t, kFramebufferSize>;
 
   void SetUp() override {
-    InitGraphics();
-    BuildSineTable();
-    gProjectionDistance = 100;
-    gEyePosition = Point3{0.0, 0.0, -100.0};
-    gViewAngles = ViewAngles{0, 0, 0};
-    gGranularity = 40;
-    SeedRandom(12345);
-    GenerateLandscape();
+    StartUp(run);
+    run.view.eyePosition = Point3{0.0, 0.0, -100.0};
+    run.terrain.granularity = 40;
+    SeedRandom(run.random, 12345);
+    GenerateLandscape(run.terrain, run.random);
     ClearScreen(gFramebuffer);
-    RenderLandscape();
+    RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
     picture_ = Copy();
   }
 
@@ -142,6 +142,7 @@ class ScreenKeys : public ::testing::Test {
   }
   static void Fill(uint8_t value) { std::memset(gFramebuffer, value, kFramebufferSize); }
 
+  RunState run;
   Screen picture_;  // the first picture of the view
 };
 
@@ -162,7 +163,7 @@ TEST_F(ScreenKeys, ClearAndRedrawKeys) {
   };
   for (const auto& c : cases) {
     Fill(0xA7);
-    for (uint8_t key : c.keys) ActOnKey(key);
+    for (uint8_t key : c.keys) ActOnKey(run, key);
     EXPECT_TRUE(Copy() == c.expected) << c.what;
   }
 }
@@ -171,22 +172,22 @@ TEST_F(ScreenKeys, ThreeDrawsOverThePictureWithoutClearing) {
   ASSERT_TRUE(std::count(picture_.begin(), picture_.end(), 0) > 0)
       << "the picture leaves a background";
   Fill(0xA7);
-  ActOnKey('3');
+  ActOnKey(run, '3');
   const Screen drawn = Copy();
   for (size_t i = 0; i < drawn.size(); ++i) {
     // Cells have colours 1..255; 0 in the picture is uncovered background.
     const uint8_t expected = picture_[i] == 0 ? 0xA7 : picture_[i];
     ASSERT_EQ(drawn[i], expected) << "pixel " << i;
   }
-  ActOnKey('3');
+  ActOnKey(run, '3');
   EXPECT_TRUE(Copy() == drawn) << "a second 3 leaves the screen as it was";
 }
 
 TEST_F(ScreenKeys, TurnsWaitForARedraw) {
-  ActOnKey('u');
-  ActOnKey('k');
+  ActOnKey(run, 'u');
+  ActOnKey(run, 'k');
   EXPECT_TRUE(Copy() == picture_) << "a turn alone does not redraw";
-  ActOnKey('r');
+  ActOnKey(run, 'r');
   EXPECT_FALSE(Copy() == picture_) << "the redraw shows the turned landscape";
 }
 

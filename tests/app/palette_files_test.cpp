@@ -113,12 +113,13 @@ TEST_P(ShippedPaletteTest, IsWellFormedAndLoads) {
   const fs::path oldCwd = fs::current_path();
   fs::current_path(FL_SOURCE_DIR);
   SetDataSearchDirs({});
-  gPalette.fill(PaletteEntry{1, 2, 3});
-  const bool loaded = LoadPalette("MAPS\\" + name + ".MAP", 256);
+  Palette palette;
+  palette.fill(PaletteEntry{1, 2, 3});
+  const bool loaded = LoadPalette(palette, "MAPS\\" + name + ".MAP", 256);
   fs::current_path(oldCwd);
   ASSERT_TRUE(loaded) << name;
   for (int i = 0; i < 256; ++i) {
-    const PaletteEntry& e = gPalette[i];
+    const PaletteEntry& e = palette[i];
     EXPECT_EQ((Rgb8{e.r, e.g, e.b}),
               (Rgb8{entries[i][0] / 4, entries[i][1] / 4, entries[i][2] / 4}))
         << name << " entry " << i;

@@ -41,7 +41,8 @@ namespace {
 
 // Runs a pass for every key of the script and `idlePasses` more, counting
 // allocations; returns the program clock at the end.
-double RunPasses(const std::string& script, int idlePasses, const std::string& toneLog = "") {
+double RunPasses(RunState& run, const std::string& script, int idlePasses,
+                 const std::string& toneLog = "") {
   KeyScript keys;
   std::string error;
   EXPECT_TRUE(ParseKeyScript(script, keys, error)) << error;
@@ -49,18 +50,17 @@ double RunPasses(const std::string& script, int idlePasses, const std::string& t
   std::unique_ptr<Platform> platform =
       CreateHeadlessPlatform(PlatformConfig{true, std::move(keys), toneLog});
   gPlatform = platform.get();
-  StartUp();
-  gGranularity = 30;
-  SeedRandom(7);
-  GenerateLandscape();
+  StartUp(run);
+  run.terrain.granularity = 30;
+  SeedRandom(run.random, 7);
+  GenerateLandscape(run.terrain, run.random);
   ClearScreen(gFramebuffer);
-  RenderLandscape();
-  gPaletteOffset = 0;
+  RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
 
   const int passes = static_cast<int>(keyCodes) + idlePasses;
   gAllocations = 0;
   gCounting = true;
-  for (int i = 0; i < passes; ++i) ViewLoopPass();
+  for (int i = 0; i < passes; ++i) ViewLoopPass(run);
   gCounting = false;
   const double endMs = gPlatform->NowMs();
   gPlatform = nullptr;
@@ -78,7 +78,8 @@ TEST(ViewLoopAllocation, TheCountSeesAllocations) {
 
 TEST(ViewLoopAllocation, IdlePassesAllocateNothing) {
   // The only key comes after all the idle passes have run.
-  const double endMs = RunPasses("{wait 3600000}u", 2000);
+  const auto run = std::make_unique<RunState>();
+  const double endMs = RunPasses(*run, "{wait 3600000}u", 2000);
   EXPECT_EQ(gAllocations, 0);
   EXPECT_GT(endMs, 2000 * 14.0) << "every pass waited for a retrace";
 }
@@ -88,11 +89,13 @@ TEST(ViewLoopAllocation, KeyPassesAllocateNothing) {
   // included.  "2" plays until the next key arrives, then draws the rest of
   // the spiral in silence.
   const char* log = "view_loop_alloc_test.tones";
+  const auto run = std::make_unique<RunState>();
   const double endMs = RunPasses(
-      "uUnNhHkK90()+=-,.3rRcC{up}{left}{right}{ins}{f3}{f9}2{wait 1000}x{wait 3600000}u", 50, log);
+      *run, "uUnNhHkK90()+=-,.3rRcC{up}{left}{right}{ins}{f3}{f9}2{wait 1000}x{wait 3600000}u", 50,
+      log);
   std::remove(log);
   EXPECT_EQ(gAllocations, 0);
-  EXPECT_EQ(gPaletteOffset, 2) << "+, = and F3 up, - down";
+  EXPECT_EQ(run->paletteOffset, 2) << "+, = and F3 up, - down";
   EXPECT_GT(endMs, 1000.0) << "the playback sounded until the key came";
 }
 

@@ -27,98 +27,97 @@ class ViewLoop : public ::testing::Test {
  protected:
   void SetUp() override {
     gPlatform = &platform_;
-    gViewAngles = ViewAngles{0, 0, 0};
-    gPaletteOffset = 0;
-    gFramePauseMs = 10;
+    run.framePauseMs = 10;
     for (int i = 0; i < 256; ++i)
-      gPalette[i] = PaletteEntry{static_cast<uint8_t>(i % 64), static_cast<uint8_t>(i / 64), 0};
+      run.palette[i] = PaletteEntry{static_cast<uint8_t>(i % 64), static_cast<uint8_t>(i / 64), 0};
   }
   void TearDown() override { gPlatform = nullptr; }
 
   using Calls = std::vector<std::string>;
   test::FakePlatform platform_;
+  RunState run;
   void Type(std::initializer_list<Keystroke> keys) {
     for (const Keystroke k : keys) platform_.keys.Push(k);
   }
 };
 
 TEST_F(ViewLoop, APassWithoutAKeyPollsRotatesWaitsAndPauses) {
-  EXPECT_TRUE(ViewLoopPass());
-  EXPECT_EQ(gLastKey, 0x20) << "no key reads as a space";
+  EXPECT_TRUE(ViewLoopPass(run));
+  EXPECT_EQ(run.lastKey, 0x20) << "no key reads as a space";
   EXPECT_EQ(platform_.Described(), (Calls{"poll", "available", "retrace", "delay 10"}));
 }
 
 TEST_F(ViewLoop, TheKeyActsBeforeTheRotationOfTheSamePass) {
-  const Palette before = gPalette;
+  const Palette before = run.palette;
   Type({{'+', 0}});
-  EXPECT_TRUE(ViewLoopPass());
+  EXPECT_TRUE(ViewLoopPass(run));
   EXPECT_EQ(platform_.Described(), (Calls{"poll", "available", "read", "retrace", "delay 10"}));
-  EXPECT_EQ(gPaletteOffset, 1);
-  EXPECT_EQ(gPalette[1].r, before[2].r) << "rotated by the new offset in this pass";
+  EXPECT_EQ(run.paletteOffset, 1);
+  EXPECT_EQ(run.palette[1].r, before[2].r) << "rotated by the new offset in this pass";
   EXPECT_EQ(ColourRegisters[1].r, before[2].r);
-  EXPECT_EQ(gPalette[0].r, before[0].r);
-  ViewLoopPass();
-  EXPECT_EQ(gPalette[1].r, before[3].r) << "the offset keeps the colours moving";
+  EXPECT_EQ(run.palette[0].r, before[0].r);
+  ViewLoopPass(run);
+  EXPECT_EQ(run.palette[1].r, before[3].r) << "the offset keeps the colours moving";
 }
 
 TEST_F(ViewLoop, EscapeEndsTheLoopAfterAFullPass) {
   Type({{27, 0}});
-  EXPECT_FALSE(ViewLoopPass());
+  EXPECT_FALSE(ViewLoopPass(run));
   EXPECT_EQ(platform_.Described(), (Calls{"poll", "available", "read", "retrace", "delay 10"}));
 }
 
 TEST_F(ViewLoop, NoPauseAtZero) {
   Type({{',', 0}});
-  gFramePauseMs = 1;
-  ViewLoopPass();
-  ViewLoopPass();
+  run.framePauseMs = 1;
+  ViewLoopPass(run);
+  ViewLoopPass(run);
   EXPECT_EQ(platform_.Described(),
             (Calls{"poll", "available", "read", "retrace", "poll", "available", "retrace"}));
 }
 
 TEST_F(ViewLoop, AnExtendedKeyTakesTwoPasses) {
   Type({{0, 0x48}});
-  ViewLoopPass();
-  EXPECT_EQ(gLastKey, 0);
-  EXPECT_EQ(gViewAngles.aboutY, 0);
-  ViewLoopPass();
-  EXPECT_EQ(gLastKey, 0x48);
-  EXPECT_EQ(gViewAngles.aboutY, 349) << "the up arrow's scan code acts as H";
+  ViewLoopPass(run);
+  EXPECT_EQ(run.lastKey, 0);
+  EXPECT_EQ(run.view.viewAngles.aboutY, 0);
+  ViewLoopPass(run);
+  EXPECT_EQ(run.lastKey, 0x48);
+  EXPECT_EQ(run.view.viewAngles.aboutY, 349) << "the up arrow's scan code acts as H";
 }
 
 TEST_F(ViewLoop, PicturesAreWrittenWhenTheyFallDue) {
   test::TempDir dir;
-  gSnapDir = dir.path().string();
+  run.settings.snapDir = dir.path().string();
   for (int i = 0; i < kGridSize * kGridSize; ++i)
-    gHeightmap.cells[i] = static_cast<uint8_t>(1 + i % 251);
-  gHeightmap.at(3, 7) = 200;
+    run.terrain.heightmap.cells[i] = static_cast<uint8_t>(1 + i % 251);
+  run.terrain.heightmap.at(3, 7) = 200;
   platform_.due = {PicturesDue{1, 2}, PicturesDue{1, 0}};
 
-  PollKey();
+  PollKey(run);
   EXPECT_TRUE(std::filesystem::exists(dir / "screen-001.png"));
   EXPECT_FALSE(std::filesystem::exists(dir / "screen-002.png"));
   const test::PngImage map = test::LoadPng(dir / "heightmap-002.png");
   ASSERT_EQ(map.width, kGridSize);
   ASSERT_EQ(map.height, kGridSize);
   EXPECT_EQ(map.at(6, 2), 200) << "pixel (x, y) is row y + 1, column x + 1";
-  EXPECT_TRUE(map.pixels == std::vector<uint8_t>(gHeightmap.cells.begin(), gHeightmap.cells.end()));
+  EXPECT_TRUE(map.pixels == std::vector<uint8_t>(run.terrain.heightmap.cells.begin(),
+                                                 run.terrain.heightmap.cells.end()));
   EXPECT_TRUE(std::filesystem::exists(dir / "heightmap-001.png"));
 
-  PollKey();
+  PollKey(run);
   EXPECT_TRUE(std::filesystem::exists(dir / "screen-002.png")) << "numbers run on over the run";
   EXPECT_FALSE(std::filesystem::exists(dir / "heightmap-003.png"));
 
   // A picture that cannot be written is reported and the run goes on.
-  gSnapDir = (dir / "missing").string();
+  run.settings.snapDir = (dir / "missing").string();
   platform_.due = {PicturesDue{1, 0}};
   Type({{'u', 0}});
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(ViewLoopPass());
+  EXPECT_TRUE(ViewLoopPass(run));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("missing/screen-003.png"), std::string::npos) << err;
-  EXPECT_EQ(gViewAngles.aboutX, 11) << "the key of the pass still acts";
-  gSnapDir.clear();
+  EXPECT_EQ(run.view.viewAngles.aboutX, 11) << "the key of the pass still acts";
 }
 
 // F12 in a window: a screenshot in the current folder under the first free
@@ -131,7 +130,7 @@ TEST_F(ViewLoop, ScreenshotsTakeTheFirstFreeNameAndKeepWhatIsThere) {
   for (int i = 0; i < kFramebufferSize; ++i) DisplayMemory[i] = static_cast<uint8_t>(i % 253);
   platform_.due = {PicturesDue{0, 0, 2}};
   testing::internal::CaptureStderr();
-  PollKey();
+  PollKey(run);
   const std::string err = testing::internal::GetCapturedStderr();
   std::filesystem::current_path(home);
 
@@ -157,20 +156,19 @@ TEST_F(ViewLoop, ModelFilesShareOneNumberAndKeepWhatIsThere) {
   test::WriteFile(dir / "landscape-001.stl", "kept");
   test::WriteFile(dir / "landscape-002.glb", "kept too");
   for (int i = 0; i < kGridSize * kGridSize; ++i)
-    gHeightmap.cells[i] = static_cast<uint8_t>(1 + i % 251);
+    run.terrain.heightmap.cells[i] = static_cast<uint8_t>(1 + i % 251);
   std::filesystem::create_directory(dir / "snaps");
-  gSnapDir = "snaps";
+  run.settings.snapDir = "snaps";
   PicturesDue window;
   window.windowMeshes = 1;
   PicturesDue script;
   script.meshes = 2;
   platform_.due = {window, script};
   testing::internal::CaptureStderr();
-  PollKey();
-  PollKey();
+  PollKey(run);
+  PollKey(run);
   const std::string err = testing::internal::GetCapturedStderr();
   std::filesystem::current_path(home);
-  gSnapDir.clear();
 
   EXPECT_EQ(err, "saved landscape landscape-003.stl and landscape-003.glb\n");
   EXPECT_EQ(test::ReadFile(dir / "landscape-001.stl"), "kept");
@@ -191,27 +189,24 @@ class LiveTurning : public ViewLoop {
 
   void SetUp() override {
     ViewLoop::SetUp();
-    InitGraphics();
-    BuildSineTable();
-    gProjectionDistance = 100;
-    gEyePosition = Point3{0.0, 0.0, -100.0};
-    gGranularity = 30;
-    SeedRandom(7);
-    GenerateLandscape();
+    StartUp(run);
+    run.view.eyePosition = Point3{0.0, 0.0, -100.0};
+    run.terrain.granularity = 30;
+    SeedRandom(run.random, 7);
+    GenerateLandscape(run.terrain, run.random);
     std::fill(std::begin(DisplayMemory), std::end(DisplayMemory), kUntouched);
-    gLiveTurning = true;
+    run.settings.liveTurning = true;
   }
   void TearDown() override {
-    gLiveTurning = false;
     platform_.beforeKeyCheck = nullptr;
     ViewLoop::TearDown();
   }
 
   // The picture "r" draws in the view now set.
-  static std::vector<uint8_t> Redrawn() {
+  std::vector<uint8_t> Redrawn() {
     const std::vector<uint8_t> shown(std::begin(DisplayMemory), std::end(DisplayMemory));
     ClearScreen(gFramebuffer);
-    RenderLandscape();
+    RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
     std::vector<uint8_t> drawn(std::begin(DisplayMemory), std::end(DisplayMemory));
     std::copy(shown.begin(), shown.end(), DisplayMemory);
     return drawn;
@@ -228,20 +223,20 @@ TEST_F(LiveTurning, WaitingTurningKeysAreTakenInOnePassAndDrawnOnceAfterTheLast)
   platform_.beforeKeyCheck = [&drawnAtKeyCheck] {
     drawnAtKeyCheck.push_back(DisplayMemory[0] != kUntouched);
   };
-  EXPECT_TRUE(ViewLoopPass());
+  EXPECT_TRUE(ViewLoopPass(run));
   EXPECT_EQ(platform_.Described(), (Calls{"poll", "available", "read", "available", "peek", "read",
                                           "available", "peek", "read", "read", "available", "peek",
                                           "read", "available", "peek", "retrace", "delay 10"}));
   EXPECT_EQ(drawnAtKeyCheck, std::vector<bool>(6, false)) << "nothing drawn before the last turn";
   platform_.beforeKeyCheck = nullptr;
-  EXPECT_EQ(gViewAngles.aboutY, 327);
-  EXPECT_EQ(gViewAngles.aboutX, 11);
-  EXPECT_EQ(gLastKey, 'u');
-  EXPECT_EQ(gPaletteOffset, 0) << "the other key waits for its own pass";
+  EXPECT_EQ(run.view.viewAngles.aboutY, 327);
+  EXPECT_EQ(run.view.viewAngles.aboutX, 11);
+  EXPECT_EQ(run.lastKey, 'u');
+  EXPECT_EQ(run.paletteOffset, 0) << "the other key waits for its own pass";
   EXPECT_TRUE(Shown() == Redrawn()) << "the screen shows the final view, cleared and drawn";
 
-  ViewLoopPass();
-  EXPECT_EQ(gPaletteOffset, 1);
+  ViewLoopPass(run);
+  EXPECT_EQ(run.paletteOffset, 1);
   EXPECT_FALSE(platform_.keys.Available());
 }
 
@@ -257,10 +252,10 @@ TEST_F(LiveTurning, OnlyTurningKeysRedraw) {
   // 0: an extended key's first code, which waits for its scan code's pass.
   for (const auto& c : cases) {
     std::fill(std::begin(DisplayMemory), std::end(DisplayMemory), kUntouched);
-    gLiveTurning = c.live;
+    run.settings.liveTurning = c.live;
     platform_.keys.Clear();
     Type({{c.key, static_cast<uint8_t>(c.key == 0 ? 0x4D : 0)}});
-    ViewLoopPass();
+    ViewLoopPass(run);
     const bool drawn = DisplayMemory[0] != kUntouched;
     EXPECT_EQ(drawn, c.changesScreen) << "key " << int{c.key} << (c.live ? " live" : "");
     if (c.changesScreen && c.key != 'c') {

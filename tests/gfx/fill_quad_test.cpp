@@ -47,10 +47,10 @@ struct QuadCase {
   std::vector<RowSpan> expected;  // exact spans of some of those rows
 };
 
-void CheckQuad(const QuadCase& q) {
+void CheckQuad(const QuadCase& q, const ClipWindow& clip = kWholeScreen) {
   SCOPED_TRACE(q.name);
   std::memset(DisplayMemory, kSentinel, kFramebufferSize);
-  FillQuad(q.c[0], q.c[1], q.c[2], q.c[3], q.c[4], q.c[5], q.c[6], q.c[7], kColour);
+  FillQuad(clip, q.c[0], q.c[1], q.c[2], q.c[3], q.c[4], q.c[5], q.c[6], q.c[7], kColour);
   const auto spans = PaintedSpans();
   std::vector<int> rows;
   for (const auto& [row, span] : spans) rows.push_back(row);
@@ -70,11 +70,7 @@ std::vector<RowSpan> EveryRow(int top, int bottom, int (*left)(int), int (*right
   return rows;
 }
 
-class FillQuadTest : public ::testing::Test {
- protected:
-  void SetUp() override { InitGraphics(); }
-  void TearDown() override { InitGraphics(); }
-};
+using FillQuadTest = ::testing::Test;
 
 TEST_F(FillQuadTest, PaintsRowsBetweenItsEdges) {
   const auto zero = [](int) { return 0; };
@@ -184,7 +180,7 @@ TEST_F(FillQuadTest, InterpolatesEveryRowOfAnEdgeExactly) {
         for (int16_t ye : yValues) {
           if (ys == ye) continue;
           std::memset(DisplayMemory, kSentinel, kFramebufferSize);
-          FillQuad(xs, ys, xe, ye, 319, ye, 319, ys, kColour);
+          FillQuad(kWholeScreen, xs, ys, xe, ye, 319, ye, 319, ys, kColour);
           const int first = std::max<int>(0, std::min(ys, ye));
           const int last = std::min<int>(199, std::max(ys, ye));
           for (int y = first; y <= last; ++y) {
@@ -204,20 +200,19 @@ TEST_F(FillQuadTest, InterpolatesEveryRowOfAnEdgeExactly) {
 }
 
 TEST_F(FillQuadTest, ClampsToAClipWindowSmallerThanTheScreen) {
-  gClipWindow = ClipWindow{10, 20, 5, 8};
   const QuadCase q{"small window",
                    {0, 0, 30, 0, 30, 30, 0, 30},
                    5,
                    8,
                    {{5, 10, 20}, {6, 10, 20}, {7, 10, 20}, {8, 10, 20}}};
-  CheckQuad(q);
+  CheckQuad(q, ClipWindow{10, 20, 5, 8});
 }
 
 TEST_F(FillQuadTest, FlatQuadPaintsFromTheLeastToTheGreatestCorner) {
   // A call before leaves a value in the downward column of row 7; nothing
   // stale may reach the flat span.
   std::memset(DisplayMemory, kSentinel, kFramebufferSize);
-  FillQuad(300, 0, 300, 0, 300, 9, 300, 9, kColour);
+  FillQuad(kWholeScreen, 300, 0, 300, 0, 300, 9, 300, 9, kColour);
   const QuadCase cases[] = {
       {"flat", {5, 7, 30, 7, 12, 7, -4, 7}, 7, 7, {{7, 0, 30}}},
       {"flat, one point", {40, 7, 40, 7, 40, 7, 40, 7}, 7, 7, {{7, 40, 40}}},

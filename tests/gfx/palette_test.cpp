@@ -35,23 +35,23 @@ std::string Show(const PaletteEntry& e) {
   return "(" + std::to_string(e.r) + "," + std::to_string(e.g) + "," + std::to_string(e.b) + ")";
 }
 
-void FillPattern() {
+void FillPattern(Palette& palette) {
   for (int i = 0; i < 256; ++i) {
-    gPalette[i] = Pattern(i);
+    palette[i] = Pattern(i);
     ColourRegisters[i] = {Pattern(i).r, Pattern(i).g, Pattern(i).b};
   }
 }
 
-void ExpectUntouched() {
+void ExpectUntouched(const Palette& palette) {
   for (int i = 0; i < 256; ++i) {
-    EXPECT_TRUE(Same(gPalette[i], Pattern(i))) << "palette entry " << i;
+    EXPECT_TRUE(Same(palette[i], Pattern(i))) << "palette entry " << i;
     EXPECT_TRUE(Same(Pattern(i), ColourRegisters[i])) << "register " << i;
   }
 }
 
-void ExpectRegistersMirrorPalette() {
+void ExpectRegistersMirrorPalette(const Palette& palette) {
   for (int i = 0; i < 256; ++i)
-    EXPECT_TRUE(Same(gPalette[i], ColourRegisters[i])) << "register " << i;
+    EXPECT_TRUE(Same(palette[i], ColourRegisters[i])) << "register " << i;
 }
 
 class TempDirTest : public ::testing::Test {
@@ -64,7 +64,7 @@ class TempDirTest : public ::testing::Test {
     fs::current_path(dir_);
     // An installed MAPS folder must not answer for files the test left out.
     SetDataSearchDirs({});
-    FillPattern();
+    FillPattern(palette);
   }
   void TearDown() override {
     fs::current_path(oldCwd_);
@@ -78,10 +78,11 @@ class TempDirTest : public ::testing::Test {
   }
   bool Load(const std::string& contents, int count = 256) {
     Write("P.MAP", contents);
-    return LoadPalette("P.MAP", count);
+    return LoadPalette(palette, "P.MAP", count);
   }
 
   fs::path dir_, oldCwd_;
+  Palette palette{};
 };
 
 // ---------------------------------------------------------------------------
@@ -166,10 +167,10 @@ TEST_P(LoadPaletteRules, WritesEntriesAsRead) {
         want.r == kKept ? Pattern(i)
                         : PaletteEntry{static_cast<uint8_t>(want.r), static_cast<uint8_t>(want.g),
                                        static_cast<uint8_t>(want.b)};
-    EXPECT_TRUE(Same(gPalette[i], expected))
-        << "entry " << i << " is " << Show(gPalette[i]) << ", want " << Show(expected);
+    EXPECT_TRUE(Same(palette[i], expected))
+        << "entry " << i << " is " << Show(palette[i]) << ", want " << Show(expected);
   }
-  ExpectRegistersMirrorPalette();
+  ExpectRegistersMirrorPalette(palette);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadPaletteRules, ::testing::ValuesIn(LoadCases()),
@@ -184,10 +185,10 @@ TEST_F(LoadPaletteTest, ShortFileBlacksOutTheRestUpToCount) {
   for (int i = 0; i < 10; ++i) ten += std::to_string(4 * i + 4) + " 8 12\r\n";
   EXPECT_TRUE(Load(ten, 20));
   for (int i = 0; i < 10; ++i)
-    EXPECT_TRUE(Same(gPalette[i], PaletteEntry{uint8_t(i + 1), 2, 3})) << i;
-  for (int i = 10; i < 20; ++i) EXPECT_TRUE(Same(gPalette[i], PaletteEntry{0, 0, 0})) << i;
-  for (int i = 20; i < 256; ++i) EXPECT_TRUE(Same(gPalette[i], Pattern(i))) << i;
-  ExpectRegistersMirrorPalette();
+    EXPECT_TRUE(Same(palette[i], PaletteEntry{uint8_t(i + 1), 2, 3})) << i;
+  for (int i = 10; i < 20; ++i) EXPECT_TRUE(Same(palette[i], PaletteEntry{0, 0, 0})) << i;
+  for (int i = 20; i < 256; ++i) EXPECT_TRUE(Same(palette[i], Pattern(i))) << i;
+  ExpectRegistersMirrorPalette(palette);
 }
 
 TEST_F(LoadPaletteTest, NothingAfterTheLastEntryIsRead) {
@@ -195,24 +196,24 @@ TEST_F(LoadPaletteTest, NothingAfterTheLastEntryIsRead) {
   for (int i = 0; i < 256; ++i) file += "4 8 12\r\n";
   file += "not a number\r\n";
   EXPECT_TRUE(Load(file));
-  for (int i = 0; i < 256; ++i) EXPECT_TRUE(Same(gPalette[i], PaletteEntry{1, 2, 3})) << i;
-  ExpectRegistersMirrorPalette();
+  for (int i = 0; i < 256; ++i) EXPECT_TRUE(Same(palette[i], PaletteEntry{1, 2, 3})) << i;
+  ExpectRegistersMirrorPalette(palette);
 }
 
 TEST_F(LoadPaletteTest, FileThatCannotBeOpenedChangesNothing) {
   fs::create_directory("DIR.MAP");
   for (const char* name : {"MISSING.MAP", "NODIR\\P.MAP", "DIR.MAP", ""}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(LoadPalette(name, 256));
-    ExpectUntouched();
+    EXPECT_FALSE(LoadPalette(palette, name, 256));
+    ExpectUntouched(palette);
   }
 }
 
 TEST_F(LoadPaletteTest, ReadErrorFailsAndKeepsColours) {
   // A regular file whose first read fails (EIO: address 0 is not mapped).
   if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem";
-  EXPECT_FALSE(LoadPalette("/proc/self/mem", 256));
-  ExpectUntouched();
+  EXPECT_FALSE(LoadPalette(palette, "/proc/self/mem", 256));
+  ExpectUntouched(palette);
 }
 
 TEST_F(LoadPaletteTest, ClosesTheFileOnEveryPath) {
@@ -223,11 +224,11 @@ TEST_F(LoadPaletteTest, ClosesTheFileOnEveryPath) {
   Write("BAD.MAP", "x y z\r\n");
   const auto before = openFds();
   for (int round = 0; round < 3; ++round) {
-    LoadPalette("GOOD.MAP", 256);
-    LoadPalette("BAD.MAP", 256);
-    LoadPalette("GOOD.MAP", 0);
-    LoadPalette("MISSING.MAP", 256);
-    LoadPalette("/proc/self/mem", 256);
+    LoadPalette(palette, "GOOD.MAP", 256);
+    LoadPalette(palette, "BAD.MAP", 256);
+    LoadPalette(palette, "GOOD.MAP", 0);
+    LoadPalette(palette, "MISSING.MAP", 256);
+    LoadPalette(palette, "/proc/self/mem", 256);
   }
   EXPECT_EQ(openFds(), before);
 }
@@ -235,12 +236,13 @@ TEST_F(LoadPaletteTest, ClosesTheFileOnEveryPath) {
 TEST_F(LoadPaletteTest, FindsFileWhateverItsCase) {
   fs::create_directory("maps");
   Write("maps/volcano.map", "252 0 4\r\n");
-  EXPECT_TRUE(LoadPalette("MAPS\\VOLCANO.MAP", 256));
-  EXPECT_TRUE(Same(gPalette[0], PaletteEntry{63, 0, 1}));
+  EXPECT_TRUE(LoadPalette(palette, "MAPS\\VOLCANO.MAP", 256));
+  EXPECT_TRUE(Same(palette[0], PaletteEntry{63, 0, 1}));
 }
 
 TEST(SetDacEntryTest, WritesOneRegisterKeepingSixBits) {
-  FillPattern();
+  Palette palette{};
+  FillPattern(palette);
   SetDacEntry(200, 1, 2, 3);
   SetDacEntry(255, 64, 255, 63);
   for (int i = 0; i < 256; ++i) {
@@ -254,7 +256,7 @@ TEST(SetDacEntryTest, WritesOneRegisterKeepingSixBits) {
     }
   }
   // The kept palette is the loader's and the rotation's, not the DAC's.
-  EXPECT_TRUE(Same(gPalette[200], Pattern(200)));
+  EXPECT_TRUE(Same(palette[200], Pattern(200)));
 }
 
 // ---------------------------------------------------------------------------
@@ -272,19 +274,21 @@ class RotatePaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (int i = 0; i < 256; ++i) {
-      gPalette[i] = Distinct(i);
+      palette[i] = Distinct(i);
       ColourRegisters[i] = {63, 63, 63};
     }
     ColourRegisters[0] = kRegisterZero;
   }
   // Entry 0 and register 0 stay; registers 1..255 show the palette.
-  static void ExpectWritten() {
-    EXPECT_TRUE(Same(gPalette[0], Distinct(0)));
+  void ExpectWritten() const {
+    EXPECT_TRUE(Same(palette[0], Distinct(0)));
     EXPECT_EQ(ColourRegisters[0].r, kRegisterZero.r);
     EXPECT_EQ(ColourRegisters[0].g, kRegisterZero.g);
     EXPECT_EQ(ColourRegisters[0].b, kRegisterZero.b);
-    for (int i = 1; i < 256; ++i) EXPECT_TRUE(Same(gPalette[i], ColourRegisters[i])) << i;
+    for (int i = 1; i < 256; ++i) EXPECT_TRUE(Same(palette[i], ColourRegisters[i])) << i;
   }
+
+  Palette palette{};
 };
 
 // Position in the ring 1..255 that lies `offset` places after i.
@@ -294,9 +298,9 @@ TEST_F(RotatePaletteTest, EachEntryTakesTheColourOffsetPlacesAfterIt) {
   for (int offset : {0, 1, -1, 2, -2, 100, 127, -128}) {
     SCOPED_TRACE(offset);
     SetUp();
-    RotatePalette(static_cast<int8_t>(offset));
+    RotatePalette(palette, static_cast<int8_t>(offset));
     for (int i = 1; i < 256; ++i) {
-      EXPECT_TRUE(Same(gPalette[i], Distinct(RingAfter(i, offset)))) << "entry " << i;
+      EXPECT_TRUE(Same(palette[i], Distinct(RingAfter(i, offset)))) << "entry " << i;
     }
     ExpectWritten();
   }
@@ -311,21 +315,21 @@ TEST_F(RotatePaletteTest, WrapsAtTheEndsOfTheRing) {
   for (const Spot& s : spots) {
     SCOPED_TRACE(::testing::Message() << "offset " << s.offset << " entry " << s.entry);
     SetUp();
-    RotatePalette(static_cast<int8_t>(s.offset));
-    EXPECT_TRUE(Same(gPalette[s.entry], Distinct(s.from))) << Show(gPalette[s.entry]);
+    RotatePalette(palette, static_cast<int8_t>(s.offset));
+    EXPECT_TRUE(Same(palette[s.entry], Distinct(s.from))) << Show(palette[s.entry]);
   }
 }
 
 TEST_F(RotatePaletteTest, RotationsAddUp) {
-  for (int n = 0; n < 255; ++n) RotatePalette(1);
-  for (int i = 0; i < 256; ++i) EXPECT_TRUE(Same(gPalette[i], Distinct(i))) << i;
+  for (int n = 0; n < 255; ++n) RotatePalette(palette, 1);
+  for (int i = 0; i < 256; ++i) EXPECT_TRUE(Same(palette[i], Distinct(i))) << i;
   ExpectWritten();
 
-  RotatePalette(127);
-  const Palette after127 = gPalette;
+  RotatePalette(palette, 127);
+  const Palette after127 = palette;
   SetUp();
-  RotatePalette(-128);
-  for (int i = 0; i < 256; ++i) EXPECT_TRUE(Same(gPalette[i], after127[i])) << i;
+  RotatePalette(palette, -128);
+  for (int i = 0; i < 256; ++i) EXPECT_TRUE(Same(palette[i], after127[i])) << i;
 }
 
 }  // namespace

@@ -33,12 +33,14 @@ std::vector<std::string> Span(int x1, int x2, int y, int colour) {
 }
 
 TEST(ScreenTest, InitGraphicsSetsTheWholeScreenAsClipWindow) {
-  gClipWindow = ClipWindow{5, 6, 7, 8};
-  InitGraphics();
-  EXPECT_EQ(gClipWindow.xmin, 0);
-  EXPECT_EQ(gClipWindow.xmax, 319);
-  EXPECT_EQ(gClipWindow.ymin, 0);
-  EXPECT_EQ(gClipWindow.ymax, 199);
+  ClipWindow clip{5, 6, 7, 8};
+  InitGraphics(clip);
+  EXPECT_EQ(clip.xmin, 0);
+  EXPECT_EQ(clip.xmax, 319);
+  EXPECT_EQ(clip.ymin, 0);
+  EXPECT_EQ(clip.ymax, 199);
+  EXPECT_TRUE(CoversScreen(clip));
+  EXPECT_FALSE(CoversScreen(ClipWindow{0, 319, 1, 199}));
 }
 
 TEST(ScreenTest, PutPixelWritesOneByteRowMajor) {

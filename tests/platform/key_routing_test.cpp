@@ -84,28 +84,6 @@ TEST_F(KeyRouterTest, DroppingTypedKeysLeavesTheScriptsAndTakesAHalfReadKey) {
   EXPECT_EQ(ReadAll(keys), (std::vector<int>{'s', 'u'}));
 }
 
-// A drag's turning keys come after the keys typed before them, say so when
-// read, never split a typed extended key, and go with the typed ones.
-TEST_F(KeyRouterTest, PointerKeysAreReadAfterTypedOnesAndKnownAsThePointers) {
-  KeyRouter keys(ParsedScript(""), false);
-  keys.Type(kUp);
-  EXPECT_TRUE(keys.Point('h'));
-  keys.Type({'u', 0});
-  std::vector<std::pair<int, bool>> read;
-  while (keys.Available()) {
-    const uint8_t code = keys.Read();
-    read.emplace_back(code, keys.LastReadFromPointer());
-  }
-  EXPECT_EQ(read, (std::vector<std::pair<int, bool>>{
-                      {0, false}, {72, false}, {'u', false}, {'h', true}}));
-  int taken = 0;
-  while (keys.Point('k')) ++taken;
-  EXPECT_GE(taken, 360 / 11 + 1) << "a whole turn of steps waits";
-  keys.DropTyped();
-  EXPECT_FALSE(keys.Available()) << "a drag in a view that ended is gone too";
-  EXPECT_EQ(keys.TakeTyped(), -1) << "and never reaches a prompt";
-}
-
 TEST_F(KeyRouterTest, ConsoleTakesOnlyTypedKeys) {
   KeyRouter keys(ParsedScript("s"), false);
   EXPECT_EQ(keys.TakeTyped(), -1);

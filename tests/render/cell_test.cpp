@@ -38,15 +38,12 @@ std::vector<std::string> Differences(const Screen& got, const Screen& want) {
 // renderer draws it.
 void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
   const ScreenPoint previous[2] = {a, b};
-  DrawCellInGeneral(previous, &d, c);
+  DrawCellInGeneral(previous, &d, c, kWholeScreen);
 }
 
 class CellTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitGraphics();
-    std::memset(DisplayMemory, kSentinel, kFramebufferSize);
-  }
+  void SetUp() override { std::memset(DisplayMemory, kSentinel, kFramebufferSize); }
 };
 
 TEST_F(CellTest, SortCornersIsAStrictSelectionSort) {
@@ -145,8 +142,8 @@ TEST_F(CellTest, FillsTheWidenedQuadInTheAverageColour) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::memset(DisplayMemory, kSentinel, kFramebufferSize);
-    FillQuad(c.quad[0], c.quad[1], c.quad[2], c.quad[3], c.quad[4], c.quad[5], c.quad[6], c.quad[7],
-             c.colour);
+    FillQuad(kWholeScreen, c.quad[0], c.quad[1], c.quad[2], c.quad[3], c.quad[4], c.quad[5],
+             c.quad[6], c.quad[7], c.colour);
     const Screen want = Snapshot();
     std::memset(DisplayMemory, kSentinel, kFramebufferSize);
     DrawCell(c.a, c.b, c.c, c.d);

@@ -2,8 +2,8 @@
 // tests can hold the fast one to it byte for byte.  Point transform, row
 // renderer, cell drawing, quadrilateral fill and spans as first written and
 // tested; it draws into its own framebuffer and row buffers, and reads the
-// same heightmap, view angles, eye, distance, sine table and clip window as
-// the program.  Do not speed this up: its worth is being obviously right.
+// heightmap, the view's angles, eye and distance, and the clip window it is
+// given, and the program's sine table.  Do not speed this up: its worth is being obviously right.
 #pragma once
 
 #include <algorithm>
@@ -15,8 +15,9 @@
 
 #include "gfx/screen.h"
 #include "render/cell.h"
-#include "render/renderer.h"
+#include "render/screen_point.h"
 #include "render/transform.h"
+#include "render/view_state.h"
 #include "terrain/heightmap.h"
 
 namespace fl::reference {
@@ -42,9 +43,9 @@ inline int32_t NearestInt(double v) {
   return t + static_cast<int32_t>(fraction >= 0.5) - static_cast<int32_t>(fraction <= -0.5);
 }
 
-inline double SinDeg(int16_t angle) { return gSineTable[angle]; }
+inline double SinDeg(int16_t angle) { return kSineTable[angle]; }
 
-inline double CosDeg(int16_t angle) { return gSineTable[(angle + 90) % 360]; }
+inline double CosDeg(int16_t angle) { return kSineTable[(angle + 90) % 360]; }
 
 inline void RotatePoint(Point3& point, int16_t angleX, int16_t angleY, int16_t angleZ) {
   if (angleX > 0) {
@@ -70,11 +71,12 @@ inline void RotatePoint(Point3& point, int16_t angleX, int16_t angleY, int16_t a
   }
 }
 
-inline void TransformPoint(Point3& point) {
-  reference::RotatePoint(point, gViewAngles.aboutX, gViewAngles.aboutY, gViewAngles.aboutZ);
-  point.x -= gEyePosition.x;
-  point.y -= gEyePosition.y;
-  point.z -= gEyePosition.z;
+inline void TransformPoint(Point3& point, const ViewState& view) {
+  const ViewAngles& a = view.viewAngles;
+  reference::RotatePoint(point, a.aboutX, a.aboutY, a.aboutZ);
+  point.x -= view.eyePosition.x;
+  point.y -= view.eyePosition.y;
+  point.z -= view.eyePosition.z;
 }
 
 inline void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
@@ -95,16 +97,16 @@ inline void HLine(int16_t x1, int16_t x2, int16_t y, uint8_t colour) {
   for (count /= 2; count != 0; --count, p += 2) std::memcpy(p, &word, sizeof word);
 }
 
-inline int32_t ClampX(int32_t x) {
-  if (x <= gClipWindow.xmin) return gClipWindow.xmin;
-  if (x >= gClipWindow.xmax) return gClipWindow.xmax;
+inline int32_t ClampX(const ClipWindow& clip, int32_t x) {
+  if (x <= clip.xmin) return clip.xmin;
+  if (x >= clip.xmax) return clip.xmax;
   return x;
 }
 
-inline void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int32_t ye,
-                     int32_t top, int32_t bottom) {
+inline void WalkEdge(const ClipWindow& clip, int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe,
+                     int32_t ye, int32_t top, int32_t bottom) {
   if (ys == ye) {
-    if (top <= ys && ys <= bottom) span[ys][0] = static_cast<int16_t>(reference::ClampX(xs));
+    if (top <= ys && ys <= bottom) span[ys][0] = static_cast<int16_t>(reference::ClampX(clip, xs));
     return;
   }
   const int column = ys < ye ? 1 : 0;
@@ -114,37 +116,37 @@ inline void WalkEdge(int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe, int
   const int32_t dy = ye - ys;
   if (int64_t{std::abs(dx)} * std::abs(dy) <= INT32_MAX) {
     for (int32_t y = first; y <= last; ++y)
-      span[y][column] = static_cast<int16_t>(reference::ClampX(xs + (y - ys) * dx / dy));
+      span[y][column] = static_cast<int16_t>(reference::ClampX(clip, xs + (y - ys) * dx / dy));
   } else {
     for (int32_t y = first; y <= last; ++y)
       span[y][column] = static_cast<int16_t>(
-          reference::ClampX(static_cast<int32_t>(xs + int64_t{y - ys} * dx / dy)));
+          reference::ClampX(clip, static_cast<int32_t>(xs + int64_t{y - ys} * dx / dy)));
   }
 }
 
-inline void FillQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
-                     int16_t x4, int16_t y4, uint8_t colour) {
+inline void FillQuad(const ClipWindow& clip, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                     int16_t x3, int16_t y3, int16_t x4, int16_t y4, uint8_t colour) {
   int16_t(*spanTable)[2] = gState.spanTable;
 
   const int32_t minY = std::min({y1, y2, y3, y4});
   const int32_t maxY = std::max({y1, y2, y3, y4});
-  const int32_t top = std::max<int32_t>(gClipWindow.ymin, minY);
-  const int32_t bottom = std::min<int32_t>(gClipWindow.ymax, maxY);
-  if (top > gClipWindow.ymax || bottom < gClipWindow.ymin) return;
+  const int32_t top = std::max<int32_t>(clip.ymin, minY);
+  const int32_t bottom = std::min<int32_t>(clip.ymax, maxY);
+  if (top > clip.ymax || bottom < clip.ymin) return;
 
   if (minY == maxY) {
     const int32_t least = std::min({x1, x2, x3, x4});
     const int32_t greatest = std::max({x1, x2, x3, x4});
-    reference::HLine(static_cast<int16_t>(reference::ClampX(least)),
-                     static_cast<int16_t>(reference::ClampX(greatest)), static_cast<int16_t>(top),
-                     colour);
+    reference::HLine(static_cast<int16_t>(reference::ClampX(clip, least)),
+                     static_cast<int16_t>(reference::ClampX(clip, greatest)),
+                     static_cast<int16_t>(top), colour);
     return;
   }
 
-  reference::WalkEdge(spanTable, x1, y1, x2, y2, top, bottom);
-  reference::WalkEdge(spanTable, x2, y2, x3, y3, top, bottom);
-  reference::WalkEdge(spanTable, x3, y3, x4, y4, top, bottom);
-  reference::WalkEdge(spanTable, x4, y4, x1, y1, top, bottom);
+  reference::WalkEdge(clip, spanTable, x1, y1, x2, y2, top, bottom);
+  reference::WalkEdge(clip, spanTable, x2, y2, x3, y3, top, bottom);
+  reference::WalkEdge(clip, spanTable, x3, y3, x4, y4, top, bottom);
+  reference::WalkEdge(clip, spanTable, x4, y4, x1, y1, top, bottom);
 
   for (int32_t y = top; y <= bottom; ++y)
     reference::HLine(spanTable[y][0], spanTable[y][1], static_cast<int16_t>(y), colour);
@@ -164,7 +166,8 @@ inline void SortCorners(Point2 corners[4]) {
   if (corners[2].y > corners[3].y) reference::SwapCorners(corners[2], corners[3]);
 }
 
-inline void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
+inline void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d,
+                     const ClipWindow& clip) {
   Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};
   reference::SortCorners(corners);
   Point2& p1 = corners[0];
@@ -176,7 +179,7 @@ inline void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d)
 
   if (a.x != kUnsetCoord && b.x != kUnsetCoord && d.x != kUnsetCoord) {
     const int colour = (a.colour + b.colour + c.colour + d.colour) / 4;
-    reference::FillQuad(static_cast<int16_t>(p1.x - 1), static_cast<int16_t>(p1.y - 1),
+    reference::FillQuad(clip, static_cast<int16_t>(p1.x - 1), static_cast<int16_t>(p1.y - 1),
                         static_cast<int16_t>(p2.x + 1), static_cast<int16_t>(p2.y - 1),
                         static_cast<int16_t>(p3.x + 1), static_cast<int16_t>(p3.y + 1),
                         static_cast<int16_t>(p4.x - 1), static_cast<int16_t>(p4.y + 1),
@@ -201,11 +204,12 @@ inline void DrawCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d)
                         static_cast<uint8_t>(c.colour + reference::NearestInt(i * stepC)));
 }
 
-inline void ProjectGridPoint(int16_t column, int16_t gridX, int16_t gridHeight, int16_t gridZ) {
+inline void ProjectGridPoint(const ViewState& view, const ClipWindow& clip, int16_t column,
+                             int16_t gridX, int16_t gridHeight, int16_t gridZ) {
   Point3 p{static_cast<double>(gridX), gridHeight / 2.0, static_cast<double>(gridZ)};
-  reference::TransformPoint(p);
+  reference::TransformPoint(p, view);
 
-  const double d = gProjectionDistance;
+  const double d = view.projectionDistance;
   const double depth = p.z + d;
   const double scale = std::fabs(depth) > kDepthEpsilon ? d / depth : d / kDepthEpsilon;
   const int32_t sx = reference::NearestInt(p.x * scale) + 160;
@@ -217,22 +221,22 @@ inline void ProjectGridPoint(int16_t column, int16_t gridX, int16_t gridHeight, 
     const ScreenPoint c{static_cast<int16_t>(sx), static_cast<int16_t>(sy), colour};
     if (column > 1)
       reference::DrawCell(gState.previousRow.entry[column - 1], gState.previousRow.entry[column], c,
-                          gState.currentRow.entry[column - 1]);
+                          gState.currentRow.entry[column - 1], clip);
     here = c;
   } else {
     here.x = kUnsetCoord;
   }
 }
 
-inline void RenderLandscape() {
+inline void RenderLandscape(const Heightmap& map, const ViewState& view, const ClipWindow& clip) {
   for (int i = 1; i <= kRowBufferSize; ++i) gState.previousRow.entry[i].x = kUnsetCoord;
 
   for (int row = kGridSize; row >= 1; --row) {
-    const uint8_t* heights = &gHeightmap.at(row, 1);
+    const uint8_t* heights = map.rowCells(row);
     for (int column = 1; column <= kGridSize; ++column)
-      reference::ProjectGridPoint(static_cast<int16_t>(column), static_cast<int16_t>(column - 100),
-                                  static_cast<int16_t>(heights[column - 1] - 127),
-                                  static_cast<int16_t>(row - 100));
+      reference::ProjectGridPoint(
+          view, clip, static_cast<int16_t>(column), static_cast<int16_t>(column - 100),
+          static_cast<int16_t>(heights[column - 1] - 127), static_cast<int16_t>(row - 100));
     gState.projected[row] = gState.currentRow;
     std::copy(gState.currentRow.entry.begin() + 1, gState.currentRow.entry.end(),
               gState.previousRow.entry.begin() + 1);

@@ -35,7 +35,7 @@ std::string Where(int offset) {
 }
 
 // Empty when the program's state matches the reference's exactly.
-std::string Mismatch() {
+std::string Mismatch(const ViewState& view) {
   int differing = 0, first = -1;
   for (int i = 0; i < kFramebufferSize; ++i)
     if (DisplayMemory[i] != ref::gState.framebuffer[i]) {
@@ -50,8 +50,8 @@ std::string Mismatch() {
     const char* name;
     const RowBuffer& got;
     const RowBuffer& want;
-  } rows[] = {{"previous row", gPreviousRow, ref::gState.previousRow},
-              {"current row", gCurrentRow, ref::gState.currentRow}};
+  } rows[] = {{"previous row", view.previousRow, ref::gState.previousRow},
+              {"current row", view.currentRow, ref::gState.currentRow}};
   for (const auto& r : rows)
     for (int i = 0; i <= kRowBufferSize; ++i) {
       const ScreenPoint& g = r.got.entry[i];
@@ -67,11 +67,11 @@ std::string Mismatch() {
 
 // Mismatch, or the first grid point that a whole picture projected
 // otherwise than the reference: every point counts, seen or hidden.
-std::string PictureMismatch() {
-  if (std::string m = Mismatch(); !m.empty()) return m;
+std::string PictureMismatch(const ViewState& view) {
+  if (std::string m = Mismatch(view); !m.empty()) return m;
   for (int row = 1; row <= kGridSize; ++row)
     for (int column = 1; column <= kGridSize; ++column) {
-      const PointRow& got = gProjectedFrame.rows[row];
+      const PointRow& got = view.projectedFrame.rows[row];
       const ScreenPoint& want = ref::gState.projected[row].entry[column];
       if (got.x[column] != want.x || got.y[column] != want.y || got.colour[column] != want.colour)
         return "grid row " + std::to_string(row) + ", column " + std::to_string(column) +
@@ -84,11 +84,11 @@ std::string PictureMismatch() {
 }
 
 // Both sides start from the same screen and row buffers.
-void StartBothFrom(uint8_t screenByte) {
+void StartBothFrom(ViewState& view, uint8_t screenByte) {
   std::memset(DisplayMemory, screenByte, kFramebufferSize);
   std::memset(ref::gState.framebuffer, screenByte, kFramebufferSize);
-  gPreviousRow = RowBuffer{};
-  gCurrentRow = RowBuffer{};
+  view.previousRow = RowBuffer{};
+  view.currentRow = RowBuffer{};
   ref::gState.previousRow = RowBuffer{};
   ref::gState.currentRow = RowBuffer{};
 }
@@ -96,16 +96,21 @@ void StartBothFrom(uint8_t screenByte) {
 class ReferenceRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitGraphics();
-    BuildSineTable();
-    gProjectionDistance = 100;
-    gEyePosition = Point3{0.0, 0.0, -100.0};
-    gViewAngles = ViewAngles{0, 0, 0};
+    InitGraphics(clip);
+    view.projectionDistance = 100;
+    view.eyePosition = Point3{0.0, 0.0, -100.0};
   }
-  void TearDown() override {
-    gEyePosition = Point3{0.0, 0.0, -100.0};
-    gViewAngles = ViewAngles{0, 0, 0};
+
+  // Both draw the landscape in `view`.
+  void RenderBoth() {
+    RenderLandscape(terrain.heightmap, view, clip);
+    ref::RenderLandscape(terrain.heightmap, view, clip);
   }
+
+  TerrainState terrain;
+  RandomGenerator random;
+  ViewState view;
+  ClipWindow clip{};
 };
 
 // Views: the start, right angles, the 11-degree steps the keys make, and odd
@@ -144,25 +149,28 @@ constexpr Landscape kLandscapes[] = {
     {Map::kBumps, 8, 10},
 };
 
-void Make(const Landscape& l) {
+void Make(TerrainState& terrain, const Landscape& l) {
   std::mt19937 noise(l.seed);
+  Heightmap& map = terrain.heightmap;
   switch (l.kind) {
-    case Map::kGenerated:
-      SeedRandom(l.seed);
-      gGranularity = l.granularity;
-      GenerateLandscape();
+    case Map::kGenerated: {
+      RandomGenerator random;
+      SeedRandom(random, l.seed);
+      terrain.granularity = l.granularity;
+      GenerateLandscape(terrain, random);
       return;
-    case Map::kLow: gHeightmap.cells.fill(1); return;
-    case Map::kHigh: gHeightmap.cells.fill(255); return;
+    }
+    case Map::kLow: map.cells.fill(1); return;
+    case Map::kHigh: map.cells.fill(255); return;
     case Map::kChecker:
       for (int r = 1; r <= kGridSize; ++r)
-        for (int c = 1; c <= kGridSize; ++c) gHeightmap.at(r, c) = (r + c) % 2 ? 255 : 1;
+        for (int c = 1; c <= kGridSize; ++c) map.at(r, c) = (r + c) % 2 ? 255 : 1;
       return;
     case Map::kNoise:
-      for (uint8_t& h : gHeightmap.cells) h = static_cast<uint8_t>(1 + noise() % 255);
+      for (uint8_t& h : map.cells) h = static_cast<uint8_t>(1 + noise() % 255);
       return;
     case Map::kBumps:
-      for (uint8_t& h : gHeightmap.cells)
+      for (uint8_t& h : map.cells)
         h = static_cast<uint8_t>(128 - l.granularity +
                                  static_cast<int>(noise() % (2 * l.granularity + 1)));
       return;
@@ -180,13 +188,8 @@ class ReferenceRenderKernelTest : public ReferenceRenderTest,
  protected:
   void SetUp() override {
     ReferenceRenderTest::SetUp();
-    UseRenderKernel(GetParam().kernel);
-    UsePaintOrder(GetParam().order);
-  }
-  void TearDown() override {
-    UseRenderKernel(RenderKernel::kBest);
-    UsePaintOrder(PaintOrder::kChosen);
-    ReferenceRenderTest::TearDown();
+    view.kernel = GetParam().kernel;
+    view.paintOrder = GetParam().order;
   }
 };
 std::string DrawingName(const Drawing& drawing) {
@@ -212,24 +215,23 @@ TEST_P(ReferenceRenderKernelTest, RendersMatchTheReferenceInEveryView) {
   // buffers carry on from one render to the next.
   for (size_t l = 0; l < std::size(kLandscapes); ++l) {
     const Landscape& landscape = kLandscapes[l];
-    Make(landscape);
+    Make(terrain, landscape);
     const bool rough = landscape.kind == Map::kChecker || landscape.kind == Map::kNoise ||
                        (landscape.kind == Map::kGenerated && landscape.granularity >= 300);
     const size_t stride = rough ? 8 : 4;
     // As at program start: zero row buffers, and an odd screen under it.
-    StartBothFrom(0x5A);
+    StartBothFrom(view, 0x5A);
     int renders = 0;
     for (size_t v = l % stride; v < std::size(kViews); v += stride, ++renders) {
-      gViewAngles = kViews[v];
+      view.viewAngles = kViews[v];
       // Alternately on a cleared screen ("r") and over the last picture.
       const bool cleared = renders % 2 == 0;
       if (cleared) {
         ClearScreen(gFramebuffer);
         std::memset(ref::gState.framebuffer, 0, kFramebufferSize);
       }
-      RenderLandscape();
-      ref::RenderLandscape();
-      ASSERT_EQ(PictureMismatch(), "")
+      RenderBoth();
+      ASSERT_EQ(PictureMismatch(view), "")
           << "landscape " << l << ", view " << kViews[v].aboutX << " " << kViews[v].aboutY << " "
           << kViews[v].aboutZ << (cleared ? ", cleared" : ", over the last picture");
     }
@@ -248,17 +250,17 @@ TEST_P(ReferenceRenderKernelTest, RoughLandscapesMatchTheReferenceOverAnyPicture
                               {0, 99, 0},  {90, 0, 0},   {198, 66, 264}, {66, 99, 99}};
   for (const Landscape& landscape :
        {Landscape{Map::kGenerated, 31, 300}, Landscape{Map::kGenerated, 32, 32767}}) {
-    Make(landscape);
-    StartBothFrom(0);
+    Make(terrain, landscape);
+    StartBothFrom(view, 0);
     for (int i = 0; i < kFramebufferSize; ++i)
       DisplayMemory[i] = ref::gState.framebuffer[i] =
           static_cast<uint8_t>(i * 7 + i / kScreenWidth);
-    for (const ViewAngles& view : views) {
-      gViewAngles = view;
-      RenderLandscape();
-      ref::RenderLandscape();
-      ASSERT_EQ(PictureMismatch(), "") << "granularity " << landscape.granularity << ", view "
-                                       << view.aboutX << " " << view.aboutY << " " << view.aboutZ;
+    for (const ViewAngles& angles : views) {
+      view.viewAngles = angles;
+      RenderBoth();
+      ASSERT_EQ(PictureMismatch(view), "")
+          << "granularity " << landscape.granularity << ", view " << angles.aboutX << " "
+          << angles.aboutY << " " << angles.aboutZ;
     }
   }
 }
@@ -270,17 +272,16 @@ TEST_P(ReferenceRenderKernelTest, RendersMatchWithTheEyeMoved) {
                          {10.5, -3.25, -60.0}, {0.0, 64.0, 100.0}, {0.0, 0.0, 50.0},
                          {-150.0, 0.0, -1.0}};
   const ViewAngles views[] = {{0, 0, 0}, {11, 22, 33}, {90, 0, 0}, {0, 0, 180}, {349, 264, 66}};
-  Make(Landscape{Map::kGenerated, 4242, 60});
-  StartBothFrom(0);
+  Make(terrain, Landscape{Map::kGenerated, 4242, 60});
+  StartBothFrom(view, 0);
   for (const Point3& eye : eyes)
-    for (const ViewAngles& view : views) {
-      gEyePosition = eye;
-      gViewAngles = view;
-      RenderLandscape();
-      ref::RenderLandscape();
-      ASSERT_EQ(PictureMismatch(), "")
-          << "eye " << eye.x << " " << eye.y << " " << eye.z << ", view " << view.aboutX << " "
-          << view.aboutY << " " << view.aboutZ;
+    for (const ViewAngles& angles : views) {
+      view.eyePosition = eye;
+      view.viewAngles = angles;
+      RenderBoth();
+      ASSERT_EQ(PictureMismatch(view), "")
+          << "eye " << eye.x << " " << eye.y << " " << eye.z << ", view " << angles.aboutX << " "
+          << angles.aboutY << " " << angles.aboutZ;
     }
 }
 
@@ -288,19 +289,17 @@ TEST_P(ReferenceRenderKernelTest, RendersMatchInASmallerClipWindow) {
   // The fill clips to the window, the lines of cells with an unset corner
   // do not; every cell then takes the general drawing.  The eye is near,
   // so that the landscape reaches past the window on every side.
-  Make(Landscape{Map::kGenerated, 1234, 10});
-  StartBothFrom(0x11);
-  gEyePosition = Point3{0.0, 0.0, -40.0};
-  gClipWindow = ClipWindow{10, 300, 5, 190};
-  for (const ViewAngles& view :
+  Make(terrain, Landscape{Map::kGenerated, 1234, 10});
+  StartBothFrom(view, 0x11);
+  view.eyePosition = Point3{0.0, 0.0, -40.0};
+  clip = ClipWindow{10, 300, 5, 190};
+  for (const ViewAngles& angles :
        {ViewAngles{0, 0, 0}, ViewAngles{11, 22, 33}, ViewAngles{0, 0, 180}}) {
-    gViewAngles = view;
-    RenderLandscape();
-    ref::RenderLandscape();
-    EXPECT_EQ(PictureMismatch(), "")
-        << "view " << view.aboutX << " " << view.aboutY << " " << view.aboutZ;
+    view.viewAngles = angles;
+    RenderBoth();
+    EXPECT_EQ(PictureMismatch(view), "")
+        << "view " << angles.aboutX << " " << angles.aboutY << " " << angles.aboutZ;
   }
-  InitGraphics();
 }
 
 TEST_F(ReferenceRenderTest, GeneralCellsMatchTheReference) {
@@ -311,7 +310,7 @@ TEST_F(ReferenceRenderTest, GeneralCellsMatchTheReference) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> any(-32768, 32767), byte(0, 255), spread(-40, 360),
       step(-6, 6);
-  StartBothFrom(0);
+  StartBothFrom(view, 0);
   for (int i = 0; i < 60000; ++i) {
     ScreenPoint p[4];
     const int kind = i % 16;
@@ -333,13 +332,13 @@ TEST_F(ReferenceRenderTest, GeneralCellsMatchTheReference) {
     if (unset >= 24 && unset < 32) p[3].x = kUnsetCoord;
     if (unset == 40) p[0].x = p[1].x = p[3].x = kUnsetCoord;
     const ScreenPoint previous[2] = {p[0], p[1]};
-    DrawCellInGeneral(previous, &p[3], p[2]);
-    ref::DrawCell(p[0], p[1], p[2], p[3]);
+    DrawCellInGeneral(previous, &p[3], p[2], clip);
+    ref::DrawCell(p[0], p[1], p[2], p[3], clip);
     if (i % 500 == 0) {
-      ASSERT_EQ(Mismatch(), "") << "cell " << i;
+      ASSERT_EQ(Mismatch(view), "") << "cell " << i;
     }
   }
-  ASSERT_EQ(Mismatch(), "");
+  ASSERT_EQ(Mismatch(view), "");
 }
 
 TEST_F(ReferenceRenderTest, LastToFirstPaintsAnyFrameAsTheReference) {
@@ -348,7 +347,7 @@ TEST_F(ReferenceRenderTest, LastToFirstPaintsAnyFrameAsTheReference) {
   // each one paints shows; jittered a little (cells a few pixels across) or
   // a lot (tall cells that cross each other), in the full window and a
   // smaller one.
-  static ProjectedFrame frame;
+  ProjectedFrame& frame = view.projectedFrame;
   std::mt19937 random(13);
   std::uniform_int_distribution<int> byte(0, 255), anyY(0, kScreenHeight - 1);
   const ClipWindow windows[] = {{0, 319, 0, 199}, {10, 300, 5, 190}};
@@ -356,7 +355,7 @@ TEST_F(ReferenceRenderTest, LastToFirstPaintsAnyFrameAsTheReference) {
     const int share = std::array{3, 24, 96, 200, 256}[trial % 5];
     const int jitter = trial % 3 == 2 ? 40 : 3;
     std::uniform_int_distribution<int> shake(-jitter, jitter);
-    gClipWindow = windows[trial % 2];
+    clip = windows[trial % 2];
     for (int row = 1; row <= kGridSize + 1; ++row)
       for (int column = 0; column < kRowSpan; ++column) {
         const bool landed =
@@ -370,8 +369,8 @@ TEST_F(ReferenceRenderTest, LastToFirstPaintsAnyFrameAsTheReference) {
                    : anyY(random));
         r.colour[column] = static_cast<int16_t>(byte(random));
       }
-    StartBothFrom(static_cast<uint8_t>(0x40 + trial));
-    PaintCellsLastFirst(frame);
+    StartBothFrom(view, static_cast<uint8_t>(0x40 + trial));
+    PaintCellsLastFirst(frame, view.coverage, clip);
     // The cells in the order the renderer closes them; only a landed C
     // draws.
     const auto point = [&](int row, int column) {
@@ -382,11 +381,10 @@ TEST_F(ReferenceRenderTest, LastToFirstPaintsAnyFrameAsTheReference) {
       for (int column = 2; column <= kGridSize; ++column)
         if (frame.rows[row].x[column] != kUnsetCoord)
           ref::DrawCell(point(row + 1, column - 1), point(row + 1, column), point(row, column),
-                        point(row, column - 1));
-    ASSERT_EQ(Mismatch(), "") << "trial " << trial << ", landed " << share << "/256, jitter "
-                              << jitter;
+                        point(row, column - 1), clip);
+    ASSERT_EQ(Mismatch(view), "") << "trial " << trial << ", landed " << share << "/256, jitter "
+                                  << jitter;
   }
-  InitGraphics();
 }
 
 TEST_F(ReferenceRenderTest, FillsMatchTheReference) {
@@ -397,8 +395,8 @@ TEST_F(ReferenceRenderTest, FillsMatchTheReference) {
       byte(0, 255);
   const ClipWindow windows[] = {{0, 319, 0, 199}, {10, 300, 5, 190}};
   for (const ClipWindow& window : windows) {
-    gClipWindow = window;
-    StartBothFrom(0);
+    clip = window;
+    StartBothFrom(view, 0);
     for (int i = 0; i < 60000; ++i) {
       int16_t c[8];
       const int kind = i % 16;
@@ -415,15 +413,14 @@ TEST_F(ReferenceRenderTest, FillsMatchTheReference) {
       }
       if (i % 97 == 0) c[3] = c[5] = c[7] = c[1];  // flat
       const auto colour = static_cast<uint8_t>(byte(random));
-      FillQuad(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], colour);
-      ref::FillQuad(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], colour);
+      FillQuad(clip, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], colour);
+      ref::FillQuad(clip, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], colour);
       if (i % 500 == 0) {
-        ASSERT_EQ(Mismatch(), "") << "quad " << i;
+        ASSERT_EQ(Mismatch(view), "") << "quad " << i;
       }
     }
-    ASSERT_EQ(Mismatch(), "");
+    ASSERT_EQ(Mismatch(view), "");
   }
-  InitGraphics();
 }
 
 TEST_F(ReferenceRenderTest, SortCornersMatchesTheReferenceForEveryOrderOfY) {
@@ -447,7 +444,7 @@ TEST_F(ReferenceRenderTest, SortCornersMatchesTheReferenceForEveryOrderOfY) {
 TEST_F(ReferenceRenderTest, SpansMatchTheReference) {
   // Every pair of ends around the screen's width, in both orders.
   const int16_t rows[] = {-1, 0, 1, 100, 199, 200};
-  StartBothFrom(0x33);
+  StartBothFrom(view, 0x33);
   for (int16_t y : rows)
     for (int x1 = -3; x1 <= 322; ++x1)
       for (int x2 = -3; x2 <= 322; ++x2) {
@@ -455,7 +452,7 @@ TEST_F(ReferenceRenderTest, SpansMatchTheReference) {
         HLine(static_cast<int16_t>(x1), static_cast<int16_t>(x2), y, colour);
         ref::HLine(static_cast<int16_t>(x1), static_cast<int16_t>(x2), y, colour);
       }
-  ASSERT_EQ(Mismatch(), "");
+  ASSERT_EQ(Mismatch(view), "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "gfx/screen.h"
@@ -38,12 +39,12 @@ uint64_t Fnv1a(const Screen& s) {
 
 // A pyramid peaking at row 110, column 90, with 20 x 20 tiles raised by 30
 // in a checkerboard: slopes in every direction and steps between cells.
-void FillPyramid() {
+void FillPyramid(Heightmap& map) {
   for (int r = 1; r <= kGridSize; ++r)
     for (int c = 1; c <= kGridSize; ++c) {
       const int tile = ((r - 1) / 20 + (c - 1) / 20) % 2;
       const int h = 200 - (std::abs(r - 110) + std::abs(c - 90)) + tile * 30;
-      gHeightmap.at(r, c) = static_cast<uint8_t>(h < 1 ? 1 : (h > 255 ? 255 : h));
+      map.at(r, c) = static_cast<uint8_t>(h < 1 ? 1 : (h > 255 ? 255 : h));
     }
 }
 
@@ -54,23 +55,25 @@ bool Same(const ScreenPoint& a, const ScreenPoint& b) {
 class RendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // As at program start: every global zero, then the start-up steps.
-    gPreviousRow = RowBuffer{};
-    gCurrentRow = RowBuffer{};
-    InitGraphics();
-    BuildSineTable();
-    gProjectionDistance = 100;
-    gEyePosition = Point3{0.0, 0.0, -100.0};
-    gViewAngles = ViewAngles{0, 0, 0};
+    // As at program start: the view all zero, then the start-up steps.
+    InitGraphics(clip);
+    view.projectionDistance = 100;
+    view.eyePosition = Point3{0.0, 0.0, -100.0};
     std::memset(DisplayMemory, kSentinel, kFramebufferSize);
   }
-};
 
-// Grid row `row` as the last render projected it.
-ScreenPoint Projected(int row, int column) {
-  const PointRow& r = gProjectedFrame.rows[row];
-  return ScreenPoint{r.x[column], r.y[column], static_cast<uint8_t>(r.colour[column])};
-}
+  void Render() { RenderLandscape(map, view, clip); }
+
+  // Grid row `row` as the last render projected it.
+  ScreenPoint Projected(int row, int column) const {
+    const PointRow& r = view.projectedFrame.rows[row];
+    return ScreenPoint{r.x[column], r.y[column], static_cast<uint8_t>(r.colour[column])};
+  }
+
+  Heightmap map{};
+  ViewState view;
+  ClipWindow clip{};
+};
 
 constexpr RenderKernel kKernels[] = {RenderKernel::kBest, RenderKernel::kBaseline};
 
@@ -112,11 +115,11 @@ TEST_F(RendererTest, ProjectsGridPointsToTheNearestPixel) {
   };
   for (const RenderKernel kernel : kKernels)
     for (const auto& c : cases) {
-      UseRenderKernel(kernel);
-      gViewAngles = c.view;
-      gHeightmap.cells.fill(127);
-      gHeightmap.at(c.row, c.column) = static_cast<uint8_t>(c.height);
-      RenderLandscape();
+      view.kernel = kernel;
+      view.viewAngles = c.view;
+      map.cells.fill(127);
+      map.at(c.row, c.column) = static_cast<uint8_t>(c.height);
+      Render();
       const ScreenPoint p = Projected(c.row, c.column);
       SCOPED_TRACE(::testing::Message()
                    << (kernel == RenderKernel::kBest ? "best" : "baseline") << ", view "
@@ -126,7 +129,6 @@ TEST_F(RendererTest, ProjectsGridPointsToTheNearestPixel) {
       EXPECT_EQ(p.y, c.sy);
       EXPECT_EQ(p.colour, c.height);
     }
-  UseRenderKernel(RenderKernel::kBest);
 }
 
 TEST_F(RendererTest, OffScreenPointsChangeOnlyTheirX) {
@@ -160,10 +162,10 @@ TEST_F(RendererTest, OffScreenPointsChangeOnlyTheirX) {
       SCOPED_TRACE(::testing::Message()
                    << (kernel == RenderKernel::kBest ? "best" : "baseline") << ", eye " << c.eye.x
                    << ", " << c.eye.y << ", " << c.eye.z << ", column " << c.column);
-      UseRenderKernel(kernel);
-      gHeightmap.cells.fill(127);
-      gEyePosition = c.eye;
-      RenderLandscape();
+      view.kernel = kernel;
+      map.cells.fill(127);
+      view.eyePosition = c.eye;
+      Render();
       const ScreenPoint p = Projected(100, c.column);
       if (c.onScreen) {
         EXPECT_EQ(p.x, c.sx);
@@ -177,27 +179,26 @@ TEST_F(RendererTest, OffScreenPointsChangeOnlyTheirX) {
         EXPECT_EQ(p.colour, before.colour);
       }
     }
-  UseRenderKernel(RenderKernel::kBest);
 }
 
 TEST_F(RendererTest, UnsetPointsKeepWhatTheRowBeforeLeft) {
   // A near eye puts much of the grid off the screen; every point that did
   // not land keeps the y and colour of the one before it in its column,
   // row 200's those of the current row as the render found it.
-  FillPyramid();
-  gEyePosition = Point3{10.5, 20.0, -30.0};
+  FillPyramid(map);
+  view.eyePosition = Point3{10.5, 20.0, -30.0};
   for (const RenderKernel kernel : kKernels)
-    for (const ViewAngles view : {ViewAngles{0, 0, 0}, ViewAngles{11, 22, 33}}) {
+    for (const ViewAngles angles : {ViewAngles{0, 0, 0}, ViewAngles{11, 22, 33}}) {
       SCOPED_TRACE(::testing::Message()
                    << (kernel == RenderKernel::kBest ? "best" : "baseline") << ", view "
-                   << view.aboutX << " " << view.aboutY << " " << view.aboutZ);
-      UseRenderKernel(kernel);
-      gViewAngles = view;
+                   << angles.aboutX << " " << angles.aboutY << " " << angles.aboutZ);
+      view.kernel = kernel;
+      view.viewAngles = angles;
       for (int i = 1; i <= kRowBufferSize; ++i)
-        gCurrentRow.entry[i] = {static_cast<int16_t>(i), static_cast<int16_t>(i % 200),
-                                static_cast<uint8_t>(i)};
-      const RowBuffer start = gCurrentRow;
-      RenderLandscape();
+        view.currentRow.entry[i] = {static_cast<int16_t>(i), static_cast<int16_t>(i % 200),
+                                    static_cast<uint8_t>(i)};
+      const RowBuffer start = view.currentRow;
+      Render();
       int unset = 0;
       for (int row = kGridSize; row >= 1; --row)
         for (int column = 1; column <= kGridSize; ++column) {
@@ -215,14 +216,13 @@ TEST_F(RendererTest, UnsetPointsKeepWhatTheRowBeforeLeft) {
         }
       EXPECT_GT(unset, 1000);
     }
-  UseRenderKernel(RenderKernel::kBest);
 }
 
 TEST_F(RendererTest, WholePicturesStayTheSame) {
   // Pinned after looking at the pictures: a pyramid with tiled terraces,
   // drawn far to near; the initial view's nearest cell at column 2 leaves
   // its corner pixel (61, 163) in colour 3.
-  FillPyramid();
+  FillPyramid(map);
   const struct {
     ViewAngles view;
     uint64_t hash;
@@ -231,33 +231,33 @@ TEST_F(RendererTest, WholePicturesStayTheSame) {
       {{11, 22, 33}, 0x74024efae66bf34aull},
   };
   for (const auto& c : cases) {
-    gViewAngles = c.view;
+    view.viewAngles = c.view;
     ClearScreen(gFramebuffer);
-    RenderLandscape();
+    Render();
     const Screen s = Snapshot();
     EXPECT_EQ(Fnv1a(s), c.hash) << "view " << c.view.aboutX << " " << c.view.aboutY << " "
                                 << c.view.aboutZ;
   }
-  gViewAngles = ViewAngles{0, 0, 0};
+  view.viewAngles = ViewAngles{0, 0, 0};
   ClearScreen(gFramebuffer);
-  RenderLandscape();
+  Render();
   EXPECT_EQ(DisplayMemory[61 + 320 * 163], 3);
   EXPECT_EQ(DisplayMemory[60 + 320 * 163], 0);
   EXPECT_EQ(DisplayMemory[61 + 320 * 164], 0);
 }
 
 TEST_F(RendererTest, RenderLeavesRowOneInBothBuffers) {
-  FillPyramid();
-  gViewAngles = ViewAngles{0, 0, 0};
-  RenderLandscape();
+  FillPyramid(map);
+  view.viewAngles = ViewAngles{0, 0, 0};
+  Render();
   for (int i = 1; i <= kRowBufferSize; ++i) {
-    ASSERT_TRUE(Same(gPreviousRow.entry[i], gCurrentRow.entry[i])) << "entry " << i;
+    ASSERT_TRUE(Same(view.previousRow.entry[i], view.currentRow.entry[i])) << "entry " << i;
   }
   // Row 1 in the initial view, and the entries past the grid copied along
   // as they were at start (x 0, not unset).
-  EXPECT_TRUE(Same(gCurrentRow.entry[1], ScreenPoint{62, 162, 2}));
+  EXPECT_TRUE(Same(view.currentRow.entry[1], ScreenPoint{62, 162, 2}));
   for (int i = kGridSize + 1; i <= kRowBufferSize; ++i)
-    ASSERT_TRUE(Same(gPreviousRow.entry[i], ScreenPoint{0, 0, 0})) << "entry " << i;
+    ASSERT_TRUE(Same(view.previousRow.entry[i], ScreenPoint{0, 0, 0})) << "entry " << i;
 }
 
 TEST_F(RendererTest, StaleRowBuffersShowInTheFirstPicture) {
@@ -265,20 +265,20 @@ TEST_F(RendererTest, StaleRowBuffersShowInTheFirstPicture) {
   // the first render its unset corners carry y 0 from program start and the
   // lines are drawn; later renders inherit row 1's y, which sorts those
   // corners below and draws nothing there.
-  FillPyramid();
-  gViewAngles = ViewAngles{264, 66, 0};
+  FillPyramid(map);
+  view.viewAngles = ViewAngles{264, 66, 0};
   const struct {
     int x, y;
     uint8_t first;
   } lines[] = {{204, 25, 42}, {206, 26, 35}, {207, 26, 31}, {208, 26, 27}};
 
   ClearScreen(gFramebuffer);
-  RenderLandscape();
+  Render();
   const Screen first = Snapshot();
   for (const auto& p : lines) EXPECT_EQ(first[p.x + 320 * p.y], p.first) << p.x << ", " << p.y;
 
   ClearScreen(gFramebuffer);
-  RenderLandscape();
+  Render();
   const Screen second = Snapshot();
   int differing = 0;
   for (int i = 0; i < kFramebufferSize; ++i) differing += first[i] != second[i];
@@ -286,20 +286,43 @@ TEST_F(RendererTest, StaleRowBuffersShowInTheFirstPicture) {
   for (const auto& p : lines) EXPECT_EQ(second[p.x + 320 * p.y], 0) << p.x << ", " << p.y;
 
   ClearScreen(gFramebuffer);
-  RenderLandscape();
+  Render();
   EXPECT_TRUE(Snapshot() == second);
 }
 
+TEST_F(RendererTest, EachViewKeepsItsOwnRowBuffers) {
+  // The stale lines of the test above, with two views of one map drawn in
+  // turn: a new view draws its first picture with them whatever the other
+  // left, and each goes on from its own last picture.
+  FillPyramid(map);
+  view.viewAngles = ViewAngles{264, 66, 0};
+  const auto other = std::make_unique<ViewState>();
+  other->projectionDistance = 100;
+  other->eyePosition = view.eyePosition;
+  other->viewAngles = view.viewAngles;
+  const auto draw = [this](ViewState& v) {
+    ClearScreen(gFramebuffer);
+    RenderLandscape(map, v, clip);
+    return Snapshot();
+  };
+  const Screen first = draw(view);
+  const Screen second = draw(view);
+  ASSERT_FALSE(first == second);
+  EXPECT_TRUE(draw(*other) == first) << "a new view, after another's pictures";
+  EXPECT_TRUE(draw(view) == second);
+  EXPECT_TRUE(draw(*other) == second);
+}
+
 TEST_F(RendererTest, RedrawPaintsOverTheOldPicture) {
-  FillPyramid();
-  gViewAngles = ViewAngles{11, 22, 33};
-  RenderLandscape();  // from here on every render starts alike
+  FillPyramid(map);
+  view.viewAngles = ViewAngles{11, 22, 33};
+  Render();  // from here on every render starts alike
   ClearScreen(gFramebuffer);
-  RenderLandscape();
+  Render();
   const Screen cleared = Snapshot();
 
   std::memset(DisplayMemory, kSentinel, kFramebufferSize);
-  RenderLandscape();
+  Render();
   const Screen over = Snapshot();
   int kept = 0;
   for (int i = 0; i < kFramebufferSize; ++i) {

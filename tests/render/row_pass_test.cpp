@@ -36,7 +36,7 @@ ScreenPoint At(const PointRow& row, int column) {
 [[gnu::target("avx2")]] void PaintRowPassAlone(const Lanes& lanes, int first, int cell) {
   row_pass::Run run;
   row_pass::LayOutRun(lanes.above, lanes.here, first, true, run, [](int) {});
-  row_pass::PaintRun(lanes.above, lanes.here, first, run, cell, cell + 1);
+  row_pass::PaintRun(lanes.above, lanes.here, first, run, cell, cell + 1, kWholeScreen);
 }
 #endif
 
@@ -54,7 +54,7 @@ bool PaintPortableAlone(const Lanes& lanes, int c) {
     return true;
   }
   const ScreenPoint previous[2] = {a, b};
-  DrawCellInGeneral(previous, &d, cc);
+  DrawCellInGeneral(previous, &d, cc, kWholeScreen);
   return false;
 }
 
@@ -76,7 +76,6 @@ TEST_P(CellAloneTest, EachCellPaintsWhatTheCellDrawingPaints) {
   if (painter == Painter::kRowPass && !__builtin_cpu_supports("avx2"))
     GTEST_SKIP() << "no AVX2 here";
 #endif
-  InitGraphics();
   // Two rows of points a few pixels apart, as a landscape puts them, with
   // steps up to 6 rows and 5 columns: cells of 3 to 8 rows, single-pixel
   // rows, wide rows, and some too large to be laid out at all.
@@ -109,7 +108,7 @@ TEST_P(CellAloneTest, EachCellPaintsWhatTheCellDrawingPaints) {
       const int c = first + cell;
       std::memset(ref::gState.framebuffer, 0, kFramebufferSize);
       ref::DrawCell(At(lanes.above, c - 1), At(lanes.above, c), At(lanes.here, c),
-                    At(lanes.here, c - 1));
+                    At(lanes.here, c - 1), kWholeScreen);
       std::memset(DisplayMemory, 0, kFramebufferSize);
       if (painter == Painter::kPortable) {
         small += PaintPortableAlone(lanes, c);

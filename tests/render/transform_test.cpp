@@ -5,10 +5,7 @@
 namespace fl {
 namespace {
 
-class TransformTest : public ::testing::Test {
- protected:
-  void SetUp() override { BuildSineTable(); }
-};
+using TransformTest = ::testing::Test;
 
 TEST_F(TransformTest, SineTableHoldsExactBits) {
   // 3 and 125 differ in the last bits when the angle is scaled by a
@@ -26,7 +23,7 @@ TEST_F(TransformTest, SineTableHoldsExactBits) {
       {3, 0x1.acbc748efc90dp-5},
       {125, 0x1.a367e59158749p-1},
   };
-  for (const auto& c : cases) EXPECT_EQ(gSineTable[c.index], c.value) << "entry " << c.index;
+  for (const auto& c : cases) EXPECT_EQ(kSineTable[c.index], c.value) << "entry " << c.index;
 }
 
 TEST_F(TransformTest, SinAndCosReadTheirTableEntries) {
@@ -37,8 +34,8 @@ TEST_F(TransformTest, SinAndCosReadTheirTableEntries) {
       {0, 0, 90}, {90, 90, 180}, {270, 270, 0}, {300, 300, 30}, {269, 269, 359}, {359, 359, 89},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SinDeg(c.angle), gSineTable[c.sinEntry]) << "angle " << c.angle;
-    EXPECT_EQ(CosDeg(c.angle), gSineTable[c.cosEntry]) << "angle " << c.angle;
+    EXPECT_EQ(SinDeg(c.angle), kSineTable[c.sinEntry]) << "angle " << c.angle;
+    EXPECT_EQ(CosDeg(c.angle), kSineTable[c.cosEntry]) << "angle " << c.angle;
   }
   EXPECT_EQ(CosDeg(0), 1.0);
   EXPECT_EQ(CosDeg(270), 0.0);

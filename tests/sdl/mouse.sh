@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # The mouse in a real window, without --live: a drag across turns the
-# landscape about the vertical axis and a drag up tilts it, one step per 16
-# pixels, each drawn at once; the wheel rolls it; the picture is then
-# exactly the headless one after the same keys and "r".  A drag on the text
-# screen turns nothing.
+# landscape about the vertical axis and a drag up tilts it, one step per 10
+# of the picture's 320 pixels across, drawn at once; the wheel rolls it; the
+# picture is then exactly the headless one after the same keys and "r".  A
+# drag on the text screen turns nothing.
 source "$(dirname "$0")/lib.sh"
 start_x
 make_maps
 
 SEED=4242
-# Right 40 px: two steps, "h h"; up 20 px: one, "u"; a notch of the wheel
-# away from the user: "9".
-reference_picture $SEED 30 'hhu9r{snap}'
+# In the 960-pixel-wide picture: right 66 px, two steps, "k k"; up 33 px,
+# one, "u"; a notch of the wheel away from the user: "9".
+reference_picture $SEED 30 'kku9r{snap}'
 
 start_app --seed $SEED
 WID=$(wait_window)
@@ -29,12 +29,12 @@ python3 "$HERE/picture.py" sample "$WORK/first.png" "$WORK/first.ppm"
   fail "a drag on the text screen turned the landscape"
 
 xdotool mousemove --window "$WID" 400 300 mousedown 1
-for x in 410 420 430 440; do
+for x in 411 422 433 444 455 466; do
   xdotool mousemove --window "$WID" $x 300
   sleep 0.05
 done
-xdotool mousemove --window "$WID" 440 290
-xdotool mousemove --window "$WID" 440 280
+xdotool mousemove --window "$WID" 466 289
+xdotool mousemove --window "$WID" 466 267
 xdotool mouseup 1
 xdotool click 4
 settled_shot "$WID" "$WORK/shot.png"

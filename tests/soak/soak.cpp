@@ -137,33 +137,34 @@ Memory MeasureMemory() {
 }
 
 // Steps 1 and 8 to 14 of a cycle, with answers a user might give.
-bool StartView(std::mt19937& random) {
+bool StartView(RunState& run, std::mt19937& random) {
   static constexpr int16_t kGranularities[] = {0, 1, 5, 20, 40, 100, 1000, 32767};
-  gEyePosition = Point3{0.0, 0.0, -100.0};
-  gViewAngles = ViewAngles{0, 0, 0};
-  gGranularity = kGranularities[random() % std::size(kGranularities)];
-  gPalettePath = "MAPS\\" + std::string(kPaletteCatalogue[random() % kCatalogueSize]) + ".MAP";
+  run.view.eyePosition = Point3{0.0, 0.0, -100.0};
+  run.view.viewAngles = ViewAngles{0, 0, 0};
+  run.terrain.granularity = kGranularities[random() % std::size(kGranularities)];
+  run.palettePath = "MAPS\\" + std::string(kPaletteCatalogue[random() % kCatalogueSize]) + ".MAP";
   SetVideoMode(0x13);
-  if (!LoadPalette(gPalettePath, 256)) return false;
-  SeedRandom(static_cast<uint32_t>(random()));
-  GenerateLandscape();
+  if (!LoadPalette(run.palette, run.palettePath, 256)) return false;
+  SeedRandom(run.random, static_cast<uint32_t>(random()));
+  GenerateLandscape(run.terrain, run.random);
   ClearScreen(gFramebuffer);
-  RenderLandscape();
-  gPaletteOffset = 0;
+  RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
+  run.paletteOffset = 0;
   return true;
 }
 
 // What must hold after every pass.
-const char* BrokenRule() {
-  for (const int16_t a : {gViewAngles.aboutX, gViewAngles.aboutY, gViewAngles.aboutZ})
+const char* BrokenRule(const RunState& run) {
+  const ViewAngles& angles = run.view.viewAngles;
+  for (const int16_t a : {angles.aboutX, angles.aboutY, angles.aboutZ})
     if (a < 0 || a > 359) return "an angle left 0..359";
-  if (gCatalogueIndex < 0 || gCatalogueIndex >= kCatalogueSize)
+  if (run.catalogueIndex < 0 || run.catalogueIndex >= kCatalogueSize)
     return "the catalogue index left 0..22";
-  if (gFramePauseMs < 0) return "the pause went below 0";
+  if (run.framePauseMs < 0) return "the pause went below 0";
   for (int i = 0; i < 256; ++i) {
     const DacRegister& reg = ColourRegisters[i];
     if (reg.r > 63 || reg.g > 63 || reg.b > 63) return "a colour register beyond 6 bits";
-    if (reg.r != gPalette[i].r || reg.g != gPalette[i].g || reg.b != gPalette[i].b)
+    if (reg.r != run.palette[i].r || reg.g != run.palette[i].g || reg.b != run.palette[i].b)
       return "the registers differ from the palette";
   }
   return nullptr;
@@ -187,25 +188,27 @@ int Soak(uint64_t passes, uint32_t seed) {
 
   SoakPlatform platform(seed);
   gPlatform = &platform;
-  StartUp();
+  const auto run = std::make_unique<RunState>();
+  StartUp(*run);
   std::array<uint64_t, 256> taken{};
   uint64_t views = 1;
   Memory baseline{};
   const auto start = std::chrono::steady_clock::now();
   int failures = 0;
   try {
-    if (!StartView(platform.random())) throw std::runtime_error("a catalogue palette did not load");
+    if (!StartView(*run, platform.random()))
+      throw std::runtime_error("a catalogue palette did not load");
     for (uint64_t pass = 1; pass <= passes; ++pass) {
-      const bool goOn = ViewLoopPass();
-      ++taken[gLastKey];
-      if (const char* rule = BrokenRule()) {
+      const bool goOn = ViewLoopPass(*run);
+      ++taken[run->lastKey];
+      if (const char* rule = BrokenRule(*run)) {
         std::fprintf(stderr, "soak: pass %llu: %s\n", static_cast<unsigned long long>(pass), rule);
         ++failures;
         break;
       }
       if (!goOn) {
         RestoreTextMode();
-        if (!StartView(platform.random()))
+        if (!StartView(*run, platform.random()))
           throw std::runtime_error("a catalogue palette did not load");
         ++views;
       }

@@ -42,9 +42,9 @@ class RecordingPlatform : public test::FakePlatform {
   std::function<void()> onPoll;
 };
 
-void FillMap(const std::function<int(int, int)>& height) {
+void FillMap(Heightmap& map, const std::function<int(int, int)>& height) {
   for (int r = 1; r <= kGridSize; ++r) {
-    for (int c = 1; c <= kGridSize; ++c) gHeightmap.at(r, c) = static_cast<uint8_t>(height(r, c));
+    for (int c = 1; c <= kGridSize; ++c) map.at(r, c) = static_cast<uint8_t>(height(r, c));
   }
 }
 
@@ -57,8 +57,6 @@ class PlaybackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gPlatform = &fake_;
-    gPrevNote = 0;
-    gSameNoteTimeMs = 0;
     std::memset(DisplayMemory, 0, sizeof DisplayMemory);
   }
   void TearDown() override { gPlatform = nullptr; }
@@ -69,7 +67,7 @@ class PlaybackTest : public ::testing::Test {
     int wrong = 0;
     for (int y = 0; y < kScreenHeight; ++y) {
       for (int x = 0; x < kScreenWidth; ++x) {
-        const int want = x < kGridSize ? gHeightmap.at(x + 1, y + 1) : untouched;
+        const int want = x < kGridSize ? map.at(x + 1, y + 1) : untouched;
         if (Pixel(x, y) != want && ++wrong <= 5) {
           ADD_FAILURE() << "pixel " << x << "," << y << " is " << int{Pixel(x, y)};
         }
@@ -79,10 +77,12 @@ class PlaybackTest : public ::testing::Test {
   }
 
   RecordingPlatform fake_;
+  PlaybackState playback;
+  Heightmap map{};
 };
 
 TEST_F(PlaybackTest, SpiralRunsFromTheCentreOutVisitingEveryCellOnce) {
-  FillMap(Asymmetric);
+  FillMap(map, Asymmetric);
   // At each key test, find the pixel PlayCell has just plotted.
   std::vector<uint8_t> shadow(DisplayMemory, DisplayMemory + kFramebufferSize);
   std::vector<std::pair<int, int>> order;
@@ -112,7 +112,7 @@ TEST_F(PlaybackTest, SpiralRunsFromTheCentreOutVisitingEveryCellOnce) {
     order.emplace_back(fx + 1, fy + 1);
   };
 
-  PlayLandscape();
+  PlayLandscape(playback, map);
 
   ASSERT_EQ(order.size(), 40000u);
   const std::vector<std::pair<int, int>> centre(order.begin(), order.begin() + 4);
@@ -164,8 +164,8 @@ TEST_F(PlaybackTest, HeightsMapToTheTwoOctaveScale) {
       SCOPED_TRACE(testing::Message() << "height " << h);
       ASSERT_EQ(HeightToNote(static_cast<int16_t>(h)), note);
       fake_.calls.clear();
-      gSameNoteTimeMs = 0;
-      PlayNote(HeightToNote(static_cast<int16_t>(h)), 100);
+      playback.sameNoteTimeMs = 0;
+      PlayNote(playback, HeightToNote(static_cast<int16_t>(h)), 100);
       ASSERT_EQ(fake_.calls, (std::vector<Event>{{Ev::Tone, table[note].hz}, {Ev::Delay, 100}}));
     }
   }
@@ -179,28 +179,29 @@ TEST_F(PlaybackTest, DurationFollowsTheMirroredCell) {
                         {128, 122}, {251, 152}, {252, 153}, {255, 153}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mirror height " << c.mirrorHeight);
-    gHeightmap.at(3, 7) = 200;  // note 10
-    gHeightmap.at(7, 3) = static_cast<uint8_t>(c.mirrorHeight);
+    map.at(3, 7) = 200;  // note 10
+    map.at(7, 3) = static_cast<uint8_t>(c.mirrorHeight);
     fake_.calls.clear();
-    gSameNoteTimeMs = 0;
-    PlayCell(3, 7);
+    playback.sameNoteTimeMs = 0;
+    PlayCell(playback, map, 3, 7);
     EXPECT_EQ(fake_.calls,
               (std::vector<Event>{{Ev::Available, 0}, {Ev::Tone, 586}, {Ev::Delay, c.ms}}));
     EXPECT_EQ(Pixel(2, 6), 200);
   }
   // On the diagonal the cell is its own mirror.
-  gHeightmap.at(5, 5) = 40;
+  map.at(5, 5) = 40;
   fake_.calls.clear();
-  PlayCell(5, 5);
+  PlayCell(playback, map, 5, 5);
   EXPECT_EQ(fake_.calls.back(), (Event{Ev::Delay, 100}));
 }
 
 // One character per note: 'T' sounded, '-' withheld.
-std::string PlayRun(RecordingPlatform& fake, const std::vector<std::pair<int, int>>& notes) {
+std::string PlayRun(RecordingPlatform& fake, PlaybackState& playback,
+                    const std::vector<std::pair<int, int>>& notes) {
   std::string pattern;
   for (auto [note, ms] : notes) {
     fake.calls.clear();
-    PlayNote(static_cast<int16_t>(note), static_cast<uint16_t>(ms));
+    PlayNote(playback, static_cast<int16_t>(note), static_cast<uint16_t>(ms));
     EXPECT_EQ(fake.calls.size(), 2u);
     EXPECT_EQ(fake.calls.back(), (Event{Ev::Delay, ms}));  // a withheld note still waits
     pattern += fake.calls.front().kind == Ev::Tone ? 'T' : '-';
@@ -231,23 +232,22 @@ TEST_F(PlaybackTest, ARepeatedNoteFallsSilentAfter800Ms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gPrevNote = 0;
-    gSameNoteTimeMs = 0;
-    EXPECT_EQ(PlayRun(fake_, c.notes), c.pattern);
+    playback = PlaybackState{};
+    EXPECT_EQ(PlayRun(fake_, playback, c.notes), c.pattern);
   }
 }
 
 TEST_F(PlaybackTest, PlaybackResetsTheRunButKeepsTheLastNote) {
-  FillMap([](int, int) { return 100; });  // note 5 (366 Hz), 115 ms everywhere
-  gSameNoteTimeMs = 99999;                // left over from an earlier playback
-  PlayLandscape();
+  FillMap(map, [](int, int) { return 100; });  // note 5 (366 Hz), 115 ms everywhere
+  playback.sameNoteTimeMs = 99999;             // left over from an earlier playback
+  PlayLandscape(playback, map);
   // The first note starts the run; the 9th sees 7 x 115 = 805.
   EXPECT_EQ(fake_.Count(Ev::Tone), 8);
   EXPECT_EQ(fake_.Count(Ev::Delay), 40000);
-  EXPECT_EQ(gPrevNote, 5);
+  EXPECT_EQ(playback.prevNote, 5);
 
   fake_.calls.clear();
-  PlayLandscape();
+  PlayLandscape(playback, map);
   // Now the first note already continues the run and counts its 115 ms.
   EXPECT_EQ(fake_.Count(Ev::Tone), 7);
   EXPECT_EQ(fake_.calls.front(), (Event{Ev::Available, 0}));
@@ -257,18 +257,19 @@ TEST_F(PlaybackTest, PlaybackResetsTheRunButKeepsTheLastNote) {
 TEST_F(PlaybackTest, AWaitingKeySilencesTheRestButTheViewIsStillDrawn) {
   for (int keyAt : {1, 2, 777, 40000}) {
     SCOPED_TRACE(testing::Message() << "key from cell " << keyAt);
-    FillMap(Asymmetric);
+    FillMap(map, Asymmetric);
     std::memset(DisplayMemory, 0xEE, sizeof DisplayMemory);
     fake_.Reset();
     fake_.keyFromCheck = keyAt;
     int16_t prevAtKey = -1;
     int32_t runAtKey = -1;
     fake_.onPoll = [&] {
-      if (fake_.keyChecks == keyAt) prevAtKey = gPrevNote, runAtKey = gSameNoteTimeMs;
+      if (fake_.keyChecks == keyAt)
+        prevAtKey = playback.prevNote, runAtKey = playback.sameNoteTimeMs;
     };
-    gPrevNote = 3;
+    playback.prevNote = 3;
 
-    PlayLandscape();
+    PlayLandscape(playback, map);
 
     EXPECT_EQ(fake_.keyChecks, 40000);
     EXPECT_EQ(fake_.Count(Ev::Delay), keyAt - 1);
@@ -282,8 +283,8 @@ TEST_F(PlaybackTest, AWaitingKeySilencesTheRestButTheViewIsStillDrawn) {
     }
     EXPECT_EQ(fake_.calls.back().kind, Ev::Silence);
     EXPECT_EQ(fake_.Count(Ev::Read), 0);  // the key is left for the view loop
-    EXPECT_EQ(gPrevNote, prevAtKey);
-    EXPECT_EQ(gSameNoteTimeMs, runAtKey);
+    EXPECT_EQ(playback.prevNote, prevAtKey);
+    EXPECT_EQ(playback.sameNoteTimeMs, runAtKey);
     ExpectTopViewDrawn(0xEE);
   }
 }

@@ -22,12 +22,6 @@ uint64_t Fnv1a64(const Heightmap& map) {
   return hash;
 }
 
-void Generate(uint32_t seed, int16_t granularity) {
-  SeedRandom(seed);
-  gGranularity = granularity;
-  GenerateLandscape();
-}
-
 // The displaced value as the generator must compute it, for checking which
 // draw went where.
 uint8_t ExpectedMidpoint(int endA, int endB, double u, int distance, int granularity) {
@@ -38,54 +32,57 @@ uint8_t ExpectedMidpoint(int endA, int endB, double u, int distance, int granula
 
 class HeightmapTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gHeightmap.cells.fill(0);
-    gGranularity = 0;
-    gGenerationCounts = GenerationCounts{};
+  void Generate(uint32_t seed, int16_t granularity) {
+    SeedRandom(random, seed);
+    terrain.granularity = granularity;
+    GenerateLandscape(terrain, random);
   }
+
+  TerrainState terrain;
+  RandomGenerator random;
 };
 
 TEST_F(HeightmapTest, GenerationFillsEveryCellWithTheFixedNumberOfSteps) {
   for (int16_t granularity : {0, 20, 32767}) {
     SCOPED_TRACE(granularity);
     Generate(99, granularity);
-    EXPECT_EQ(gGenerationCounts.subdivideCalls, 21845);
-    EXPECT_EQ(gGenerationCounts.displacedMidpoints, 29494);
-    EXPECT_EQ(gGenerationCounts.centreAverages, 10502);
-    EXPECT_EQ(std::count(gHeightmap.cells.begin(), gHeightmap.cells.end(), 0), 0);
+    EXPECT_EQ(terrain.generationCounts.subdivideCalls, 21845);
+    EXPECT_EQ(terrain.generationCounts.displacedMidpoints, 29494);
+    EXPECT_EQ(terrain.generationCounts.centreAverages, 10502);
+    EXPECT_EQ(std::count(terrain.heightmap.cells.begin(), terrain.heightmap.cells.end(), 0), 0);
   }
 }
 
 TEST_F(HeightmapTest, DrawsCornersThenOneRealPerDisplacedMidpoint) {
   const uint32_t seed = 4711;
-  SeedRandom(seed);
+  SeedRandom(random, seed);
   uint8_t corner[4];
-  for (uint8_t& c : corner) c = static_cast<uint8_t>(RandomBelow(255) + 1);
+  for (uint8_t& c : corner) c = static_cast<uint8_t>(RandomBelow(random, 255) + 1);
   double u[4];
-  for (double& x : u) x = RandomReal();
-  for (int i = 4; i < 29494; ++i) RandomReal();
-  const uint32_t stateAfterAllDraws = RandomState();
+  for (double& x : u) x = RandomReal(random);
+  for (int i = 4; i < 29494; ++i) RandomReal(random);
+  const uint32_t stateAfterAllDraws = random.state;
 
   Generate(seed, 20);
-  EXPECT_EQ(gHeightmap.at(1, 1), corner[0]);
-  EXPECT_EQ(gHeightmap.at(1, 200), corner[1]);
-  EXPECT_EQ(gHeightmap.at(200, 1), corner[2]);
-  EXPECT_EQ(gHeightmap.at(200, 200), corner[3]);
+  EXPECT_EQ(terrain.heightmap.at(1, 1), corner[0]);
+  EXPECT_EQ(terrain.heightmap.at(1, 200), corner[1]);
+  EXPECT_EQ(terrain.heightmap.at(200, 1), corner[2]);
+  EXPECT_EQ(terrain.heightmap.at(200, 200), corner[3]);
   // The top rectangle's sides: column 1, row 200, column 200, row 1.
-  EXPECT_EQ(gHeightmap.at(100, 1), ExpectedMidpoint(corner[0], corner[2], u[0], 199, 20));
-  EXPECT_EQ(gHeightmap.at(200, 100), ExpectedMidpoint(corner[2], corner[3], u[1], 199, 20));
-  EXPECT_EQ(gHeightmap.at(100, 200), ExpectedMidpoint(corner[1], corner[3], u[2], 199, 20));
-  EXPECT_EQ(gHeightmap.at(1, 100), ExpectedMidpoint(corner[0], corner[1], u[3], 199, 20));
+  EXPECT_EQ(terrain.heightmap.at(100, 1), ExpectedMidpoint(corner[0], corner[2], u[0], 199, 20));
+  EXPECT_EQ(terrain.heightmap.at(200, 100), ExpectedMidpoint(corner[2], corner[3], u[1], 199, 20));
+  EXPECT_EQ(terrain.heightmap.at(100, 200), ExpectedMidpoint(corner[1], corner[3], u[2], 199, 20));
+  EXPECT_EQ(terrain.heightmap.at(1, 100), ExpectedMidpoint(corner[0], corner[1], u[3], 199, 20));
   // The centre averages the corners, not the new midpoints.
-  EXPECT_EQ(gHeightmap.at(100, 100), (corner[0] + corner[1] + corner[2] + corner[3]) >> 2);
-  EXPECT_EQ(RandomState(), stateAfterAllDraws);
+  EXPECT_EQ(terrain.heightmap.at(100, 100), (corner[0] + corner[1] + corner[2] + corner[3]) >> 2);
+  EXPECT_EQ(random.state, stateAfterAllDraws);
 }
 
 TEST_F(HeightmapTest, GranularityZeroBlendsTheCornersSmoothly) {
   for (uint32_t seed : {1u, 2u, 3u, 1234u, 0xdeadbeefu}) {
     SCOPED_TRACE(seed);
     Generate(seed, 0);
-    const auto& h = gHeightmap;
+    const auto& h = terrain.heightmap;
     const int lo = std::min({h.at(1, 1), h.at(1, 200), h.at(200, 1), h.at(200, 200)});
     const int hi = std::max({h.at(1, 1), h.at(1, 200), h.at(200, 1), h.at(200, 200)});
     const auto [mn, mx] = std::minmax_element(h.cells.begin(), h.cells.end());
@@ -107,7 +104,7 @@ TEST_F(HeightmapTest, GranularityOneMovesALongSideMidpointAtMostTenUnits) {
   int largest = 0;
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     Generate(seed, 1);
-    const auto& h = gHeightmap;
+    const auto& h = terrain.heightmap;
     struct Side {
       int mid, a, b;
     };
@@ -127,7 +124,7 @@ TEST_F(HeightmapTest, GranularityOneMovesALongSideMidpointAtMostTenUnits) {
 
 TEST_F(HeightmapTest, HugeGranularityPlateausAtBothExtremes) {
   Generate(7, 32767);
-  const auto& cells = gHeightmap.cells;
+  const auto& cells = terrain.heightmap.cells;
   const auto lows = std::count(cells.begin(), cells.end(), 1);
   const auto highs = std::count(cells.begin(), cells.end(), 255);
   // A value that wrapped instead of clamping would land anywhere in 1..255.
@@ -138,9 +135,10 @@ TEST_F(HeightmapTest, HugeGranularityPlateausAtBothExtremes) {
 // A seed whose first real gives a raw displacement in [lo, hi) on the
 // 199-long side in column 1 at this granularity.
 std::optional<uint32_t> SeedForRawDisplacement(double lo, double hi, int granularity) {
+  RandomGenerator random;
   for (uint32_t seed = 1; seed < 20'000'000; ++seed) {
-    SeedRandom(seed);
-    const double raw = ((RandomReal() * 10.0 - 5.0) * 199) * granularity;
+    SeedRandom(random, seed);
+    const double raw = ((RandomReal(random) * 10.0 - 5.0) * 199) * granularity;
     if (raw >= lo && raw < hi) return seed;
   }
   return std::nullopt;
@@ -168,51 +166,51 @@ TEST_F(HeightmapTest, MidpointSumIsTruncatedThenClamped) {
     SCOPED_TRACE(c.what);
     const auto seed = SeedForRawDisplacement(c.rawLo, c.rawHi, c.granularity);
     ASSERT_TRUE(seed.has_value());
-    gHeightmap.cells.fill(0);
-    gHeightmap.at(1, 1) = static_cast<uint8_t>(c.endA);
-    gHeightmap.at(200, 1) = static_cast<uint8_t>(c.endB);
-    gGranularity = static_cast<int16_t>(c.granularity);
-    SeedRandom(*seed);
-    DisplaceMidpoint(1, 1, 100, 1, 200, 1);
-    EXPECT_EQ(gHeightmap.at(100, 1), c.expected);
-    EXPECT_EQ(gHeightmap.at(1, 1), c.endA);
-    EXPECT_EQ(gHeightmap.at(200, 1), c.endB);
+    terrain.heightmap.cells.fill(0);
+    terrain.heightmap.at(1, 1) = static_cast<uint8_t>(c.endA);
+    terrain.heightmap.at(200, 1) = static_cast<uint8_t>(c.endB);
+    terrain.granularity = static_cast<int16_t>(c.granularity);
+    SeedRandom(random, *seed);
+    DisplaceMidpoint(terrain, random, 1, 1, 100, 1, 200, 1);
+    EXPECT_EQ(terrain.heightmap.at(100, 1), c.expected);
+    EXPECT_EQ(terrain.heightmap.at(1, 1), c.endA);
+    EXPECT_EQ(terrain.heightmap.at(200, 1), c.endB);
   }
 }
 
 TEST_F(HeightmapTest, SetTargetIsLeftAloneWithoutADraw) {
-  gHeightmap.at(1, 1) = 10;
-  gHeightmap.at(200, 1) = 200;
-  gHeightmap.at(100, 1) = 77;
-  gGranularity = 500;
-  SeedRandom(5);
-  DisplaceMidpoint(1, 1, 100, 1, 200, 1);
-  EXPECT_EQ(gHeightmap.at(100, 1), 77);
-  EXPECT_EQ(RandomState(), 5u);
-  EXPECT_EQ(gGenerationCounts.displacedMidpoints, 0);
+  terrain.heightmap.at(1, 1) = 10;
+  terrain.heightmap.at(200, 1) = 200;
+  terrain.heightmap.at(100, 1) = 77;
+  terrain.granularity = 500;
+  SeedRandom(random, 5);
+  DisplaceMidpoint(terrain, random, 1, 1, 100, 1, 200, 1);
+  EXPECT_EQ(terrain.heightmap.at(100, 1), 77);
+  EXPECT_EQ(random.state, 5u);
+  EXPECT_EQ(terrain.generationCounts.displacedMidpoints, 0);
 }
 
 TEST_F(HeightmapTest, SharedSideMidpointIsSetOnceByTheFirstRectangle) {
   // Two 4 x 4 rectangles side by side share column 5.
   for (auto [r, c] : {std::pair{1, 1}, {1, 5}, {1, 9}, {5, 1}, {5, 5}, {5, 9}}) {
-    gHeightmap.at(r, c) = static_cast<uint8_t>(40 + 20 * r + c);
+    terrain.heightmap.at(r, c) = static_cast<uint8_t>(40 + 20 * r + c);
   }
-  gGranularity = 3000;
-  SeedRandom(17);
-  Subdivide(1, 1, 5, 5);
+  terrain.granularity = 3000;
+  SeedRandom(random, 17);
+  Subdivide(terrain, random, 1, 1, 5, 5);
   uint8_t shared[5];
-  for (int r = 1; r <= 5; ++r) shared[r - 1] = gHeightmap.at(r, 5);
-  const int32_t drawsBefore = gGenerationCounts.displacedMidpoints;
-  const uint32_t stateBefore = RandomState();
+  for (int r = 1; r <= 5; ++r) shared[r - 1] = terrain.heightmap.at(r, 5);
+  const int32_t drawsBefore = terrain.generationCounts.displacedMidpoints;
+  const uint32_t stateBefore = random.state;
 
-  Subdivide(1, 5, 5, 9);
-  for (int r = 1; r <= 5; ++r) EXPECT_EQ(gHeightmap.at(r, 5), shared[r - 1]) << "row " << r;
+  Subdivide(terrain, random, 1, 5, 5, 9);
+  for (int r = 1; r <= 5; ++r) EXPECT_EQ(terrain.heightmap.at(r, 5), shared[r - 1]) << "row " << r;
   // 16 displaced cells in a 5 x 5 block, less the 3 it shares.
-  EXPECT_EQ(gGenerationCounts.displacedMidpoints - drawsBefore, 13);
-  const uint32_t stateAfter = RandomState();
-  SeedRandom(stateBefore);
-  for (int i = 0; i < 13; ++i) RandomReal();
-  EXPECT_EQ(stateAfter, RandomState());
+  EXPECT_EQ(terrain.generationCounts.displacedMidpoints - drawsBefore, 13);
+  const uint32_t stateAfter = random.state;
+  SeedRandom(random, stateBefore);
+  for (int i = 0; i < 13; ++i) RandomReal(random);
+  EXPECT_EQ(stateAfter, random.state);
 }
 
 TEST_F(HeightmapTest, SubdivideFillsRectanglesOfAnyShapeAndNothingElse) {
@@ -222,17 +220,17 @@ TEST_F(HeightmapTest, SubdivideFillsRectanglesOfAnyShapeAndNothingElse) {
   const Shape shapes[] = {{1, 1, 3, 9}, {2, 3, 10, 5}, {5, 5, 6, 6}, {7, 2, 7, 8}, {4, 4, 4, 4}};
   for (const Shape& s : shapes) {
     SCOPED_TRACE(testing::Message() << s.r1 << "," << s.c1 << " - " << s.r2 << "," << s.c2);
-    gHeightmap.cells.fill(0);
+    terrain.heightmap.cells.fill(0);
     for (auto [r, c] : {std::pair{s.r1, s.c1}, {s.r1, s.c2}, {s.r2, s.c1}, {s.r2, s.c2}}) {
-      gHeightmap.at(r, c) = 90;
+      terrain.heightmap.at(r, c) = 90;
     }
-    gGranularity = 40;
-    SeedRandom(3);
-    Subdivide(s.r1, s.c1, s.r2, s.c2);
+    terrain.granularity = 40;
+    SeedRandom(random, 3);
+    Subdivide(terrain, random, s.r1, s.c1, s.r2, s.c2);
     for (int r = 1; r <= 12; ++r) {
       for (int c = 1; c <= 12; ++c) {
         const bool inside = r >= s.r1 && r <= s.r2 && c >= s.c1 && c <= s.c2;
-        EXPECT_EQ(gHeightmap.at(r, c) != 0, inside) << "cell " << r << "," << c;
+        EXPECT_EQ(terrain.heightmap.at(r, c) != 0, inside) << "cell " << r << "," << c;
       }
     }
   }
@@ -248,34 +246,34 @@ TEST_F(HeightmapTest, GranularityZeroSetsEveryMidpointToTheAverageOfItsEnds) {
                               {125, 137, 150, 162, 175},
                               {87, 118, 150, 181, 212},
                               {50, 100, 150, 200, 250}};
-  gHeightmap.at(1, 1) = 200;
-  gHeightmap.at(1, 5) = 100;
-  gHeightmap.at(5, 1) = 50;
-  gHeightmap.at(5, 5) = 250;
-  SeedRandom(8);
-  Subdivide(1, 1, 5, 5);
+  terrain.heightmap.at(1, 1) = 200;
+  terrain.heightmap.at(1, 5) = 100;
+  terrain.heightmap.at(5, 1) = 50;
+  terrain.heightmap.at(5, 5) = 250;
+  SeedRandom(random, 8);
+  Subdivide(terrain, random, 1, 1, 5, 5);
   for (int r = 1; r <= 5; ++r)
     for (int c = 1; c <= 5; ++c)
-      EXPECT_EQ(gHeightmap.at(r, c), want[r - 1][c - 1]) << r << "," << c;
-  EXPECT_EQ(gGenerationCounts.displacedMidpoints, 16);
-  EXPECT_EQ(gGenerationCounts.centreAverages, 5);
-  const uint32_t after = RandomState();
-  SeedRandom(8);
-  for (int i = 0; i < 16; ++i) RandomReal();
-  EXPECT_EQ(after, RandomState());
+      EXPECT_EQ(terrain.heightmap.at(r, c), want[r - 1][c - 1]) << r << "," << c;
+  EXPECT_EQ(terrain.generationCounts.displacedMidpoints, 16);
+  EXPECT_EQ(terrain.generationCounts.centreAverages, 5);
+  const uint32_t after = random.state;
+  SeedRandom(random, 8);
+  for (int i = 0; i < 16; ++i) RandomReal(random);
+  EXPECT_EQ(after, random.state);
 }
 
 TEST_F(HeightmapTest, ASeedAlwaysGivesTheSameMap) {
   // Whatever the map held before; and another seed gives another map.
   Generate(31, 40);
-  const Heightmap first = gHeightmap;
-  const uint32_t stateAfter = RandomState();
-  gHeightmap.cells.fill(9);
+  const Heightmap first = terrain.heightmap;
+  const uint32_t stateAfter = random.state;
+  terrain.heightmap.cells.fill(9);
   Generate(31, 40);
-  EXPECT_TRUE(gHeightmap.cells == first.cells);
-  EXPECT_EQ(RandomState(), stateAfter);
+  EXPECT_TRUE(terrain.heightmap.cells == first.cells);
+  EXPECT_EQ(random.state, stateAfter);
   Generate(32, 40);
-  EXPECT_FALSE(gHeightmap.cells == first.cells);
+  EXPECT_FALSE(terrain.heightmap.cells == first.cells);
 }
 
 TEST_F(HeightmapTest, PinnedMaps) {
@@ -297,9 +295,9 @@ TEST_F(HeightmapTest, PinnedMaps) {
   };
   for (const auto& c : cases) {
     Generate(c.seed, c.granularity);
-    EXPECT_EQ(Fnv1a64(gHeightmap), c.hash)
+    EXPECT_EQ(Fnv1a64(terrain.heightmap), c.hash)
         << "seed " << c.seed << ", granularity " << c.granularity;
-    EXPECT_EQ(RandomState(), c.state) << "seed " << c.seed << ", granularity " << c.granularity;
+    EXPECT_EQ(random.state, c.state) << "seed " << c.seed << ", granularity " << c.granularity;
   }
 }
 

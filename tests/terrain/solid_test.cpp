@@ -24,10 +24,13 @@ struct MapCase {
 // could leave.
 const MapCase kMaps[] = {
     {"rugged",
-     [](Heightmap&) {
-       SeedRandom(4242);
-       gGranularity = 60;
-       GenerateLandscape();
+     [](Heightmap& m) {
+       TerrainState terrain;
+       terrain.granularity = 60;
+       RandomGenerator random;
+       SeedRandom(random, 4242);
+       GenerateLandscape(terrain, random);
+       m = terrain.heightmap;
      }},
     {"flat at the lowest height", [](Heightmap& m) { m.cells.fill(1); }},
     {"checkerboard of extremes",
@@ -38,8 +41,9 @@ const MapCase kMaps[] = {
 };
 
 Heightmap Filled(const MapCase& c) {
-  c.fill(gHeightmap);
-  return gHeightmap;
+  Heightmap map{};
+  c.fill(map);
+  return map;
 }
 
 StlFile AsStl(const Mesh& mesh) {

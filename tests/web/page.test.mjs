@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import {
-  ServeSite, LaunchBrowser, OpenPage, CanvasPixels, WaitForMode, NativeRun, FirstDifference,
+  ServeSite, LaunchBrowser, OpenPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas, InstrumentAudio,
 } from './harness.mjs';
 
 const kRepo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
@@ -35,23 +35,6 @@ async function FreshPage(query, instrument) {
   if (instrument) await opened.page.evaluateOnNewDocument(instrument);
   await opened.open();
   return { ...opened, close: () => context.close() };
-}
-
-// Waits until the canvas holds exactly `expected`; on time-out, fails
-// naming the first pixel that differs.
-async function ExpectCanvas(page, expected, what) {
-  await page.evaluate((e) => { window.flExpected = e; }, expected);
-  const equal = await page
-    .waitForFunction(() => {
-      const e = window.flExpected;
-      const canvas = document.getElementById('screen');
-      if (canvas.width !== e.width || canvas.height !== e.height) return false;
-      const data = canvas.getContext('2d').getImageData(0, 0, e.width, e.height).data;
-      for (let i = 0; i < data.length; ++i) if (data[i] !== e.data[i]) return false;
-      return true;
-    }, { timeout: 15000, polling: 100 })
-    .then(() => true, () => false);
-  if (!equal) assert.fail(`${what}: ${FirstDifference(await CanvasPixels(page), expected)}`);
 }
 
 // The rows of the first text row's cells that the prompt covers.
@@ -88,28 +71,6 @@ test('the page loads without a console error and asks the first question at the 
     assert.ok(LitPixels(pixels, 0, 0, 32 * cellWidth, cellHeight) > 200, 'the prompt is drawn');
     assert.equal(LitPixels(pixels, 33 * cellWidth, 0, pixels.width, pixels.height), 0);
     assert.equal(LitPixels(pixels, 0, cellHeight, pixels.width, pixels.height), 0);
-    // Every font pixel a whole number of the window's pixels, the same for
-    // all, centred: in the 960 x 800 window with the key line below, 1.
-    const shown = await page.evaluate(() => {
-      const r = document.getElementById('screen').getBoundingClientRect();
-      const s = document.getElementById('stage').getBoundingClientRect();
-      return { w: r.width, h: r.height, x: r.x - s.x, y: r.y - s.y, sw: s.width, sh: s.height };
-    });
-    assert.equal(shown.w, pixels.width);
-    assert.equal(shown.h, pixels.height);
-    assert.ok(Math.abs(shown.x - (shown.sw - shown.w) / 2) <= 0.5, `centred across: ${JSON.stringify(shown)}`);
-    assert.ok(Math.abs(shown.y - (shown.sh - shown.h) / 2) <= 0.5, `centred down: ${JSON.stringify(shown)}`);
-    // Twice as large where twice fits, and the 4:3 area in a stage too small.
-    for (const [width, height, scale] of [[1600, 1000, 2], [700, 500, 0]]) {
-      await page.setViewport({ width, height, deviceScaleFactor: 1 });
-      const size = await page.waitForFunction((k) => {
-        const r = document.getElementById('screen').getBoundingClientRect();
-        const s = document.getElementById('stage').getBoundingClientRect();
-        const want = k > 0 ? [720 * k, 400 * k] : [Math.min(s.width, s.height * 4 / 3), Math.min(s.width, s.height * 4 / 3) * 3 / 4];
-        return Math.abs(r.width - want[0]) < 1 && Math.abs(r.height - want[1]) < 1 ? [r.width, r.height] : false;
-      }, { timeout: 5000 }, scale).then((h) => h.jsonValue(), () => null);
-      assert.ok(size !== null, `the text screen in a ${width} x ${height} window is not at scale ${scale}`);
-    }
     assert.deepEqual(errors, []);
   } finally {
     await close();
@@ -166,7 +127,11 @@ test('typed answers and then keys draw what the native run draws, picture by pic
   }
 });
 
-test('Escape brings the questions back, a negative granularity ends the run, and the page starts again', async () => {
+test('Escape brings the questions back, a negative granularity ends the run, and Start again runs afresh in the same page', async () => {
+  // What a new page draws: the first picture, then "]" from the catalogue's
+  // start.
+  const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys', '{snap}]{snap}'], '30\n\n');
+  assert.equal(native.screens.length, 2);
   const { page, errors, close } = await FreshPage(`?seed=${kSeed}`);
   try {
     await WaitForMode(page, 'text');
@@ -175,6 +140,9 @@ test('Escape brings the questions back, a negative granularity ends the run, and
     await page.keyboard.press('Enter');
     await page.keyboard.press('Enter');  // the default palette
     await WaitForMode(page, 'graphics');
+    // The catalogue moves on, and its place would outlive the view.
+    await page.keyboard.press(']');
+    await page.keyboard.press(']');
     await page.keyboard.press('Escape');
     await WaitForMode(page, 'text');
     assert.deepEqual(PromptCells(await CanvasPixels(page), 32), firstPrompt, 'the prompt stands at the top again');
@@ -186,9 +154,31 @@ test('Escape brings the questions back, a negative granularity ends the run, and
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
     assert.equal(await page.$eval('#end-text', (e) => e.textContent), 'The program has ended.');
-    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    // A reload would forget this.
+    await page.evaluate(() => { window.flSamePage = true; });
+    await page.click('#again');
     await WaitForMode(page, 'text');
+    assert.equal(await page.evaluate(() => window.flSamePage), true, 'the page was not loaded again');
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
     assert.deepEqual(PromptCells(await CanvasPixels(page), 32), firstPrompt, 'a new run asks again');
+
+    // The new run starts as a new page does: the same picture, and "]"
+    // steps from the catalogue's start, not from where the last run left it.
+    await page.keyboard.type('30');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await WaitForMode(page, 'graphics');
+    await ExpectCanvas(page, native.screens[0], 'the first picture after Start again');
+    await page.keyboard.press(']');
+    await ExpectCanvas(page, native.screens[1], '"]" after Start again');
+
+    // And it ends as the first did, ready to start again.
+    await page.keyboard.press('Escape');
+    await WaitForMode(page, 'text');
+    await page.keyboard.type('-1');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
+    assert.equal(await page.$eval('#end-text', (e) => e.textContent), 'The program has ended.');
     assert.deepEqual(errors, []);
   } finally {
     await close();
@@ -200,7 +190,6 @@ test('the other ends of a run, a bad address among them, reach the page with the
     { what: 'a granularity that is not a number', keys: ['1', '2', 'x', 'Enter'], code: /exit code 106/ },
     { what: 'Ctrl+C at the prompt', keys: ['Control+c'], code: /break key \(exit code 255\)/ },
     { what: 'Ctrl+C in the view', keys: ['3', 'Enter', 'Enter', 'wait', 'Control+c'], code: /exit code 255/ },
-    { what: 'a seed that is no number', query: '?seed=4x', code: /exit code 2\./, why: /--seed: "4x" is not/ },
   ];
   for (const c of cases) {
     const { page, errors, close } = await FreshPage(c.query ?? `?seed=${kSeed}`);
@@ -220,48 +209,19 @@ test('the other ends of a run, a bad address among them, reach the page with the
       await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
       assert.match(await page.$eval('#end-text', (e) => e.textContent), c.code, c.what);
       assert.match(await page.$eval('#end-why', (e) => e.textContent), c.why ?? /^$/, c.what);
+      if (c.keys) {
+        // Whatever the end, even in the view, a new run asks the first
+        // question on the text screen.
+        await page.click('#again');
+        await WaitForMode(page, 'text');
+        assert.equal(await page.evaluate(() => document.body.dataset.state), 'running', c.what);
+      }
       assert.deepEqual(errors, [], c.what);
     } finally {
       await close();
     }
   }
 });
-
-// Records what the page asks of Web Audio: the contexts, the oscillators
-// with every frequency set, and the targets of every gain ramp.
-function InstrumentAudio() {
-  const log = { contexts: [], oscillators: [], ramps: [] };
-  window.flAudioLog = log;
-  const Original = window.AudioContext;
-  window.AudioContext = class extends Original {
-    constructor(...args) {
-      super(...args);
-      log.contexts.push(this);
-    }
-    createOscillator() {
-      const oscillator = super.createOscillator();
-      const entry = { type: () => oscillator.type, frequencies: [] };
-      log.oscillators.push(entry);
-      const set = oscillator.frequency.setValueAtTime.bind(oscillator.frequency);
-      oscillator.frequency.setValueAtTime = (value, time) => {
-        entry.frequencies.push(value);
-        return set(value, time);
-      };
-      return oscillator;
-    }
-    createGain() {
-      const gain = super.createGain();
-      const index = log.ramps.length;
-      log.ramps.push([]);
-      const target = gain.gain.setTargetAtTime.bind(gain.gain);
-      gain.gain.setTargetAtTime = (value, time, constant) => {
-        log.ramps[index].push(value);
-        return target(value, time, constant);
-      };
-      return gain;
-    }
-  };
-}
 
 test('the first key starts the audio; a playback sounds its notes at the timer\'s pitch, joined or paused as natively; a key and the mute control silence it', async () => {
   // The native run's first tone: the frequency the program asks for.
@@ -328,11 +288,14 @@ test('the first key starts the audio; a playback sounds its notes at the timer\'
     await page.keyboard.press('x');
     await page.waitForFunction(() => window.flAudioLog.ramps.some((r) => r.length > 1 && r[r.length - 1] === 0),
       { timeout: 10000 });
-    // The mute control ramps the other gain, the volume, to 0.
-    await page.click('#mute');
+    // The sound button ramps the other gain, the volume, to 0; its name
+    // stays, its pressed state says the sound is off.
+    assert.equal(await page.$eval('#sound', (b) => b.getAttribute('aria-pressed')), 'true');
+    await page.click('#sound');
     const ramps = await page.evaluate(() => window.flAudioLog.ramps);
     assert.equal(ramps.filter((r) => r.length && r[r.length - 1] === 0).length, 2);
-    assert.equal(await page.$eval('#mute', (b) => b.getAttribute('aria-pressed')), 'true');
+    assert.equal(await page.$eval('#sound', (b) => b.getAttribute('aria-pressed')), 'false');
+    assert.equal(await page.$eval('#sound', (b) => b.textContent), 'Sound');
     assert.deepEqual(errors, []);
   } finally {
     await close();

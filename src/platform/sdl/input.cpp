@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "console/lifecycle.h"
+#include "pc/display.h"
 #include "pc/pc_keyboard.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/x11_window.h"
@@ -38,17 +39,23 @@ void Input::Pump() {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: OnButton(e.button); break;
       case SDL_MOUSEMOTION:
-        if ((e.motion.state & SDL_BUTTON_LMASK) != 0 && core_.Graphics())
-          Point(turning_.Move(e.motion.x, e.motion.y));
+        if (dragging_ && (e.motion.state & SDL_BUTTON_LMASK) != 0 && core_.Graphics()) {
+          // In the picture's own pixels, 320 across its width.
+          const double perPixel =
+              static_cast<double>(kScreenWidth) / presenter_.PictureWidthInWindow();
+          turning_.Move(e.motion.xrel * perPixel, e.motion.yrel * perPixel);
+        }
         break;
       case SDL_MOUSEWHEEL:
-        if (core_.Graphics())
-          Point(PointerTurning::Wheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y
-                                                                                  : e.wheel.y));
+        if (core_.Graphics()) {
+          const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+          Type(WheelTurnKeys(notches, live_));
+        }
         break;
       default: break;
     }
   }
+  TypeTurns();
 }
 
 void Input::Wait(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
@@ -71,7 +78,15 @@ bool ModifierOnly(SDL_Keycode sym) {
 void Input::ForgetPointer() {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
-  turning_.Release();
+  turning_ = PointerTurning{};
+  dragging_ = false;
+}
+
+// A drag's steps go in once the keys before them are read, so that each
+// batch, drawn at its end, shows at once.
+void Input::TypeTurns() {
+  if (!core_.Graphics() || core_.Keys().TypedWaiting() || !turning_.HasSteps()) return;
+  Type(turning_.TakeKeys(live_));
 }
 
 void Input::AwaitDismissal(const std::function<void()>& present) {
@@ -133,6 +148,7 @@ void Input::OnButton(const SDL_MouseButtonEvent& button) {
   if (button.button != SDL_BUTTON_LEFT) return;
   if (button.type == SDL_MOUSEBUTTONUP) {
     turning_.Release();
+    dragging_ = false;
     return;
   }
   // A click hides the key help and is taken by it.
@@ -140,11 +156,11 @@ void Input::OnButton(const SDL_MouseButtonEvent& button) {
     presenter_.SetHelp(false);
     return;
   }
-  if (core_.Graphics()) turning_.Press(button.x, button.y);
+  dragging_ = core_.Graphics();
 }
 
-void Input::Point(const std::string& keys) {
-  for (const char key : keys) core_.Keys().Point(static_cast<uint8_t>(key));
+void Input::Type(const std::string& keys) {
+  for (const char key : keys) core_.Keys().Type({static_cast<uint8_t>(key), 0});
 }
 
 void Input::OnText(const char* utf8) {

@@ -27,6 +27,9 @@ class Input {
   void Wait(int ms);
   // Forgets the key presses that wait: keys typed into a hidden window.
   void DropWaitingKeys();
+  // Whether the landscape shown turns live (--live): a drag's keys then need
+  // no "r" to be drawn.
+  void SetLive(bool live) { live_ = live; }
   // A drag or wheel motion from before now turns nothing: the picture it
   // was made over is gone.
   void ForgetPointer();
@@ -39,12 +42,15 @@ class Input {
   void OnKeyDown(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8);
   void OnButton(const SDL_MouseButtonEvent& button);
-  void Point(const std::string& keys);
+  void TypeTurns();
+  void Type(const std::string& keys);
 
   MachineCore& core_;
   Presenter& presenter_;
   bool dropText_ = false;
   PointerTurning turning_;
+  bool dragging_ = false;  // the left button went down on the picture
+  bool live_ = false;      // turning keys draw by themselves
 };
 
 }  // namespace fl

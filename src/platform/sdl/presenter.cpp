@@ -94,6 +94,7 @@ bool Presenter::Open(int scale, bool scaleGiven, std::string& error) {
   const std::string where = display == nullptr || *display == '\0'
                                 ? std::string("DISPLAY is not set")
                                 : "DISPLAY=" + std::string(display);
+  InstallX11ErrorHandler();
   {
     QuietStderr quiet;
     // With the events and the timer in the same call SDL keeps the video
@@ -241,6 +242,12 @@ void Presenter::SetHelp(bool shown) {
   if (shown == helpShown_) return;
   helpShown_ = shown;
   redraw_ = true;
+}
+
+int Presenter::PictureWidthInWindow() const {
+  int w = 0, h = 0;
+  if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
+  return std::max(PictureRect(w, h).w, 1);
 }
 
 void Presenter::ShowNotice(const std::string& text, uint32_t untilFrame) {

@@ -46,6 +46,9 @@ class Presenter {
   // The key help over the window.
   void SetHelp(bool shown);
   bool HelpShown() const { return helpShown_; }
+  // The width of the picture's 4:3 area in the window's own coordinates
+  // (those of its mouse events), at least 1.
+  int PictureWidthInWindow() const;
   // `text` over the window until display frame `untilFrame`.
   void ShowNotice(const std::string& text, uint32_t untilFrame);
   // Exposed, resized, shown: drawn again even if unchanged.

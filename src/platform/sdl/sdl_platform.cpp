@@ -57,7 +57,6 @@ class SdlPlatform final : public Platform {
   bool KeyAvailable() override { return core_.KeyAvailable(); }
   uint8_t ReadKey() override { return core_.ReadKey(); }
   bool PeekKey(Keystroke& next) override { return core_.PeekKey(next); }
-  bool LastKeyFromPointer() const override { return core_.Keys().LastReadFromPointer(); }
   PicturesDue BeginKeyPoll() override {
     input_.Pump();
     return core_.BeginKeyPoll();
@@ -74,6 +73,7 @@ class SdlPlatform final : public Platform {
   double NowMs() override { return core_.NowMs(); }
   void SetViewInfo(const ViewInfo& info) override {
     core_.ShowView(info);
+    input_.SetLive(info.live);
     presenter_.SetTitle(core_.Title(/*helpKey=*/true));
   }
   void Notify(const std::string& text) override {

@@ -46,6 +46,24 @@ int OnXError(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
+void InstallX11ErrorHandler() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (gInstalled) return;
+  // Loaded for good (SDL loads the same library later).  The handler is
+  // process-wide; SDL keeps the one it finds and puts it back when it ends,
+  // so the last errors of a window destroyed on the way out reach it too.
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY);
+  if (xlib == nullptr) return;
+  auto setHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+  gGetGeometry = reinterpret_cast<GetGeometry>(dlsym(xlib, "XGetGeometry"));
+  gChangeProperty = reinterpret_cast<ChangeProperty>(dlsym(xlib, "XChangeProperty"));
+  gFlush = reinterpret_cast<Flush>(dlsym(xlib, "XFlush"));
+  if (setHandler == nullptr) return;
+  gPrevious = setHandler(&OnXError);
+  gInstalled = true;
+#endif
+}
+
 void GuardX11Window(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
@@ -53,18 +71,7 @@ void GuardX11Window(SDL_Window* window) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   gWatched = info.info.x11.window;
   gDisplay = info.info.x11.display;
-  if (gInstalled) return;
-  // SDL has loaded Xlib already; its error handler is process-wide.
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (xlib == nullptr) return;
-  auto setHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
-  gGetGeometry = reinterpret_cast<GetGeometry>(dlsym(xlib, "XGetGeometry"));
-  gChangeProperty = reinterpret_cast<ChangeProperty>(dlsym(xlib, "XChangeProperty"));
-  gFlush = reinterpret_cast<Flush>(dlsym(xlib, "XFlush"));
-  dlclose(xlib);  // still loaded by SDL
-  if (setHandler == nullptr) return;
-  gPrevious = setHandler(&OnXError);
-  gInstalled = true;
+  InstallX11ErrorHandler();
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #else
   (void)window;

@@ -9,6 +9,9 @@
 
 namespace fl {
 
+// Before SDL starts: the handler that takes those errors as the window
+// closed, so that SDL keeps it as the one to put back when it ends.
+void InstallX11ErrorHandler();
 // Watches `window` when it is an X11 window; nothing otherwise.
 void GuardX11Window(SDL_Window* window);
 // Called with every SDL_SYSWMEVENT.

@@ -1,0 +1,50 @@
+// The state of one run of the viewer, from start-up to the end: everything
+// the program changes as it goes, in one object that the driver hands down.
+// Two runs in one process (the page's "Start again", a test) each have their
+// own.  Zero everywhere until StartUp sets the start values, as the PC's
+// memory was when the program started.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/output_files.h"
+#include "gfx/palette.h"
+#include "gfx/screen.h"
+#include "pc/random.h"
+#include "platform/platform.h"
+#include "render/view_state.h"
+#include "sound/playback.h"
+#include "terrain/heightmap.h"
+
+namespace fl {
+
+// What the command line sets for the run.
+struct RunSettings {
+  std::optional<uint32_t> seedOverride;  // none: seed from the clock
+  std::string snapDir;                   // empty: the current directory
+  bool liveTurning = false;              // turning keys redraw at once
+};
+
+struct RunState {
+  RunSettings settings;
+
+  TerrainState terrain;
+  ViewState view;
+  PlaybackState playback;
+  Palette palette{};  // what was last written to the colour registers
+  ClipWindow clipWindow{};
+  RandomGenerator random;
+
+  int16_t catalogueIndex = 0;  // 0..22, kept from one view to the next
+  int16_t framePauseMs = 0;    // pause after every pass, 0..32767
+  int8_t paletteOffset = 0;    // colour cycling: places per pass, either way
+  uint8_t lastKey = 0;         // the code taken by the current pass
+  std::string palettePath;     // the palette file of the current view
+
+  ViewInfo shownView;           // the landscape on the screen, as the title tells it
+  OutputNumbers outputNumbers;  // the files written so far, by kind
+};
+
+}  // namespace fl

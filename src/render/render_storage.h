@@ -1,0 +1,56 @@
+// Internal to the renderer: the working storage of one picture, held in the
+// view state so that no render allocates or shares it with another run.
+// Nothing here outlives the render that fills it.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/display.h"
+#include "render/view_terms.h"
+#include "terrain/heightmap.h"
+
+namespace fl {
+
+// Columns 1..200, and lanes past the last column that a run of cells reads.
+constexpr int kRowSpan = 224;
+
+// One row buffer as lanes: x, y and colour by column.
+struct PointRow {
+  alignas(32) int16_t x[kRowSpan];
+  alignas(32) int16_t y[kRowSpan];
+  alignas(32) int16_t colour[kRowSpan];
+};
+
+// Grid row r's points at rows[r], as the current-row buffer held them once
+// the row was projected; at rows[201] the previous-row buffer as the render
+// found it (every x unset), which the cells of row 200 read.
+struct ProjectedFrame {
+  PointRow rows[kGridSize + 2];
+};
+
+constexpr int kRowWords = (kScreenWidth + 63) / 64;      // 5
+constexpr int kColumnWords = (kScreenHeight + 63) / 64;  // 4
+constexpr int kGroupColumns = 8;
+constexpr int kGroups = kScreenWidth / kGroupColumns;
+
+// The pixels taken while the cells are painted from the last
+// (reverse_paint.h): bit x of a row, bit y of a column, and bit y of a
+// group of 8 columns when it is taken in all of them.
+struct Coverage {
+  uint64_t row[kScreenHeight][kRowWords];
+  uint64_t column[kScreenWidth][kColumnWords];
+  uint64_t group[kGroups][kColumnWords];
+};
+
+// The products the portable row pass (portable_rows.cpp) takes from tables
+// rather than multiply again for every point.
+struct PortableView : ViewTerms {
+  double halfHeight[256];  // gridHeight / 2.0 by height byte
+  double heightC1[256], heightS1[256], heightC3[256], heightS3[256];
+  double columnX[kGridSize + 1];  // gridX by column
+  double columnC2[kGridSize + 1], columnS2[kGridSize + 1];
+  double columnC3[kGridSize + 1], columnS3[kGridSize + 1];
+  double columnEyeX[kGridSize + 1];
+};
+
+}  // namespace fl
