@@ -77,6 +77,11 @@ std::string PaletteFailureMessage(std::string_view dosPath) {
 }
 
 std::string PaletteFailureBrief(std::string_view typedName, std::string_view dosPath) {
+#ifdef FL_BUILT_IN_PALETTES
+  // The page's message names no folder already.
+  (void)typedName;
+  return PaletteFailureMessage(dosPath);
+#endif
   const DosFileLookup lookup = LookUpDosFile(dosPath);
   const bool found = std::any_of(
       lookup.candidates.begin(), lookup.candidates.end(),
