@@ -5,6 +5,8 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -151,16 +153,30 @@ void StartUp(RunState& run) {
 void RunCycle(RunState& run) {
   run.view.eyePosition = Point3{0.0, 0.0, -100.0};
   run.view.viewAngles = ViewAngles{0, 0, 0};
+  // A view opened by its text answers the questions once, as if typed.
+  const std::optional<ViewLink> opening = std::exchange(run.settings.firstView, std::nullopt);
 
   ConsoleWrite(kGranularityPrompt);
-  const int32_t granularity = ConsoleReadInteger();
-  ConsoleSkipLine();
+  int32_t granularity = 0;
+  if (opening) {
+    granularity = opening->granularity;
+    ConsoleWrite(std::to_string(granularity) + "\n");
+  } else {
+    granularity = ConsoleReadInteger();
+    ConsoleSkipLine();
+  }
   // Beyond 16 bits: a huge roughness is the roughest, a huge negative quits.
   run.terrain.granularity = ClampToInt16(granularity);
   if (run.terrain.granularity < 0) ExitProgram(0);
 
   ConsoleWrite(kPalettePrompt);
-  const std::string typed = ConsoleReadText(kMaxPathLength);
+  std::string typed;
+  if (opening) {
+    typed = opening->palette;
+    ConsoleWrite(typed + "\n");
+  } else {
+    typed = ConsoleReadText(kMaxPathLength);
+  }
   const std::string name = typed.empty() ? std::string(kDefaultPaletteName) : typed;
   run.palettePath = "MAPS\\" + name + ".MAP";
   if (run.palettePath.size() > kMaxPathLength) run.palettePath.resize(kMaxPathLength);
@@ -175,17 +191,30 @@ void RunCycle(RunState& run) {
     return;
   }
   const RunSettings& settings = run.settings;
-  const uint32_t seed = settings.seedOverride ? *settings.seedOverride : gPlatform->ClockSeed();
+  const uint32_t seed = opening                 ? opening->seed
+                        : settings.seedOverride ? *settings.seedOverride
+                                                : gPlatform->ClockSeed();
   SeedRandom(run.random, seed);
   GenerateLandscape(run.terrain, run.random);
   std::string shownName = FoundPaletteName(run.palettePath);
   if (shownName.empty()) shownName = name;
-  run.shownView =
-      ViewInfo{run.terrain.granularity, std::move(shownName), seed, settings.liveTurning};
+  // A name with a folder in it is kept as typed: the name found drops it.
+  const bool inFolder = name.find_first_of("\\/") != std::string::npos;
+  run.shownView = ViewInfo{};
+  run.shownView.granularity = run.terrain.granularity;
+  run.shownView.palette = shownName;
+  run.shownView.seed = seed;
+  run.shownView.live = settings.liveTurning;
+  run.shownView.paletteAnswer = inFolder ? name : std::move(shownName);
+  if (opening) {
+    run.view.viewAngles = ViewAngles{opening->angles[0], opening->angles[1], opening->angles[2]};
+    run.shownView.angles = opening->angles;
+    run.shownView.cycle = opening->cycle;
+  }
   gPlatform->SetViewInfo(run.shownView);
   ClearScreen(gFramebuffer);
   RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
-  run.paletteOffset = 0;
+  run.paletteOffset = opening ? opening->cycle : 0;
   while (ViewLoopPass(run)) {
   }
   RestoreTextMode();
@@ -247,7 +276,7 @@ int Main(int argc, char** argv) {
     // A state of its own for every run, on the heap: it holds whole
     // pictures' working storage.
     const auto run = std::make_unique<RunState>();
-    run->settings = RunSettings{options.seed, options.snapDir, options.live};
+    run->settings = RunSettings{options.seed, options.snapDir, options.live, options.view};
     gPlatform = platform.get();
     InstallSignalHandlers();
     ConsoleInit();

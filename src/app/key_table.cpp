@@ -1,5 +1,6 @@
 #include "app/key_table.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -26,8 +27,20 @@ void ShowCataloguePalette(RunState& run) {
   CataloguePathBuffer path;
   std::string name = FoundPaletteName(CataloguePath(run.catalogueIndex, path));
   if (name.empty()) return;
+  run.shownView.paletteAnswer = name;
   run.shownView.palette = std::move(name);
   gPlatform->SetViewInfo(run.shownView);
+}
+
+// The view's text follows the angles and the cycling speed as they change.
+void FollowView(RunState& run) {
+  const ViewAngles a = run.view.viewAngles;
+  const std::array<int16_t, 3> angles{a.aboutX, a.aboutY, a.aboutZ};
+  ViewInfo& shown = run.shownView;
+  if (shown.angles == angles && shown.cycle == run.paletteOffset) return;
+  shown.angles = angles;
+  shown.cycle = run.paletteOffset;
+  gPlatform->SetViewInfo(shown);
 }
 
 }  // namespace
@@ -82,8 +95,9 @@ void ActOnKey(RunState& run, uint8_t key) {
       // Stays at the top of its 16 bits rather than wrap to a negative pause.
       if (run.framePauseMs < INT16_MAX) ++run.framePauseMs;
       break;
-    default: break;
+    default: return;
   }
+  FollowView(run);
 }
 
 bool IsTurningKey(uint8_t key) {

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <ostream>
 
+#include "app/palette_report.h"
+#include "files/dos_paths.h"
+
 namespace fl {
 
 namespace {
@@ -58,6 +61,15 @@ std::string SnapDirProblem(const std::string& dir) {
   return {};
 }
 
+std::string ViewTextProblem(std::string_view text, ViewLink& link) {
+  std::string error;
+  if (!ParseViewLink(text, link, error)) return error;
+  // A palette that is not there is refused now, not once the window is open.
+  const std::string path = "MAPS\\" + link.palette + ".MAP";
+  if (LookUpDosFile(path).opened < 0) return PaletteFailureMessage(path);
+  return {};
+}
+
 OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
                             std::ostream& err) {
   CLI::App app{
@@ -88,13 +100,19 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
            "\nRun with --help for more information.\n";
   });
 
-  std::string seedText, keysText, scaleText;
+  std::string seedText, keysText, scaleText, viewText;
   bool version = false;
   app.add_flag("--headless", options.platform.headless,
                "No window and no sound device: the screen lives in memory, the clock is virtual");
-  app.add_option("--seed", seedText, "Seed every landscape with N instead of the clock")
-      ->type_name("N")
-      ->check(DecimalRange(0, 4294967295u));
+  CLI::Option* seed =
+      app.add_option("--seed", seedText, "Seed every landscape with N instead of the clock")
+          ->type_name("N")
+          ->check(DecimalRange(0, 4294967295u));
+  app.add_option("--view", viewText,
+                 "Open the view named by TEXT, as the window's title and the page's address "
+                 "give it: seed=N&g=N&palette=NAME&view=A,B,C&cycle=N")
+      ->type_name("TEXT")
+      ->excludes(seed);
   app.add_option("--keys", keysText,
                  "Key presses for the view loop, e.g. \"uu3{wait 500}{snap}{esc}\"; the run ends "
                  "when they are used up")
@@ -134,6 +152,14 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
   if (!seedText.empty()) options.seed = static_cast<uint32_t>(*ParseDecimal(seedText, 4294967295u));
   if (!scaleText.empty())
     options.platform.scale = static_cast<int>(*ParseDecimal(scaleText, kMaxWindowScale));
+  if (app.count("--view") != 0) {
+    ViewLink link;
+    if (const std::string problem = ViewTextProblem(viewText, link); !problem.empty()) {
+      err << "fractal-landscape: --view: " << problem << "\n";
+      return {false, kOptionErrorExit};
+    }
+    options.view = std::move(link);
+  }
   if (snapDir->count() != 0) {
     if (const std::string problem = SnapDirProblem(options.snapDir); !problem.empty()) {
       err << "fractal-landscape: --snap-dir " << options.snapDir << ": " << problem << "\n";

@@ -14,6 +14,7 @@
 #include "gfx/screen.h"
 #include "pc/random.h"
 #include "platform/platform.h"
+#include "platform/view_link.h"
 #include "render/view_state.h"
 #include "sound/playback.h"
 #include "terrain/heightmap.h"
@@ -25,6 +26,7 @@ struct RunSettings {
   std::optional<uint32_t> seedOverride;  // none: seed from the clock
   std::string snapDir;                   // empty: the current directory
   bool liveTurning = false;              // turning keys redraw at once
+  std::optional<ViewLink> firstView;     // answers, seed, angles and cycling of the first view
 };
 
 struct RunState {

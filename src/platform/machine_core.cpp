@@ -97,4 +97,8 @@ std::string MachineCore::ViewLineText() const {
   return haveView_ ? ViewLine(view_) : std::string();
 }
 
+std::string MachineCore::ViewLinkShown() const {
+  return haveView_ ? ViewLinkText(view_) : std::string();
+}
+
 }  // namespace fl

@@ -74,7 +74,8 @@ class MachineCore {
   // The landscape on the screen, named while the graphics screen shows it.
   void ShowView(const ViewInfo& view);
   std::string Title(bool helpKey) const;
-  std::string ViewLineText() const;  // empty while none is shown
+  std::string ViewLineText() const;   // empty while none is shown
+  std::string ViewLinkShown() const;  // the view's text; empty while none is shown
 
  private:
   // A frame start, or the end of a delay: the clock has moved.

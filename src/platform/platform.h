@@ -4,6 +4,7 @@
 // src/platform sees how a back end does its work.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,11 @@ struct ViewInfo {
   std::string palette;  // the name as typed, or the default
   uint32_t seed = 0;
   bool live = false;  // turning keys redraw at once
+  // What its view text (view_link.h) needs besides: the dialogue's answer
+  // that loads the palette again, the angles and the cycling speed.
+  std::string paletteAnswer;
+  std::array<int16_t, 3> angles{};
+  int8_t cycle = 0;
 };
 
 class Platform {

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/view_link.h"
+
 namespace fl {
 
 namespace {
@@ -34,9 +36,21 @@ std::string ViewLine(const ViewInfo& view) {
   return line;
 }
 
+std::string ViewLinkText(const ViewInfo& view) {
+  ViewLink link;
+  link.seed = view.seed;
+  link.granularity = static_cast<int16_t>(view.granularity);
+  link.palette = view.paletteAnswer.empty() ? view.palette : view.paletteAnswer;
+  link.angles = view.angles;
+  link.cycle = view.cycle;
+  return FormatViewLink(link);
+}
+
 std::string ViewTitle(const ViewInfo* view, bool helpKey) {
   std::string title = kProgramName;
   if (view != nullptr) title += kDash + ViewLine(*view);
+  // A window's title is where its view's text can be read and copied from.
+  if (view != nullptr && helpKey) title += kDash + ViewLinkText(*view);
   if (helpKey) title += std::string(kDash) + "F1: keys";
   return title;
 }

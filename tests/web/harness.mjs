@@ -14,6 +14,7 @@ const kTypes = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.svg': 'image/svg+xml',
+  '.png': 'image/png',
 };
 
 // Serves `root` on a free port of 127.0.0.1; resolves to { url, close }.

@@ -49,7 +49,10 @@ mergeInto(LibraryManager.library, {
   fl_page_mode: function (graphics) {
     Module.flPage.mode(graphics ? 'graphics' : 'text');
   },
-  fl_page_view: function (title, line) {
-    Module.flPage.view(UTF8ToString(title), UTF8ToString(line));
+  fl_page_view: function (title, line, link) {
+    Module.flPage.view(UTF8ToString(title), UTF8ToString(line), UTF8ToString(link));
+  },
+  fl_page_notice: function (text) {
+    Module.flPage.notice(UTF8ToString(text));
   },
 });

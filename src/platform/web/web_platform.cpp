@@ -138,7 +138,8 @@ class WebPlatform final : public Platform {
 
   // The page has no key help: its keys are on the line below the screen.
   void ShowViewText() {
-    fl_page_view(core_.Title(/*helpKey=*/false).c_str(), core_.ViewLineText().c_str());
+    fl_page_view(core_.Title(/*helpKey=*/false).c_str(), core_.ViewLineText().c_str(),
+                 core_.ViewLinkShown().c_str());
   }
 
   int64_t NowTicks() const {

@@ -127,6 +127,25 @@ muteButton.addEventListener('click', () => {
   // The keys belong to the program again.
   muteButton.blur();
 });
+// --- The mute choice, remembered across visits (where the browser keeps
+// storage for the page).
+const kMuteKey = 'fractal-landscape.muted';
+function RememberedMute() {
+  try {
+    return localStorage.getItem(kMuteKey) === '1';
+  } catch {
+    return false;
+  }
+}
+muteButton.addEventListener('click', () => {
+  try {
+    localStorage.setItem(kMuteKey, speaker.muted ? '1' : '0');
+  } catch {
+    // Not kept: the choice holds for this visit only.
+  }
+});
+speaker.setMuted(RememberedMute());
+// --- end of the mute choice
 ShowMute();
 // Set while an ended run waits for the next: "Start again" begins it in the
 // same page.  After an abort nothing waits, and the page loads anew.
@@ -143,17 +162,95 @@ document.getElementById('again').addEventListener('click', (event) => {
   document.body.dataset.state = 'running';
   // The keys belong to the program again.
   event.currentTarget.blur();
+  // The new run asks the questions: the address names no view until it shows one.
+  ForgetView();
   start();
 });
 // A click is a gesture too: the sound may start with it.
 document.addEventListener('pointerdown', () => speaker.unlock());
+
+// --- Keeping and sharing the view: the address follows it, "Copy link"
+// copies it, and an address that names one opens it (the program reads it,
+// as --view; platform/view_link.h).
+const kViewNames = ['seed', 'g', 'palette', 'view', 'cycle'];
+
+function QueryItems(search) {
+  return search.replace(/^\?/, '').split('&').filter((item) => item !== '');
+}
+
+function IsViewItem(item) {
+  return kViewNames.includes(item.split('=')[0]);
+}
+
+function OpensView(search) {
+  return QueryItems(search).some((item) => IsViewItem(item) && item.split('=')[0] !== 'seed');
+}
+
+// The address as loaded, less a view it opens (a seed alone is an option of
+// every run and stays).
+const kPageItems = QueryItems(location.search)
+  .filter((item) => !OpensView(location.search) || !IsViewItem(item));
+
+// With a view's names besides the seed, they go to the program as they
+// stand, as --view, in place of --seed.
+function WithViewFromQuery(args, search) {
+  if (!OpensView(search)) return args;
+  const items = QueryItems(search).filter(IsViewItem);
+  const rest = [];
+  for (let i = 0; i < args.length; ++i) {
+    if (args[i] === '--seed') ++i; else rest.push(args[i]);
+  }
+  return ['--view', items.join('&'), ...rest];
+}
+
+function ReplaceQuery(items) {
+  const query = items.length ? `?${items.join('&')}` : '';
+  if (query === location.search) return;
+  history.replaceState(history.state, '', `${location.pathname}${query}${location.hash}`);
+}
+
+// The address names the view shown, replacing the history entry rather than
+// adding one; the page's other options stay.
+function FollowView(link) {
+  ReplaceQuery([link, ...kPageItems.filter((item) => !IsViewItem(item))]);
+}
+
+// Back to the address as loaded, less the view it opened.
+function ForgetView() {
+  ReplaceQuery(kPageItems);
+}
+
+// A line beside the screen (a view in the address that could not be opened);
+// that view leaves the address.
+function ShowNotice(text) {
+  const notice = document.getElementById('notice');
+  notice.textContent = text;
+  notice.hidden = false;
+  ForgetView();
+}
+
+const copyButton = document.getElementById('copy-link');
+copyButton.addEventListener('click', async () => {
+  const link = location.href;
+  let copied = false;
+  try {
+    await navigator.clipboard.writeText(link);
+    copied = true;
+  } catch {
+    // No clipboard here (an insecure origin, a refusal): shown to copy by hand.
+  }
+  const status = document.getElementById('copy-status');
+  status.textContent = copied ? 'Link copied.' : `Copy this link: ${link}`;
+  copyButton.blur();
+});
+// --- end of keeping and sharing
 
 // ?bench loads the program without running it, for tests/web/bench.mjs to
 // time its calls.
 const benchOnly = new URLSearchParams(location.search).has('bench');
 
 var Module = {
-  arguments: ArgumentsFromQuery(location.search),
+  arguments: WithViewFromQuery(ArgumentsFromQuery(location.search), location.search),
   noInitialRun: benchOnly,
   onRuntimeInitialized: () => { document.body.dataset.runtime = 'ready'; },
   print: (text) => console.log(text),
@@ -176,11 +273,13 @@ var Module = {
     present: Present,
     speaker: speaker,
     mode: (mode) => { document.body.dataset.mode = mode; },
-    // The program words both.
-    view: (title, line) => {
+    // The program words all three.
+    view: (title, line, link) => {
       document.title = title;
       document.getElementById('view').textContent = line;
+      if (link !== '') FollowView(link);
     },
+    notice: ShowNotice,
   },
 };
 document.body.dataset.state = 'running';
