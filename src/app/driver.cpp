@@ -1,6 +1,7 @@
 #include "app/driver.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -122,6 +123,17 @@ void TurnLive(RunState& run) {
   RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
 }
 
+// The view's text follows the angles and the cycling speed as they change.
+void FollowView(RunState& run) {
+  const ViewAngles a = run.view.viewAngles;
+  const std::array<int16_t, 3> angles{a.aboutX, a.aboutY, a.aboutZ};
+  ViewInfo& shown = run.shownView;
+  if (shown.angles == angles && shown.cycle == run.paletteOffset) return;
+  shown.angles = angles;
+  shown.cycle = run.paletteOffset;
+  gPlatform->SetViewInfo(shown);
+}
+
 int16_t ClampToInt16(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
 }
@@ -224,6 +236,7 @@ bool ViewLoopPass(RunState& run) {
   run.lastKey = PollKey(run);
   ActOnKey(run, run.lastKey);
   if (run.settings.liveTurning && IsTurningKey(run.lastKey)) TurnLive(run);
+  FollowView(run);
   RotatePalette(run.palette, run.paletteOffset);
   WaitRetrace();
   if (run.framePauseMs > 0) gPlatform->Delay(static_cast<uint16_t>(run.framePauseMs));

@@ -1,6 +1,5 @@
 #include "app/key_table.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -30,17 +29,6 @@ void ShowCataloguePalette(RunState& run) {
   run.shownView.paletteAnswer = name;
   run.shownView.palette = std::move(name);
   gPlatform->SetViewInfo(run.shownView);
-}
-
-// The view's text follows the angles and the cycling speed as they change.
-void FollowView(RunState& run) {
-  const ViewAngles a = run.view.viewAngles;
-  const std::array<int16_t, 3> angles{a.aboutX, a.aboutY, a.aboutZ};
-  ViewInfo& shown = run.shownView;
-  if (shown.angles == angles && shown.cycle == run.paletteOffset) return;
-  shown.angles = angles;
-  shown.cycle = run.paletteOffset;
-  gPlatform->SetViewInfo(shown);
 }
 
 }  // namespace
@@ -95,9 +83,8 @@ void ActOnKey(RunState& run, uint8_t key) {
       // Stays at the top of its 16 bits rather than wrap to a negative pause.
       if (run.framePauseMs < INT16_MAX) ++run.framePauseMs;
       break;
-    default: return;
+    default: break;
   }
-  FollowView(run);
 }
 
 bool IsTurningKey(uint8_t key) {
