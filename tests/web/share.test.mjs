@@ -107,7 +107,7 @@ test('a bad view in the address is told on the page, which asks the questions in
   const cases = [
     { query: '?seed=1&g=abc&mute=1', why: /g \(the granularity\) "abc" is not a whole number in 0\.\.32767/, left: '?mute=1' },
     { query: '?seed=1&g=3&view=1,2', why: /view "1,2" is not three angles/, left: '' },
-    { query: '?seed=1&g=3&palette=NOPE', why: /cannot read the palette MAPS\\NOPE\.MAP: not found/, left: '' },
+    { query: '?seed=1&g=3&palette=NOPE', why: /there is no palette "NOPE" in the page/, left: '' },
   ];
   for (const c of cases) {
     const context = await FreshContext();
@@ -136,15 +136,21 @@ test('the mute choice is remembered across visits', async () => {
   try {
     const { page, errors, open } = await OpenPage(context, site.url);
     await open();
-    const State = () => page.$eval('#mute', (b) => [b.getAttribute('aria-pressed'), b.textContent]);
-    assert.deepEqual(await State(), ['false', 'Sound on']);
-    await page.click('#mute');
-    assert.deepEqual(await State(), ['true', 'Sound off']);
+    // Pressed while the sound is on.
+    const State = () => page.$eval('#sound', (b) => b.getAttribute('aria-pressed'));
+    assert.equal(await State(), 'true');
+    await page.click('#sound');
+    assert.equal(await State(), 'false');
     await page.reload({ waitUntil: 'load' });
-    assert.deepEqual(await State(), ['true', 'Sound off'], 'muted on the next visit');
-    await page.click('#mute');
+    assert.equal(await State(), 'false', 'off on the next visit');
+    await page.click('#sound');
     await page.reload({ waitUntil: 'load' });
-    assert.deepEqual(await State(), ['false', 'Sound on'], 'and sounding again after that');
+    assert.equal(await State(), 'true', 'and on again after that');
+    // The address's ?mute=1 still starts it off, and does not change the choice.
+    await page.goto(`${site.url}?mute=1`, { waitUntil: 'load' });
+    assert.equal(await State(), 'false');
+    await page.goto(site.url, { waitUntil: 'load' });
+    assert.equal(await State(), 'true');
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
