@@ -708,3 +708,14 @@ if (seedProblem !== null) {
   program.addEventListener('error', () => Module.onAbort('fractal-landscape.js could not be loaded'));
   document.body.append(program);
 }
+
+// ---- Offline: the service worker keeps the site --------------------------
+
+// Registered once the page has loaded, so that it does not compete with the
+// program's download; a page without one (file://, an old browser, a
+// private window that refuses it) works as before, with the network.
+if ('serviceWorker' in navigator) {
+  window.addEventListener('load', () => {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  });
+}
