@@ -2,8 +2,9 @@
 """Serves a site folder on 127.0.0.1 as tools/web.sh does: each file with its
 type, and its .br or .gz copy (beside it, from the build) when the browser
 accepts that encoding, with Content-Encoding and Vary: Accept-Encoding.
-Every response asks the browser to check again (the service worker keeps
-the site for offline use).
+Every response asks the browser to check again, which an unchanged file
+answers with 304 by its ETag (the service worker keeps the site for offline
+use).
   tools/serve.py FOLDER [PORT]    (PORT 0: any free port; the address is printed)
 """
 import http.server
@@ -38,6 +39,8 @@ def Accepted(header):
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'  # one connection for the page's files
+
     def send_head(self):
         path = self.translate_path(self.path)
         if os.path.isdir(path):
@@ -55,14 +58,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 break
         stream = open(body, 'rb')
         try:
-            self.send_response(200)
-            self.send_header('Content-Type', kind)
-            self.send_header('Content-Length', str(os.fstat(stream.fileno()).st_size))
+            status = os.fstat(stream.fileno())
+            tag = f'"{status.st_size:x}-{status.st_mtime_ns:x}"'
+            fresh = tag in [t.strip() for t in self.headers.get('If-None-Match', '').split(',')]
+            self.send_response(304 if fresh else 200)
+            self.send_header('ETag', tag)
+            if not fresh:
+                self.send_header('Content-Type', kind)
+                self.send_header('Content-Length', str(status.st_size))
             if coding:
                 self.send_header('Content-Encoding', coding)
             self.send_header('Vary', 'Accept-Encoding')
             self.send_header('Cache-Control', 'no-cache')
             self.end_headers()
+            if fresh:
+                stream.close()
+                return None
             return stream
         except BaseException:
             stream.close()

@@ -501,25 +501,30 @@ $('again').addEventListener('click', () => again());
 // A tap is a gesture too: the sound may start with it.
 document.addEventListener('pointerdown', () => speaker.unlock());
 
-// Fetches the program's WebAssembly, showing how much has come.
+// Fetches the program's WebAssembly, showing how much has come: the share
+// of its length, or, when it comes compressed (its length then is not the
+// program's), the kilobytes.  The browser compiles it as it comes.
 async function FetchWasm(url) {
   const response = await fetch(url);
   if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
-  const total = Number(response.headers.get('Content-Length')) || 0;
-  if (!response.body || total === 0) return response.arrayBuffer();
-  const bytes = new Uint8Array(total);
-  const reader = response.body.getReader();
+  if (!response.body) return response;
+  const encoded = (response.headers.get('Content-Encoding') ?? 'identity') !== 'identity';
+  const total = encoded ? 0 : Number(response.headers.get('Content-Length')) || 0;
+  if (total === 0) $('loading-bar').removeAttribute('value');
   let got = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    if (got + value.length > total) return null;  // not the length it said: fetch it whole
-    bytes.set(value, got);
-    got += value.length;
-    $('loading-bar').value = got / total;
-    $('loading-text').textContent = `Loading the program: ${Math.round(100 * got / total)}%`;
-  }
-  return bytes.buffer;
+  const counted = response.body.pipeThrough(new TransformStream({
+    transform(piece, controller) {
+      got += piece.length;
+      if (total > 0 && got <= total) {
+        $('loading-bar').value = got / total;
+        $('loading-text').textContent = `Loading the program: ${Math.round(100 * got / total)}%`;
+      } else {
+        $('loading-text').textContent = `Loading the program: ${Math.round(got / 1024)} kB`;
+      }
+      controller.enqueue(piece);
+    },
+  }));
+  return new Response(counted, { headers: { 'Content-Type': 'application/wasm' } });
 }
 
 function ProgramStarted() {
@@ -622,9 +627,8 @@ var Module = {
   noInitialRun: benchOnly,
   instantiateWasm: (imports, receive) => {
     (async () => {
-      let bytes = await FetchWasm('fractal-landscape.wasm');
-      if (bytes === null) bytes = await (await fetch('fractal-landscape.wasm')).arrayBuffer();
-      const { instance, module } = await WebAssembly.instantiate(bytes, imports);
+      const response = await FetchWasm('fractal-landscape.wasm');
+      const { instance, module } = await WebAssembly.instantiateStreaming(response, imports);
       receive(instance, module);
     })().catch((error) => Module.onAbort(String(error)));
     return {};
@@ -711,11 +715,20 @@ if (seedProblem !== null) {
 
 // ---- Offline: the service worker keeps the site --------------------------
 
-// Registered once the page has loaded, so that it does not compete with the
-// program's download; a page without one (file://, an old browser, a
-// private window that refuses it) works as before, with the network.
+// Registered once the program runs, so that keeping the files (which the
+// browser has then, and only checks) does not compete with their download;
+// a page without a service worker (file://, an old browser, a private
+// window that refuses it) works as before, with the network.
 if ('serviceWorker' in navigator) {
-  window.addEventListener('load', () => {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
-  });
+  const keepSite = () => navigator.serviceWorker.register('sw.js').catch(() => {});
+  const started = () => document.body.dataset.runtime === 'ready';
+  if (started()) {
+    keepSite();
+  } else {
+    new MutationObserver((changes, observer) => {
+      if (!started()) return;
+      observer.disconnect();
+      keepSite();
+    }).observe(document.body, { attributes: true, attributeFilter: ['data-runtime'] });
+  }
 }
