@@ -175,9 +175,10 @@ test('the manifest names the page, its colours and the program\'s own icon, as t
 
 test('after a first visit the page opens with no network and draws the view its address names, as the native program draws it', async () => {
   let site = await Serve(kSite);
+  const { url } = site;
   const context = await browser.createBrowserContext();
   try {
-    const { page, open } = await OpenPage(context, `${site.url}?${kView}`);
+    const { page, open } = await OpenPage(context, `${url}?${kView}`);
     await open();
     await WaitForMode(page, 'graphics');
     await ExpectCanvas(page, native.screens[0], 'the first visit');
@@ -200,7 +201,7 @@ test('after a first visit the page opens with no network and draws the view its 
     assert.equal(await page.evaluate(() => navigator.onLine), false);
 
     // Another address of the same page: the questions, with no network.
-    await page.goto(`${site.url}?seed=7`, { waitUntil: 'load' });
+    await page.goto(`${url}?seed=7`, { waitUntil: 'load' });
     await WaitForMode(page, 'text');
     await page.keyboard.type('30');
     await page.keyboard.press('Enter');
