@@ -25,6 +25,8 @@ struct RunSettings {
   std::optional<uint32_t> seedOverride;  // none: seed from the clock
   std::string snapDir;                   // empty: the current directory
   bool liveTurning = false;              // turning keys redraw at once
+  std::string tunePath;                  // empty: no sound file
+  bool tuneAfterScript = false;          // the playback after {tune}, else the first landscape's
 };
 
 struct RunState {
@@ -45,6 +47,9 @@ struct RunState {
 
   ViewInfo shownView;           // the landscape on the screen, as the title tells it
   OutputNumbers outputNumbers;  // the files written so far, by kind
+  bool tuneArmed = false;       // {tune} fell due: the next playback goes to the sound file
+  bool tuneWritten = false;     // the first landscape's tune is in the file
+  bool tuneFailed = false;      // the sound file could not be written: the run ends in 1
 };
 
 }  // namespace fl

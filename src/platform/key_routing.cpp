@@ -28,8 +28,10 @@ PicturesDue KeyRouter::BeginKeyPoll(uint64_t nowMs) {
   PicturesDue due = player_.BeginKeyPoll(nowMs, scriptKeys_);
   due.screenshots = screenshots_;
   due.windowMeshes = meshes_;
+  due.windowLargePictures = largePictures_;
   screenshots_ = 0;
   meshes_ = 0;
+  largePictures_ = 0;
   return due;
 }
 
@@ -39,6 +41,10 @@ void KeyRouter::AskForScreenshot() {
 
 void KeyRouter::AskForMeshes() {
   if (meshes_ < UINT16_MAX) ++meshes_;
+}
+
+void KeyRouter::AskForLargePicture() {
+  if (largePictures_ < UINT16_MAX) ++largePictures_;
 }
 
 void KeyRouter::DropTyped() {

@@ -45,6 +45,7 @@ class KeyRouter {
   // {mesh} are.
   void AskForScreenshot();
   void AskForMeshes();
+  void AskForLargePicture();
   // For a console on the back end's own screen: the next typed code, or -1.
   int TakeTyped() { return typed_.Available() ? typed_.Read() : -1; }
   // Keys typed ahead in a view went to the console on the PC, which only
@@ -60,6 +61,7 @@ class KeyRouter {
   KeyBuffer* extendedFrom_ = nullptr;  // the buffer whose 0 was read last
   uint16_t screenshots_ = 0;
   uint16_t meshes_ = 0;
+  uint16_t largePictures_ = 0;
 };
 
 }  // namespace fl

@@ -6,7 +6,7 @@ namespace fl {
 
 // The pictures and model files due at a view-loop key poll, besides the key:
 // those a key script asked for at this point of the run ({snap}, {hmap},
-// {mesh}) and those the user asked for (F12, F11 in a window).  The driver
+// {mesh}, {big WxH}, {tune}) and those the user asked for (F12, F11 in a window).  The driver
 // writes them.
 struct PicturesDue {
   uint16_t screenSnaps = 0;
@@ -14,10 +14,20 @@ struct PicturesDue {
   uint16_t screenshots = 0;
   uint16_t meshes = 0;        // {mesh}: model files into the script's folder
   uint16_t windowMeshes = 0;  // F11 in a window: model files into the current folder
+  // {big WxH}: large pictures into the script's folder, in script order.
+  struct LargePicture {
+    uint16_t width, height;
+  };
+  static constexpr int kMaxLargePictures = 8;
+  LargePicture largePictures[kMaxLargePictures] = {};
+  uint16_t largePictureCount = 0;
+  uint16_t windowLargePictures = 0;  // the window's key: into the current folder
+  uint16_t tuneRecordings = 0;       // {tune}: the next playback as a sound file
 
   bool Any() const {
     return screenSnaps != 0 || heightmapSnaps != 0 || screenshots != 0 || meshes != 0 ||
-           windowMeshes != 0;
+           windowMeshes != 0 || largePictureCount != 0 || windowLargePictures != 0 ||
+           tuneRecordings != 0;
   }
 };
 

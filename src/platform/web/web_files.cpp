@@ -7,6 +7,7 @@
 #include "files/gif_recorder.h"
 #include "files/glb_writer.h"
 #include "files/png_writer.h"
+#include "files/tune_file.h"
 
 namespace fl {
 namespace {
@@ -20,6 +21,11 @@ bool NoFiles(const std::string& path, std::string& error) {
 
 bool WriteIndexedPng(const std::string& path, int, int, const uint8_t*, const DacRegister*, bool,
                      std::string& error) {
+  return NoFiles(path, error);
+}
+
+bool WriteTuneFile(const std::string& path, std::span<const SpeakerEvent>, uint64_t,
+                   std::string& error) {
   return NoFiles(path, error);
 }
 
