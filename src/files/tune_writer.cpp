@@ -1,5 +1,3 @@
-#include "files/tune_file.h"
-
 #include <sndfile.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "files/atomic_file.h"
+#include "files/tune_file.h"
 #include "pc/speaker_sound.h"
 #include "pc/speaker_timer.h"
 
@@ -21,8 +20,8 @@ constexpr uint64_t kTailSamples = kTuneSampleRate / 10;
 constexpr int kChunk = 8192;
 
 // Renders the speaker from sample `done` up to `until` into the file.
-bool RenderInto(SNDFILE* sound, SquareSpeaker& speaker, std::vector<float>& buffer,
-                uint64_t& done, uint64_t until) {
+bool RenderInto(SNDFILE* sound, SquareSpeaker& speaker, std::vector<float>& buffer, uint64_t& done,
+                uint64_t until) {
   while (done < until) {
     const int count = static_cast<int>(std::min<uint64_t>(kChunk, until - done));
     speaker.Render(buffer.data(), count);

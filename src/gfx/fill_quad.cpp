@@ -118,8 +118,9 @@ void FillQuad(const ClipWindow& clip, int16_t x1, int16_t y1, int16_t x2, int16_
               int16_t y3, int16_t x4, int16_t y4, uint8_t colour) {
   // Not cleared: every painted row gets both columns written by the edges.
   int16_t spanTable[kScreenHeight][2];
-  FillQuadRows(clip, spanTable, x1, y1, x2, y2, x3, y3, x4, y4,
-               [colour](int16_t left, int16_t right, int32_t y) { PaintRow(left, right, y, colour); });
+  FillQuadRows(
+      clip, spanTable, x1, y1, x2, y2, x3, y3, x4, y4,
+      [colour](int16_t left, int16_t right, int32_t y) { PaintRow(left, right, y, colour); });
 }
 
 void FillQuad(const Canvas& canvas, const ClipWindow& clip, int16_t x1, int16_t y1, int16_t x2,

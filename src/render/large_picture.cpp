@@ -14,12 +14,12 @@ LargeFrame FrameOfLargePicture(int32_t width, int32_t height) {
   int32_t areaW = width, areaH = height;
   // Screen pixels are 1.2 times as tall as wide: the area keeps 320:200.
   if (int64_t{width} * kScreenHeight > int64_t{height} * kScreenWidth) {
-    areaW = static_cast<int32_t>((int64_t{height} * kScreenWidth + kScreenHeight / 2) /
-                                 kScreenHeight);
+    areaW =
+        static_cast<int32_t>((int64_t{height} * kScreenWidth + kScreenHeight / 2) / kScreenHeight);
     f.zoom = static_cast<double>(height) / kScreenHeight;
   } else {
-    areaH = static_cast<int32_t>((int64_t{width} * kScreenHeight + kScreenWidth / 2) /
-                                 kScreenWidth);
+    areaH =
+        static_cast<int32_t>((int64_t{width} * kScreenHeight + kScreenWidth / 2) / kScreenWidth);
     f.zoom = static_cast<double>(width) / kScreenWidth;
   }
   areaW = std::max(areaW, 1);

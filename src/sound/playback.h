@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "files/tune_file.h"
-
 #include "terrain/heightmap.h"
 
 namespace fl {

@@ -3,12 +3,11 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <sstream>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,8 @@ TEST(LargePicture, AtTheScreensSizeIsTheSnapByteForByteAndLargerOnesFollowIt) {
   Viewer v;
   // Turned without a redraw first: the picture is the current view, as the
   // snap after the redraw shows it.
-  const RunResult r = v.RunKeys("30\n\n", "uuk{big 320x200}r{big 320x200}{snap}+{big 640x400}", 4242);
+  const RunResult r =
+      v.RunKeys("30\n\n", "uuk{big 320x200}r{big 320x200}{snap}+{big 640x400}", 4242);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::string snap = Bytes(v.dir() / "screen-001.png");
@@ -48,8 +48,9 @@ class FullFolder {
  public:
   explicit FullFolder(const std::filesystem::path& path) : path_(path) {
     std::filesystem::create_directory(path);
-    mounted_ = std::system(("mount -t tmpfs -o size=64k tmpfs " + path.string() +
-                            " 2>/dev/null").c_str()) == 0;
+    mounted_ =
+        std::system(
+            ("mount -t tmpfs -o size=64k tmpfs " + path.string() + " 2>/dev/null").c_str()) == 0;
   }
   ~FullFolder() {
     if (mounted_) std::system(("umount " + path_.string()).c_str());
@@ -72,8 +73,8 @@ TEST(LargePicture, AFullDiskIsReportedLeavesNoFileAndTheRunGoesOn) {
   Viewer v;
   const FullFolder full(v.dir() / "full");
   if (!full.Mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
-  const RunResult r = v.RunKeys("300\n\n", "{big 7680x4800}{snap}", 1,
-                                {"--snap-dir", (v.dir() / "full").string()});
+  const RunResult r =
+      v.RunKeys("300\n\n", "{big 7680x4800}{snap}", 1, {"--snap-dir", (v.dir() / "full").string()});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.err.find("cannot write " + (v.dir() / "full" / "picture-001.png").string() +
                        ": No space left on device"),
@@ -195,9 +196,9 @@ TEST(TuneFile, ThePlaybackAfterTuneHasTheToneLogsCallsToTheSample) {
   // The first playback meets a key at once and only draws; the one after
   // {tune} is cut short by a key 40 s in, so its silence, the drawing at
   // full speed and the final silence are in the file too.
-  const RunResult r = v.RunKeys("120\n\n", "2{tune}u2{wait 40000}x", 7,
-                                {"--tone-log", (v.dir() / "tones.log").string(), "--tune",
-                                 (v.dir() / "tune.wav").string()});
+  const RunResult r = v.RunKeys(
+      "120\n\n", "2{tune}u2{wait 40000}x", 7,
+      {"--tone-log", (v.dir() / "tones.log").string(), "--tune", (v.dir() / "tune.wav").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::vector<LoggedCall> all = ReadToneLog(v.dir() / "tones.log");
@@ -213,10 +214,9 @@ TEST(TuneFile, ThePlaybackAfterTuneHasTheToneLogsCallsToTheSample) {
 
 TEST(TuneFile, WithoutTuneItIsTheFirstLandscapesWholePlaybackAsKeyTwoPlaysIt) {
   Viewer v;
-  const RunResult r =
-      v.RunKeys("30\n\n", "2", 4242,
-                {"--tone-log", (v.dir() / "tones.log").string(), "--tune",
-                 (v.dir() / "whole.flac").string()});
+  const RunResult r = v.RunKeys("30\n\n", "2", 4242,
+                                {"--tone-log", (v.dir() / "tones.log").string(), "--tune",
+                                 (v.dir() / "whole.flac").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<LoggedCall> calls = ReadToneLog(v.dir() / "tones.log");
   EXPECT_GT(calls.size(), 40000u);

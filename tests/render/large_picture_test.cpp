@@ -25,10 +25,9 @@ struct Case {
 // turned about every axis and on edge, so that cells leave the screen, go
 // unset and are painted in both orders.
 const Case kCases[] = {
-    {0, 7, {0, 0, 0}},      {5, 11, {22, 0, 0}},   {30, 4242, {22, 0, 0}},
-    {30, 4242, {11, 33, 0}}, {30, 99, {33, 22, 11}}, {300, 5, {0, 0, 0}},
-    {300, 5, {44, 11, 0}},   {120, 8, {90, 0, 0}},  {50, 3, {0, 0, 90}},
-    {30, 17, {0, 180, 0}},   {30, 21, {300, 0, 0}},
+    {0, 7, {0, 0, 0}},      {5, 11, {22, 0, 0}},   {30, 4242, {22, 0, 0}}, {30, 4242, {11, 33, 0}},
+    {30, 99, {33, 22, 11}}, {300, 5, {0, 0, 0}},   {300, 5, {44, 11, 0}},  {120, 8, {90, 0, 0}},
+    {50, 3, {0, 0, 90}},    {30, 17, {0, 180, 0}}, {30, 21, {300, 0, 0}},
 };
 
 std::string Describe(const Case& c) {
@@ -118,8 +117,8 @@ TEST_F(LargePictureTest, AnotherShapeIsLetterboxedInColourZero) {
   const struct {
     int width, height;  // the picture
     int areaWidth, areaHeight;
-  } shapes[] = {{1000, 1000, 1000, 625}, {640, 480, 640, 400}, {1920, 1080, 1728, 1080},
-                {3, 2000, 3, 2}};
+  } shapes[] = {
+      {1000, 1000, 1000, 625}, {640, 480, 640, 400}, {1920, 1080, 1728, 1080}, {3, 2000, 3, 2}};
   DrawScreen(kCases[2]);
   for (const auto& s : shapes) {
     SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
@@ -152,7 +151,7 @@ TEST(LargeFrame, ScalesAboutTheScreensCentreAndWidensWithTheScale) {
     int width, height;
     double zoom;
     int16_t widen, dot;
-  } frames[] = {{320, 200, 1.0, 1, 1},   {640, 400, 2.0, 3, 2},      {1280, 800, 4.0, 6, 4},
+  } frames[] = {{320, 200, 1.0, 1, 1},      {640, 400, 2.0, 3, 2},      {1280, 800, 4.0, 6, 4},
                 {3840, 2400, 12.0, 18, 12}, {7680, 4800, 24.0, 36, 24}, {160, 100, 0.5, 1, 1}};
   for (const auto& f : frames) {
     SCOPED_TRACE(std::to_string(f.width) + "x" + std::to_string(f.height));

@@ -164,9 +164,10 @@ TEST(ParseKeyScript, RefusesMalformedScriptsNamingThePosition) {
 }
 
 TEST(ParseKeyScript, LargePicturesKeepTheirSizeAndTuneIsAnEvent) {
-  const std::vector<std::tuple<std::string, int, int>> sizes = {
-      {"{big 320x200}", 320, 200}, {"{BIG 7680X4800}", 7680, 4800}, {"{big   1x1}", 1, 1},
-      {"{big 0640x0400}", 640, 400}};
+  const std::vector<std::tuple<std::string, int, int>> sizes = {{"{big 320x200}", 320, 200},
+                                                                {"{BIG 7680X4800}", 7680, 4800},
+                                                                {"{big   1x1}", 1, 1},
+                                                                {"{big 0640x0400}", 640, 400}};
   for (const auto& [text, width, height] : sizes) {
     SCOPED_TRACE(text);
     KeyScript script;
