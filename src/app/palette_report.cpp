@@ -29,6 +29,15 @@ std::string Shown(const std::string& path) {
 }  // namespace
 
 std::string PaletteFailureMessage(std::string_view dosPath) {
+#ifdef FL_BUILT_IN_PALETTES
+  // The web page's palettes are built in: its folders mean nothing to the
+  // user, so the message names the palette and those there are.
+  std::string_view name = dosPath;
+  if (name.size() >= 5 && name.substr(0, 5) == "MAPS\\") name.remove_prefix(5);
+  if (name.size() >= 4 && name.substr(name.size() - 4) == ".MAP") name.remove_suffix(4);
+  return "there is no palette \"" + std::string(name) + "\" in the page; its palettes are " +
+         Joined(kPaletteCatalogue, " ");
+#endif
   using State = DosFileLookup::State;
   const DosFileLookup lookup = LookUpDosFile(dosPath);
   std::string message = "cannot read the palette " + std::string(dosPath) + ": ";

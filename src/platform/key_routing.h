@@ -41,6 +41,8 @@ class KeyRouter {
   // A key from the keyboard; false when the buffer was full and the key is
   // dropped, as the PC dropped it.
   bool Type(Keystroke key) { return typed_.Push(key); }
+  // Keys typed and not read yet.
+  bool TypedWaiting() const { return typed_.Available(); }
   // Written by the driver at its next key poll, as a script's {snap} and
   // {mesh} are.
   void AskForScreenshot();

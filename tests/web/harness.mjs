@@ -17,7 +17,9 @@ const kTypes = {
 };
 
 // Serves `root` on a free port of 127.0.0.1; resolves to { url, close }.
-export async function ServeSite(root) {
+// `slowWasm` sends the .wasm in pieces `slowWasm` ms apart, as a slow
+// network would.
+export async function ServeSite(root, { slowWasm = 0 } = {}) {
   const server = createServer(async (request, response) => {
     const urlPath = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(root, urlPath.endsWith('/') ? urlPath + 'index.html' : urlPath);
@@ -27,7 +29,19 @@ export async function ServeSite(root) {
     }
     try {
       const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream' });
+      response.writeHead(200, {
+        'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream',
+        'Content-Length': body.length,
+      });
+      if (slowWasm > 0 && file.endsWith('.wasm')) {
+        const pieces = 8;
+        for (let i = 0; i < pieces; ++i) {
+          response.write(body.subarray(Math.floor(i * body.length / pieces), Math.floor((i + 1) * body.length / pieces)));
+          await new Promise((resolve) => setTimeout(resolve, slowWasm));
+        }
+        response.end();
+        return;
+      }
       response.end(body);
     } catch {
       response.writeHead(404).end('not found');
@@ -51,8 +65,14 @@ export function LaunchBrowser() {
   });
 }
 
+// The viewports the page is tried at: a desktop's, and a phone's (puppeteer's
+// mobile emulation) in either orientation.
+export const kDesktop = { width: 960, height: 800, deviceScaleFactor: 1 };
+export const kPhone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+export const kPhoneLandscape = { ...kPhone, width: 844, height: 390, isLandscape: true };
+
 // A page with every console error and uncaught exception collected.
-export async function OpenPage(browser, url) {
+export async function OpenPage(browser, url, viewport = kDesktop) {
   const page = await browser.newPage();
   const errors = [];
   page.on('console', (message) => {
@@ -60,7 +80,7 @@ export async function OpenPage(browser, url) {
   });
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('requestfailed', (request) => errors.push(`request failed: ${request.url()}`));
-  await page.setViewport({ width: 960, height: 800, deviceScaleFactor: 1 });
+  await page.setViewport(viewport);
   return { page, errors, open: () => page.goto(url, { waitUntil: 'load' }) };
 }
 
@@ -85,6 +105,38 @@ export async function WaitForMode(page, mode, timeout = 20000) {
     for (let i = 0; i < data.length; i += 4) if (data[i] || data[i + 1] || data[i + 2]) return true;
     return false;
   }, { timeout, polling: 50 });
+}
+
+// A page in a browser context of its own (no state shared between tests),
+// `instrument` run in it before the page's own scripts.
+export async function FreshPage(browser, url, { viewport = kDesktop, instrument } = {}) {
+  const context = await browser.createBrowserContext();
+  const opened = await OpenPage(context, url, viewport);
+  if (instrument) await opened.page.evaluateOnNewDocument(instrument);
+  await opened.open();
+  return { ...opened, context, close: () => context.close() };
+}
+
+// Waits until the canvas holds exactly `expected`; on time-out, fails
+// naming the first pixel that differs.
+export async function ExpectCanvas(page, expected, what) {
+  await page.evaluate((e) => { window.flExpected = e; }, expected);
+  const equal = await page
+    .waitForFunction(() => {
+      const e = window.flExpected;
+      const canvas = document.getElementById('screen');
+      if (canvas.width !== e.width || canvas.height !== e.height) return false;
+      const data = canvas.getContext('2d').getImageData(0, 0, e.width, e.height).data;
+      for (let i = 0; i < data.length; ++i) if (data[i] !== e.data[i]) return false;
+      return true;
+    }, { timeout: 15000, polling: 100 })
+    .then(() => true, () => false);
+  if (!equal) throw new Error(`${what}: ${FirstDifference(await CanvasPixels(page), expected)}`);
+}
+
+// The text screen's lines as the page gives them to assistive technology.
+export function ScreenLines(page) {
+  return page.$eval('#lines', (e) => [...e.children].map((c) => c.textContent));
 }
 
 // Runs the native program headless with `args` and standard input `input`;
@@ -125,4 +177,40 @@ export function FirstDifference(a, b) {
     }
   }
   return null;
+}
+
+// Records what the page asks of Web Audio: the contexts, the oscillators
+// with every frequency set, and the targets of every gain ramp.
+export function InstrumentAudio() {
+  const log = { contexts: [], oscillators: [], ramps: [] };
+  window.flAudioLog = log;
+  const Original = window.AudioContext;
+  window.AudioContext = class extends Original {
+    constructor(...args) {
+      super(...args);
+      log.contexts.push(this);
+    }
+    createOscillator() {
+      const oscillator = super.createOscillator();
+      const entry = { type: () => oscillator.type, frequencies: [] };
+      log.oscillators.push(entry);
+      const set = oscillator.frequency.setValueAtTime.bind(oscillator.frequency);
+      oscillator.frequency.setValueAtTime = (value, time) => {
+        entry.frequencies.push(value);
+        return set(value, time);
+      };
+      return oscillator;
+    }
+    createGain() {
+      const gain = super.createGain();
+      const index = log.ramps.length;
+      log.ramps.push([]);
+      const target = gain.gain.setTargetAtTime.bind(gain.gain);
+      gain.gain.setTargetAtTime = (value, time, constant) => {
+        log.ramps[index].push(value);
+        return target(value, time, constant);
+      };
+      return gain;
+    }
+  };
 }

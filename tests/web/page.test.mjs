@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import {
-  ServeSite, LaunchBrowser, OpenPage, CanvasPixels, WaitForMode, NativeRun, FirstDifference,
+  ServeSite, LaunchBrowser, OpenPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas, InstrumentAudio,
 } from './harness.mjs';
 
 const kRepo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
@@ -35,23 +35,6 @@ async function FreshPage(query, instrument) {
   if (instrument) await opened.page.evaluateOnNewDocument(instrument);
   await opened.open();
   return { ...opened, close: () => context.close() };
-}
-
-// Waits until the canvas holds exactly `expected`; on time-out, fails
-// naming the first pixel that differs.
-async function ExpectCanvas(page, expected, what) {
-  await page.evaluate((e) => { window.flExpected = e; }, expected);
-  const equal = await page
-    .waitForFunction(() => {
-      const e = window.flExpected;
-      const canvas = document.getElementById('screen');
-      if (canvas.width !== e.width || canvas.height !== e.height) return false;
-      const data = canvas.getContext('2d').getImageData(0, 0, e.width, e.height).data;
-      for (let i = 0; i < data.length; ++i) if (data[i] !== e.data[i]) return false;
-      return true;
-    }, { timeout: 15000, polling: 100 })
-    .then(() => true, () => false);
-  if (!equal) assert.fail(`${what}: ${FirstDifference(await CanvasPixels(page), expected)}`);
 }
 
 // The rows of the first text row's cells that the prompt covers.
@@ -206,7 +189,6 @@ test('the other ends of a run, a bad address among them, reach the page with the
     { what: 'a granularity that is not a number', keys: ['1', '2', 'x', 'Enter'], code: /exit code 106/ },
     { what: 'Ctrl+C at the prompt', keys: ['Control+c'], code: /break key \(exit code 255\)/ },
     { what: 'Ctrl+C in the view', keys: ['3', 'Enter', 'Enter', 'wait', 'Control+c'], code: /exit code 255/ },
-    { what: 'a seed that is no number', query: '?seed=4x', code: /exit code 2\./, why: /--seed: "4x" is not/ },
   ];
   for (const c of cases) {
     const { page, errors, close } = await FreshPage(c.query ?? `?seed=${kSeed}`);
@@ -239,42 +221,6 @@ test('the other ends of a run, a bad address among them, reach the page with the
     }
   }
 });
-
-// Records what the page asks of Web Audio: the contexts, the oscillators
-// with every frequency set, and the targets of every gain ramp.
-function InstrumentAudio() {
-  const log = { contexts: [], oscillators: [], ramps: [] };
-  window.flAudioLog = log;
-  const Original = window.AudioContext;
-  window.AudioContext = class extends Original {
-    constructor(...args) {
-      super(...args);
-      log.contexts.push(this);
-    }
-    createOscillator() {
-      const oscillator = super.createOscillator();
-      const entry = { type: () => oscillator.type, frequencies: [] };
-      log.oscillators.push(entry);
-      const set = oscillator.frequency.setValueAtTime.bind(oscillator.frequency);
-      oscillator.frequency.setValueAtTime = (value, time) => {
-        entry.frequencies.push(value);
-        return set(value, time);
-      };
-      return oscillator;
-    }
-    createGain() {
-      const gain = super.createGain();
-      const index = log.ramps.length;
-      log.ramps.push([]);
-      const target = gain.gain.setTargetAtTime.bind(gain.gain);
-      gain.gain.setTargetAtTime = (value, time, constant) => {
-        log.ramps[index].push(value);
-        return target(value, time, constant);
-      };
-      return gain;
-    }
-  };
-}
 
 test('the first key starts the audio; a playback sounds its notes at the timer\'s pitch, joined or paused as natively; a key and the mute control silence it', async () => {
   // The native run's first tone: the frequency the program asks for.
@@ -341,11 +287,14 @@ test('the first key starts the audio; a playback sounds its notes at the timer\'
     await page.keyboard.press('x');
     await page.waitForFunction(() => window.flAudioLog.ramps.some((r) => r.length > 1 && r[r.length - 1] === 0),
       { timeout: 10000 });
-    // The mute control ramps the other gain, the volume, to 0.
-    await page.click('#mute');
+    // The sound button ramps the other gain, the volume, to 0; its name
+    // stays, its pressed state says the sound is off.
+    assert.equal(await page.$eval('#sound', (b) => b.getAttribute('aria-pressed')), 'true');
+    await page.click('#sound');
     const ramps = await page.evaluate(() => window.flAudioLog.ramps);
     assert.equal(ramps.filter((r) => r.length && r[r.length - 1] === 0).length, 2);
-    assert.equal(await page.$eval('#mute', (b) => b.getAttribute('aria-pressed')), 'true');
+    assert.equal(await page.$eval('#sound', (b) => b.getAttribute('aria-pressed')), 'false');
+    assert.equal(await page.$eval('#sound', (b) => b.textContent), 'Sound');
     assert.deepEqual(errors, []);
   } finally {
     await close();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace fl {
 namespace {
 
@@ -9,6 +11,7 @@ using Kind = WebKeyAction::Kind;
 
 struct Mods {
   bool shift = false, ctrl = false, alt = false, meta = false;
+  bool altTypes = false;  // a Mac's Option
 };
 constexpr Mods kNone{};
 constexpr Mods kShift{true, false, false, false};
@@ -16,6 +19,7 @@ constexpr Mods kCtrl{false, true, false, false};
 constexpr Mods kAlt{false, false, true, false};
 constexpr Mods kCtrlAlt{false, true, true, false};
 constexpr Mods kMeta{false, false, false, true};
+constexpr Mods kOption{false, false, true, false, true};
 
 struct KeyCase {
   const char* name;
@@ -34,6 +38,7 @@ WebKeyAction Translate(const KeyCase& c) {
   e.ctrl = c.mods.ctrl;
   e.alt = c.mods.alt;
   e.meta = c.mods.meta;
+  e.altTypes = c.mods.altTypes;
   return TranslateDomKeyDown(e);
 }
 
@@ -60,6 +65,9 @@ TEST(TranslateDomKeyDown, GivesWhatThePcKeyboardGave) {
       {"Tab", "Tab", "Tab", kNone, Kind::Key, 9, 0},
       {"Shift+Tab", "Tab", "Tab", kShift, Kind::Key, 0, 0x0F},
       {"Ctrl+[ is Escape", "[", "BracketLeft", kCtrl, Kind::Key, 27, 0},
+      {"Option+5 on a Mac's German keyboard", "[", "Digit5", kOption, Kind::Key, '[', 0},
+      {"Option+a on a Mac", "\xC3\xA5", "KeyA", kOption, Kind::Key, 0xE5, 0},
+      {"Option+Left on a Mac is still Alt+Left", "ArrowLeft", "ArrowLeft", kOption, Kind::Key, 0, 0x9B},
       // Extended keys: 0 and the scan code, by modifier.
       {"F1", "F1", "F1", kNone, Kind::Key, 0, 0x3B},
       {"F3 acts as =", "F3", "F3", kNone, Kind::Key, 0, 0x3D},
@@ -109,6 +117,52 @@ TEST(TranslateDomKeyDown, GivesWhatThePcKeyboardGave) {
       EXPECT_EQ(a.key.code, c.pcCode);
       EXPECT_EQ(a.key.scan, c.pcScan);
     }
+  }
+}
+
+TEST(ProgramActsOn, TakesOnlyTheKeysTheQuestionsAndTheViewUse) {
+  using enum KeyPlace;
+  struct ActsCase {
+    const char* name;
+    Keystroke key;
+    bool atQuestion, inView;
+  };
+  const ActsCase cases[] = {
+      {"a letter", {'a', 0}, true, false},
+      {"a digit", {'5', 0}, true, false},
+      {"an e acute", {0xE9, 0}, true, false},
+      {"space", {' ', 0}, true, false},
+      {"Backspace", {8, 0}, true, false},
+      {"Enter", {13, 0}, true, false},
+      {"Escape", {27, 0}, true, true},
+      {"Tab", {9, 0}, false, false},
+      {"Ctrl+Backspace", {127, 0}, false, false},
+      {"Ctrl+Enter", {10, 0}, true, false},
+      {"F5", {0, 0x3F}, false, false},
+      {"F1", {0, 0x3B}, false, false},
+      {"F10", {0, 0x44}, false, false},
+      {"F3 acts as =", {0, 0x3D}, false, true},
+      {"F9 acts as C", {0, 0x43}, false, true},
+      {"up acts as H", {0, 0x48}, false, true},
+      {"left acts as K", {0, 0x4B}, false, true},
+      {"Insert acts as R", {0, 0x52}, false, true},
+      {"right", {0, 0x4D}, false, false},
+      {"down", {0, 0x50}, false, false},
+      {"Alt+Left", {0, 0x9B}, false, false},
+      {"Alt+Home", {0, 0x97}, false, false},
+      {"Alt+D", {0, 0x20}, false, false},
+  };
+  for (const ActsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ProgramActsOn(c.key, Question), c.atQuestion);
+    EXPECT_EQ(ProgramActsOn(c.key, View), c.inView);
+  }
+  // Every key of the view's table, and not one character more.
+  const std::string viewKeys = "uUnNhHkK9(0)+=-][3rR2cC,.";
+  for (int code = 1; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    const bool listed = code == 27 || viewKeys.find(static_cast<char>(code)) != std::string::npos;
+    EXPECT_EQ(ProgramActsOn({static_cast<uint8_t>(code), 0}, View), listed);
   }
 }
 

@@ -15,8 +15,11 @@ void fl_page_audio_unlock();
 void fl_page_tone(double hz);
 void fl_page_silence();
 // Sleeps at most `ms`, or until fl_page_key_taken is called (an ASYNCIFY
-// import: the page runs meanwhile).
+// import: the page runs meanwhile); while the page is hidden, on until it
+// shows again.
 void fl_page_wait(unsigned ms);
+// The page's clock in milliseconds, standing still while the page is hidden.
+double fl_page_clock_ms();
 // A key was taken into the keyboard buffer: a wait in fl_page_wait ends.
 void fl_page_key_taken();
 // The run has ended with `code`: the page shows it and sleeps (an ASYNCIFY
@@ -27,4 +30,7 @@ void fl_page_mode(int graphics);
 // The page's title and the line that names the landscape shown (empty while
 // none is), UTF-8, as the program words them (platform/view_text.h).
 void fl_page_view(const char* title, const char* line);
+// The text screen's 25 lines, UTF-8, "\n" between them, blanks at their
+// ends dropped; the cursor's row and column.
+void fl_page_text(const char* lines, int cursorRow, int cursorColumn);
 }

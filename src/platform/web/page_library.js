@@ -16,13 +16,18 @@ mergeInto(LibraryManager.library, {
   fl_page_silence: function () {
     Module.flPage.speaker.silence();
   },
-  // Sleeps (ASYNCIFY) for at most `ms`, or until the page takes a key.
+  // Sleeps (ASYNCIFY) for at most `ms`, or until the page takes a key; a
+  // hidden page sleeps on until it shows.
   fl_page_wait__deps: ['$safeSetTimeout'],
   fl_page_wait: function (ms) {
     Asyncify.handleSleep((wakeUp) => {
       let woken = false;
       const wake = () => {
         if (woken) return;
+        if (document.hidden) {
+          Module.flPage.whenShown(wake);
+          return;
+        }
         woken = true;
         Module.flPage.wakeOnKey = null;
         wakeUp();
@@ -48,6 +53,12 @@ mergeInto(LibraryManager.library, {
   },
   fl_page_mode: function (graphics) {
     Module.flPage.mode(graphics ? 'graphics' : 'text');
+  },
+  fl_page_clock_ms: function () {
+    return Module.flPage.clockMs();
+  },
+  fl_page_text: function (lines, cursorRow, cursorColumn) {
+    Module.flPage.text(UTF8ToString(lines), cursorRow, cursorColumn);
   },
   fl_page_view: function (title, line) {
     Module.flPage.view(UTF8ToString(title), UTF8ToString(line));

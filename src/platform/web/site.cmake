@@ -15,6 +15,8 @@ target_link_options(fractal-landscape PRIVATE
   -sASYNCIFY_IMPORTS=[fl_page_wait,fl_page_run_ended]
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
+  # The page lists the palettes that are there, the files of its MAPS.
+  -sEXPORTED_RUNTIME_METHODS=[FS]
   --js-library ${PROJECT_SOURCE_DIR}/src/platform/web/page_library.js
   # The palettes as files of the program's own file system, found by the
   # same case-insensitive lookup as on disk.
@@ -30,3 +32,5 @@ foreach(file ${FL_PAGE_FILES})
   list(APPEND FL_SITE_PAGE_OUTPUTS ${FL_SITE_DIR}/${name})
 endforeach()
 add_custom_target(site-page ALL DEPENDS ${FL_SITE_PAGE_OUTPUTS})
+# A palette the page has not got is named by itself, with those it has.
+target_compile_definitions(fl_app PRIVATE FL_BUILT_IN_PALETTES)

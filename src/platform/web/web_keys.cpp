@@ -73,7 +73,7 @@ WebKeyAction TranslateDomKeyDown(const DomKeyDown& e) {
 
   // AltGr on Windows reports Ctrl and Alt together with the character typed.
   const bool altGr = e.ctrl && e.alt;
-  if (e.alt && !altGr) {
+  if (e.alt && !altGr && !e.altTypes) {
     const char c = CharacterOfCode(e.code);
     if (const auto k = c != 0 ? BiosAltKey(c) : std::nullopt) return Press(*k);
     return {};
@@ -93,6 +93,23 @@ WebKeyAction TranslateDomKeyDown(const DomKeyDown& e) {
   if (key.size() <= 2 && TextToCodes(key, codes, sizeof codes) == 1)
     return Press(Keystroke{codes[0], 0});
   return {};
+}
+
+bool ProgramActsOn(Keystroke key, KeyPlace where) {
+  constexpr uint8_t kBackspace = 8, kLineFeed = 10, kEnter = 13, kEscape = 27;
+  if (where == KeyPlace::Question) {
+    // The line editor: characters, Backspace, Enter and Escape; it passes
+    // over extended keys and the other control codes.
+    if (key.code == 0) return false;
+    return key.code == kBackspace || key.code == kLineFeed || key.code == kEnter ||
+           key.code == kEscape ||
+           (key.code >= 0x20 && key.code != 0x7F && (key.code < 0x80 || key.code >= 0xA0));
+  }
+  // The view's keys (an extended key acts as the character of its scan
+  // code) and Escape back to the questions.
+  constexpr std::string_view kViewKeys = "uUnNhHkK9(0)+=-[]3rR2cC,.";
+  const uint8_t acts = key.code != 0 ? key.code : key.scan;
+  return acts == kEscape || kViewKeys.find(static_cast<char>(acts)) != std::string_view::npos;
 }
 
 }  // namespace fl

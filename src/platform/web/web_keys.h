@@ -18,6 +18,9 @@ struct DomKeyDown {
   bool ctrl = false;
   bool alt = false;
   bool meta = false;
+  // Option types characters, as on a Mac ("[" at Option+5 on a German
+  // keyboard): a character typed with Alt is that character.
+  bool altTypes = false;
 };
 
 struct WebKeyAction {
@@ -31,5 +34,13 @@ struct WebKeyAction {
 };
 
 WebKeyAction TranslateDomKeyDown(const DomKeyDown& event);
+
+// Where the program reads its keys: the line editor of a question, or the
+// view's key table.
+enum class KeyPlace : unsigned char { Question, View };
+
+// Whether the program acts on `key` there.  The keys it does not act on
+// (F5, Alt+Left, Backspace or Space in the view, ...) stay the browser's.
+bool ProgramActsOn(Keystroke key, KeyPlace where);
 
 }  // namespace fl

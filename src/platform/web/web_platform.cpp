@@ -1,10 +1,11 @@
 #include "platform/web/web_platform.h"
 
 #include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "pc/speaker_timer.h"
 #include "pc/text_screen.h"
 #include "platform/machine_core.h"
+#include "platform/pointer_turning.h"
 #include "platform/screen_console.h"
 #include "platform/shown_screen.h"
 #include "platform/web/page_calls.h"
@@ -31,27 +33,35 @@ uint32_t PackRgba(uint8_t r, uint8_t g, uint8_t b) {
   return packed;
 }
 
+class WebPlatform;
+// The page's calls (below) reach the one back end while it lives.
+WebPlatform* gWebPlatform = nullptr;
+
 class WebPlatform final : public Platform {
  public:
   explicit WebPlatform(PlatformConfig config)
       : mute_(config.mute),
-        startMs_(emscripten_get_now()),
+        startMs_(fl_page_clock_ms()),
         core_(config, MachineCore::Run::Interactive,
               {[this] { return NowTicks(); }, [this](int64_t ticks) { SleepUntilTicks(ticks); },
-               [this] { Present(false); }}),
+               [this] {
+                 TypeWaitingInput();
+                 Present(false);
+               }}),
         // Written text is shown at the next wait, which comes soon enough.
         console_(core_, {[] {},
                          [this](int ms) {
+                           TypeWaitingInput();
                            Present(false);  // what was written before the wait
                            if (ms > 0) fl_page_wait(static_cast<unsigned>(ms));
+                           TypeWaitingInput();
                            Present(false);
                          }}),
         rgba_(static_cast<size_t>(
             std::max(kFramebufferSize,
                      TextScreenPixelWidth(BuiltInFont()) * TextScreenPixelHeight(BuiltInFont())))) {
     console_.Start({});
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE,
-                                    &WebPlatform::OnKeyDown);
+    gWebPlatform = this;
     fl_page_mode(0);
     ShowViewText();
     Present(true);
@@ -60,7 +70,7 @@ class WebPlatform final : public Platform {
   ~WebPlatform() override {
     // The last words (a runtime error, "^C") stay on the page.
     Present(false);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    gWebPlatform = nullptr;
     fl_page_silence();
   }
 
@@ -77,6 +87,7 @@ class WebPlatform final : public Platform {
   void RestoreTextMode() override {
     core_.SetGraphics(false);
     core_.Keys().DropTyped();
+    turning_ = PointerTurning{};  // a drag turns only the view it began on
     ConsoleClearScreen();
     fl_page_mode(0);
     ShowViewText();
@@ -105,30 +116,28 @@ class WebPlatform final : public Platform {
 
   void SetViewInfo(const ViewInfo& info) override {
     core_.ShowView(info);
+    live_ = info.live;
     ShowViewText();
   }
 
   ConsoleDevice* TextConsole() override { return &console_; }
 
- private:
-  static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* self) {
-    return static_cast<WebPlatform*>(self)->KeyDown(*e) ? EM_TRUE : EM_FALSE;
-  }
-
-  bool KeyDown(const EmscriptenKeyboardEvent& e) {
-    DomKeyDown key;
-    key.key = e.key;
-    key.code = e.code;
-    key.shift = e.shiftKey;
-    key.ctrl = e.ctrlKey;
-    key.alt = e.altKey;
-    key.meta = e.metaKey;
+  // A key pressed on the page (its keyboard, or one of its buttons); false
+  // when the program does not act on it where it stands, which leaves it
+  // to the browser.
+  bool KeyDown(const DomKeyDown& key) {
     const WebKeyAction action = TranslateDomKeyDown(key);
     if (action.kind == WebKeyAction::Kind::None) return false;
+    if (action.kind == WebKeyAction::Kind::Key &&
+        !ProgramActsOn(action.key, core_.Graphics() ? KeyPlace::View : KeyPlace::Question))
+      return false;
     // Inside the key's own event, where the browser lets sound start.
     fl_page_audio_unlock();
     if (action.kind == WebKeyAction::Kind::Break) {
       RequestBreak();
+    } else if (inputNext_ < input_.size()) {
+      input_.push_back(action.key);  // after the text that waits
+      TypeWaitingInput();
     } else {
       core_.Keys().Type(action.key);  // a full buffer drops the key, as the PC's did
     }
@@ -136,23 +145,87 @@ class WebPlatform final : public Platform {
     return true;
   }
 
+  // Text that came without key presses (a phone's keyboard, a palette's
+  // name tapped): every character reaches the line, however fast it came.
+  void TypeText(std::string_view utf8) {
+    for (const char c : Utf8ToTextCodes(utf8))
+      input_.push_back(Keystroke{c == '\n' ? uint8_t{13} : static_cast<uint8_t>(c), 0});
+    TypeWaitingInput();
+    fl_page_key_taken();
+  }
+
+  void Drag(double dx, double dy) {
+    if (!core_.Graphics()) return;
+    turning_.Move(dx, dy);
+    TypeWaitingInput();
+    fl_page_key_taken();
+  }
+
+  void DragEnded() { turning_.Release(); }
+
+ private:
+  // What waits for room in the keyboard buffer goes in as room comes: the
+  // page's text, then a drag's steps, which wait until the keys before them
+  // are read so that each batch is drawn at once.
+  void TypeWaitingInput() {
+    while (inputNext_ < input_.size() && core_.Keys().Type(input_[inputNext_])) ++inputNext_;
+    if (inputNext_ < input_.size()) return;
+    input_.clear();
+    inputNext_ = 0;
+    if (!core_.Graphics() || core_.Keys().TypedWaiting() ||
+        !turning_.HasSteps())
+      return;
+    for (const char key : turning_.TakeKeys(live_))
+      core_.Keys().Type(Keystroke{static_cast<uint8_t>(key), 0});
+  }
+
   // The page has no key help: its keys are on the line below the screen.
   void ShowViewText() {
     fl_page_view(core_.Title(/*helpKey=*/false).c_str(), core_.ViewLineText().c_str());
   }
 
+  // The page's clock stands still while the page is hidden, so the run goes
+  // on where it was when it shows again.
   int64_t NowTicks() const {
-    return static_cast<int64_t>((emscripten_get_now() - startMs_) *
+    return static_cast<int64_t>((fl_page_clock_ms() - startMs_) *
                                 static_cast<double>(kTicksPerMs));
   }
 
-  // The browser runs the page meanwhile: its key events, its drawing.
+  // The browser runs the page meanwhile: its key events, its drawing.  A
+  // hidden page's waits last until it shows again.
   void SleepUntilTicks(int64_t ticks) {
     for (;;) {
       const int64_t remaining = ticks - NowTicks();
       if (remaining <= 0) return;
-      emscripten_sleep(static_cast<unsigned>((remaining + kTicksPerMs - 1) / kTicksPerMs));
+      fl_page_wait(static_cast<unsigned>((remaining + kTicksPerMs - 1) / kTicksPerMs));
     }
+  }
+
+  // The text screen's lines for the page's own copy that assistive
+  // technology reads, sent when a character changed (not for the blink).
+  void MirrorText(const TextScreen& screen) {
+    if (mirroredRevision_ == screen.revision && mirrored_) return;
+    mirrored_ = true;
+    mirroredRevision_ = screen.revision;
+    std::string text;
+    for (int row = 0; row < kTextRows; ++row) {
+      std::string line;
+      for (const TextCell& cell : screen.cells[row]) {
+        const uint8_t c = cell.code;
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+          line += ' ';
+        } else if (c < 0x80) {
+          line += static_cast<char>(c);
+        } else {
+          line += static_cast<char>(0xC0 | (c >> 6));
+          line += static_cast<char>(0x80 | (c & 0x3F));
+        }
+      }
+      line.erase(line.find_last_not_of(' ') + 1);
+      if (row > 0) text += '\n';
+      text += line;
+    }
+    fl_page_text(text.c_str(), screen.cursorRow, screen.cursorColumn);
   }
 
   void Present(bool force) {
@@ -180,6 +253,7 @@ class WebPlatform final : public Platform {
   void PresentText(bool force) {
     const auto frame = static_cast<uint32_t>(core_.Clock().Frame());
     const TextScreen& screen = console_.Screen();
+    MirrorText(screen);
     const TextRedraw redraw =
         force || canvas_ != Canvas::Text ? TextRedraw::Whole : shownText_.Needed(screen, frame);
     if (redraw == TextRedraw::Nothing) return;
@@ -209,6 +283,13 @@ class WebPlatform final : public Platform {
   MachineCore core_;
   ScreenConsole console_;
 
+  PointerTurning turning_;
+  bool live_ = false;
+  std::vector<Keystroke> input_;  // waiting for room in the keyboard buffer, from inputNext_
+  size_t inputNext_ = 0;
+  bool mirrored_ = false;
+  uint32_t mirroredRevision_ = 0;
+
   std::vector<uint32_t> rgba_;  // what goes to the canvas, either screen
   enum class Canvas : uint8_t { Nothing, Text, Picture };
   Canvas canvas_ = Canvas::Nothing;
@@ -217,6 +298,51 @@ class WebPlatform final : public Platform {
 };
 
 }  // namespace
+}  // namespace fl
+
+// The page's calls into the program (page/page.js), from inside its events.
+extern "C" {
+
+// Room for the strings the page hands over, UTF-8 and NUL-terminated.
+[[gnu::used]] char* fl_web_buffer(int bytes) {
+  static std::vector<char> buffer;
+  buffer.resize(static_cast<size_t>(std::max(bytes, 1)));
+  return buffer.data();
+}
+
+// A keydown: KeyboardEvent.key and .code at `key` and `code`; `flags` bit 0
+// Shift, 1 Ctrl, 2 Alt, 3 Meta, 4 Option types characters.  1 when the
+// program took it (the page then keeps it from the browser).
+[[gnu::used]] int fl_web_key(const char* key, const char* code, int flags) {
+  if (fl::gWebPlatform == nullptr) return 0;
+  fl::DomKeyDown e;
+  e.key = key;
+  e.code = code;
+  e.shift = (flags & 1) != 0;
+  e.ctrl = (flags & 2) != 0;
+  e.alt = (flags & 4) != 0;
+  e.meta = (flags & 8) != 0;
+  e.altTypes = (flags & 16) != 0;
+  return fl::gWebPlatform->KeyDown(e) ? 1 : 0;
+}
+
+// Characters that came as text (an input event), "\n" as Enter.
+[[gnu::used]] void fl_web_text(const char* utf8) {
+  if (fl::gWebPlatform != nullptr) fl::gWebPlatform->TypeText(utf8);
+}
+
+// The held pointer moved by (dx, dy) of the picture's pixels.
+[[gnu::used]] void fl_web_drag(double dx, double dy) {
+  if (fl::gWebPlatform != nullptr) fl::gWebPlatform->Drag(dx, dy);
+}
+
+[[gnu::used]] void fl_web_drag_end() {
+  if (fl::gWebPlatform != nullptr) fl::gWebPlatform->DragEnded();
+}
+
+}  // extern "C"
+
+namespace fl {
 
 std::unique_ptr<Platform> CreateWebPlatform(PlatformConfig config) {
   return std::make_unique<WebPlatform>(std::move(config));

@@ -1,21 +1,33 @@
-// The page around the program: the canvas, the speaker, the mute control,
-// the address's options, the end of a run and the start of the next.  Loaded before the
-// program's own fractal-landscape.js, which finds all of it in Module.
+// The page around the program: the monitor, the speaker, the keys, touch
+// and the pointer, the text for assistive technology, the address's options,
+// the loading, the end of a run and the start of the next.  It loads the program's own
+// fractal-landscape.js, which finds all of it in Module.
 'use strict';
 
-// The options that the address may set, as the command line would.
-function ArgumentsFromQuery(search) {
-  const query = new URLSearchParams(search);
+// ---- The address's options, as the command line would take them --------
+
+const kMaxSeed = 4294967295;
+
+// The seed as the program takes it: plain decimal digits, 0..4294967295.
+function SeedProblem(text) {
+  if (text === '') return 'the seed is empty';
+  if (!/^[0-9]+$/.test(text)) return `the seed "${text}" is not a whole number from 0 to ${kMaxSeed}`;
+  if (text.length > 20 || Number(text) > kMaxSeed) return `the seed ${text} is larger than ${kMaxSeed}`;
+  return null;
+}
+
+function ArgumentsFromQuery(query) {
   const args = [];
   if (query.has('seed')) args.push('--seed', query.get('seed'));
   if (query.get('live') === '1') args.push('--live');
-  if (query.get('mute') === '1') args.push('--mute');
   return args;
 }
 
-// The PC speaker: one square-wave oscillator that keeps running once
-// started, its pitch changed in place (the wave goes on in phase, so a new
-// note takes over without a click) and its level gated with short ramps.
+// ---- The PC speaker ------------------------------------------------------
+
+// One square-wave oscillator that keeps running once started, its pitch
+// changed in place (the wave goes on in phase, so a new note takes over
+// without a click) and its level gated with short ramps.
 class Speaker {
   constructor() {
     this.context = null;
@@ -24,12 +36,13 @@ class Speaker {
     this.master = null;
     this.hz = 0;  // what the program asks for; 0 is silence
     this.muted = false;
+    this.paused = false;
   }
 
   static get kVolume() { return 0.12; }
   static get kRampSeconds() { return 0.002; }
 
-  // Browsers start sound only inside a user gesture: the first key press.
+  // Browsers start sound only inside a user gesture: a key or a tap.
   unlock() {
     if (this.context === null) {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
@@ -43,7 +56,7 @@ class Speaker {
       this.master.connect(this.context.destination);
       if (this.hz !== 0) this.tone(this.hz);
     }
-    if (this.context.state === 'suspended') this.context.resume();
+    if (this.context.state === 'suspended' && !this.paused) this.context.resume();
   }
 
   tone(hz) {
@@ -72,6 +85,14 @@ class Speaker {
     if (this.master !== null) this.ramp(this.master.gain, muted ? 0 : Speaker.kVolume);
   }
 
+  // A hidden page's run stands still, and so does its note.
+  setPaused(paused) {
+    this.paused = paused;
+    if (this.context === null) return;
+    if (paused) this.context.suspend();
+    else this.context.resume();
+  }
+
   ramp(param, target) {
     const now = this.context.currentTime;
     param.cancelScheduledValues(now);
@@ -79,83 +100,438 @@ class Speaker {
   }
 }
 
-const canvas = document.getElementById('screen');
-const canvasContext = canvas.getContext('2d', { alpha: false });
-let imageData = null;
 const speaker = new Speaker();
+const $ = (id) => document.getElementById(id);
+
+// ---- The hidden page: no drawing, and the run's clock stands still ------
+
+let hiddenSince = document.hidden ? performance.now() : null;
+let hiddenTotal = 0;
+let whenShown = [];
+
+function PageClockMs() {
+  return (hiddenSince ?? performance.now()) - hiddenTotal;
+}
+
+document.addEventListener('visibilitychange', () => {
+  if (document.hidden) {
+    if (hiddenSince === null) hiddenSince = performance.now();
+    speaker.setPaused(true);
+    return;
+  }
+  if (hiddenSince !== null) hiddenTotal += performance.now() - hiddenSince;
+  hiddenSince = null;
+  speaker.setPaused(false);
+  ShowOnMonitor();
+  const waiting = whenShown;
+  whenShown = [];
+  for (const wake of waiting) wake();
+});
+
+// ---- The screen: the program's pixels, and the monitor that shows them --
+
+// The program's own pixels, 640 x 400 (text) or 320 x 200 (graphics).
+const source = $('screen');
+const sourceContext = source.getContext('2d', { alpha: false });
+let imageData = null;
+const monitor = $('monitor');
+const monitorContext = monitor.getContext('2d', { alpha: false });
+const stage = $('stage');
 
 // The whole screen, or only `rect` of it (a cursor's blink).
 function Present(rgba, width, height, rect) {
-  if (canvas.width !== width || canvas.height !== height) {
-    canvas.width = width;
-    canvas.height = height;
+  if (source.width !== width || source.height !== height) {
+    source.width = width;
+    source.height = height;
     imageData = null;
   }
   if (imageData === null || rect === undefined) {
-    if (imageData === null) imageData = canvasContext.createImageData(width, height);
+    if (imageData === null) imageData = sourceContext.createImageData(width, height);
     imageData.data.set(rgba);
-    canvasContext.putImageData(imageData, 0, 0);
+    sourceContext.putImageData(imageData, 0, 0);
+  } else {
+    for (let y = rect.y; y < rect.y + rect.h; ++y) {
+      const start = (y * width + rect.x) * 4;
+      imageData.data.set(rgba.subarray(start, start + rect.w * 4), start);
+    }
+    sourceContext.putImageData(imageData, 0, 0, rect.x, rect.y, rect.w, rect.h);
+  }
+  ShowOnMonitor();
+}
+
+// Where the screen lies on the monitor, in the monitor's device pixels: both
+// screens were shown at 4:3, so a source pixel is 1.2 times as high as wide.
+// Each is a whole number of device pixels across and down where the monitor
+// is large enough for one; below that the screen is scaled down smoothly, so
+// that no column of it is lost.
+function ScreenPlacement(width, height, boxWidth, boxHeight) {
+  let across = Math.floor(boxWidth / width);
+  for (; across >= 1; --across) {
+    const down = Math.max(1, Math.round(across * 1.2));
+    if (height * down <= boxHeight) {
+      return { crisp: true, w: width * across, h: height * down, across, down };
+    }
+  }
+  const scale = Math.min(boxWidth / width, boxHeight / (height * 1.2));
+  return { crisp: false, w: Math.floor(width * scale), h: Math.floor(height * 1.2 * scale) };
+}
+
+let placement = null;
+
+function ShowOnMonitor() {
+  if (document.hidden || monitor.width === 0) return;
+  placement = ScreenPlacement(source.width, source.height, monitor.width, monitor.height);
+  placement.x = Math.floor((monitor.width - placement.w) / 2);
+  placement.y = Math.floor((monitor.height - placement.h) / 2);
+  monitorContext.fillStyle = '#000';
+  monitorContext.fillRect(0, 0, monitor.width, monitor.height);
+  monitorContext.imageSmoothingEnabled = !placement.crisp;
+  monitorContext.imageSmoothingQuality = 'high';
+  monitorContext.drawImage(source, 0, 0, source.width, source.height,
+    placement.x, placement.y, placement.w, placement.h);
+}
+
+// The monitor fills the largest 4:3 box of the stage, at whole CSS pixels
+// from the stage's corner; its pixels are the device's, so the browser
+// shows them one for one.
+function SizeMonitor() {
+  const dpr = window.devicePixelRatio || 1;
+  const boxW = Math.floor(Math.min(stage.clientWidth, stage.clientHeight * 4 / 3));
+  const boxH = Math.floor(boxW * 3 / 4);
+  const w = Math.max(1, Math.round(boxW * dpr));
+  const h = Math.max(1, Math.round(boxH * dpr));
+  monitor.style.width = `${boxW}px`;
+  monitor.style.height = `${boxH}px`;
+  monitor.style.left = `${Math.floor((stage.clientWidth - boxW) / 2)}px`;
+  monitor.style.top = `${Math.floor((stage.clientHeight - boxH) / 2)}px`;
+  if (monitor.width !== w || monitor.height !== h) {
+    monitor.width = w;
+    monitor.height = h;
+  }
+  ShowOnMonitor();
+}
+new ResizeObserver(SizeMonitor).observe(stage);
+window.addEventListener('resize', SizeMonitor);
+
+// ---- The text screen's lines, and what they ask ------------------------
+
+const lines = $('lines');
+const line = $('line');
+const palettes = $('palettes');
+let question = null;  // 'granularity', 'palette' or null (the view)
+let screenLines = [];
+
+function ShowText(text, cursorRow) {
+  const rows = text.split('\n');
+  let used = rows.length;
+  while (used > 0 && rows[used - 1] === '') --used;
+  const shown = rows.slice(0, Math.max(used, cursorRow + 1));
+  // Lines that stay are left alone, so the log reads out only what is new.
+  while (lines.children.length > shown.length) lines.lastChild.remove();
+  shown.forEach((row, i) => {
+    let child = lines.children[i];
+    if (!child) {
+      child = document.createElement('div');
+      lines.append(child);
+    }
+    if (child.textContent !== row) child.textContent = row;
+  });
+  screenLines = shown;
+  const asking = rows[cursorRow] ?? '';
+  const kind = asking.startsWith('Palette') ? 'palette' : asking.startsWith('Granularity') ? 'granularity' : null;
+  SetQuestion(kind, asking);
+}
+
+function SetQuestion(kind, asking) {
+  if (document.body.dataset.mode === 'graphics') kind = null;
+  if (kind !== question) {
+    question = kind;
+    line.value = '';
+    lineSent = '';
+    line.inputMode = kind === 'palette' ? 'text' : 'numeric';
+    $('line-label').textContent = kind === 'palette' ? 'Palette' : 'Granularity';
+    palettes.hidden = kind !== 'palette';
+    $('answer').hidden = kind === null;
+    $('pad').hidden = kind !== null;
+    for (const button of $('pad').children) button.disabled = kind !== null;
+  }
+  if (kind !== null) monitor.setAttribute('aria-label', `The text screen: ${asking.trim()}`);
+}
+
+// ---- Keys, text and drags into the program -----------------------------
+
+let programReady = false;
+const waitingInput = [];  // what came before the program could take it
+
+// A string in the program's memory for the length of one call.
+function WithStrings(strings, call) {
+  const encoded = strings.map((s) => new TextEncoder().encode(`${s}\0`));
+  const size = encoded.reduce((sum, bytes) => sum + bytes.length, 0);
+  const base = Module._fl_web_buffer(size);
+  const pointers = [];
+  let at = base;
+  for (const bytes of encoded) {
+    Module.HEAPU8.set(bytes, at);
+    pointers.push(at);
+    at += bytes.length;
+  }
+  return call(...pointers);
+}
+
+const kOptionTypes = /Mac|iPhone|iPad|iPod/.test(navigator.platform);
+
+function KeyFlags(e) {
+  return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
+    (kOptionTypes ? 16 : 0);
+}
+
+// True when the program took the key.
+function SendKey(key, code, flags) {
+  if (!programReady) {
+    waitingInput.push({ key, code, flags });
+    return true;
+  }
+  return WithStrings([key, code], (k, c) => Module._fl_web_key(k, c, flags)) !== 0;
+}
+
+function SendText(text) {
+  if (text === '') return;
+  speaker.unlock();
+  if (!programReady) {
+    waitingInput.push({ text });
     return;
   }
-  for (let y = rect.y; y < rect.y + rect.h; ++y) {
-    const start = (y * width + rect.x) * 4;
-    imageData.data.set(rgba.subarray(start, start + rect.w * 4), start);
+  WithStrings([text], (t) => Module._fl_web_text(t));
+}
+
+// Before the program runs, keys that it would take at its first question
+// are kept (and kept from the browser); the rest stay the browser's.
+function KeptForTheQuestion(e) {
+  if (e.ctrlKey || e.altKey || e.metaKey) return false;
+  return [...e.key].length === 1 || ['Enter', 'Backspace', 'Escape'].includes(e.key);
+}
+
+function HasSelection() {
+  const selection = window.getSelection();
+  return selection !== null && !selection.isCollapsed && selection.toString() !== '';
+}
+
+document.addEventListener('keydown', (e) => {
+  if (e.defaultPrevented || document.body.dataset.state === 'ended') return;
+  // A virtual keyboard's key, or one that composes: its text comes as input.
+  if (e.isComposing || e.keyCode === 229 || e.key === 'Unidentified' || e.key === 'Process') return;
+  // Tab moves the page's focus; a focused button takes Enter and Space.
+  if (e.key === 'Tab') return;
+  if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) return;
+  // Ctrl+C copies what is selected; with nothing selected it is the break key.
+  if (e.ctrlKey && !e.altKey && !e.metaKey && e.key.toLowerCase() === 'c' && HasSelection()) return;
+  if (!programReady && !KeptForTheQuestion(e)) return;
+  if (SendKey(e.key, e.code, KeyFlags(e))) {
+    e.preventDefault();
+    // The line is the program's: what a virtual keyboard typed starts anew.
+    if (e.target === line) {
+      line.value = '';
+      lineSent = '';
+    }
   }
-  canvasContext.putImageData(imageData, 0, 0, rect.x, rect.y, rect.w, rect.h);
+});
+
+// A virtual keyboard types into the answer field; the program's line editor
+// gets the difference: Backspaces for what went, then what came.
+let lineSent = '';
+line.addEventListener('input', () => {
+  const was = [...lineSent];
+  const now = [...line.value];
+  let same = 0;
+  while (same < was.length && same < now.length && was[same] === now[same]) ++same;
+  SendText('\b'.repeat(was.length - same) + now.slice(same).join(''));
+  lineSent = line.value;
+});
+$('answer').addEventListener('submit', (e) => {
+  e.preventDefault();
+  SendText('\n');
+  line.value = '';
+  lineSent = '';
+});
+
+// A tap on the monitor at a question opens the keyboard: it focuses the
+// field inside the tap's own event, as phones require.
+monitor.addEventListener('click', () => {
+  speaker.unlock();
+  if (question !== null) line.focus({ preventScroll: true });
+});
+
+// Dragging across the picture turns it, in the picture's own pixels.
+let drag = null;
+monitor.addEventListener('pointerdown', (e) => {
+  speaker.unlock();
+  if (document.body.dataset.mode !== 'graphics' || !programReady || placement === null) return;
+  e.preventDefault();
+  monitor.setPointerCapture(e.pointerId);
+  drag = { id: e.pointerId, x: e.clientX, y: e.clientY };
+});
+monitor.addEventListener('pointermove', (e) => {
+  if (drag === null || e.pointerId !== drag.id) return;
+  // CSS pixels to the picture's width in its own pixels (320 across),
+  // the same measure both ways: the picture is placement.w device pixels
+  // across for source.width of its own.
+  const perCss = (window.devicePixelRatio || 1) * source.width / placement.w;
+  const dx = (e.clientX - drag.x) * perCss;
+  const dy = (e.clientY - drag.y) * perCss;
+  drag.x = e.clientX;
+  drag.y = e.clientY;
+  Module._fl_web_drag(dx, dy);
+});
+for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+  monitor.addEventListener(type, (e) => {
+    if (drag === null || e.pointerId !== drag.id) return;
+    drag = null;
+    Module._fl_web_drag_end();
+  });
 }
 
-// What the program wrote to its standard error (a bad ?seed=, say): shown
-// with an end of the run that is not the ordinary one, which it explains.
-const errorLines = [];
+// ---- The buttons: the view's keys, the palettes, the panel, the sound ---
 
-function ShowEnd(text, ordinary) {
-  document.body.dataset.state = 'ended';
-  document.getElementById('end-text').textContent = text;
-  document.getElementById('end-why').textContent = ordinary ? '' : errorLines.slice(-3).join('\n');
-  document.getElementById('end').hidden = false;
-  document.getElementById('again').focus();
+const kPadKeys = [
+  ['u', 'KeyU', 'Tilt up'], ['n', 'KeyN', 'Tilt down'], ['h', 'KeyH', 'Turn left'],
+  ['k', 'KeyK', 'Turn right'], ['9', 'Digit9', 'Roll left'], ['0', 'Digit0', 'Roll right'],
+  ['r', 'KeyR', 'Draw again'], ['3', 'Digit3', 'Draw over the picture'], ['c', 'KeyC', 'Clear the screen'],
+  ['+', 'Equal', 'Cycle colours faster'], ['-', 'Minus', 'Cycle colours slower'],
+  ['[', 'BracketLeft', 'Previous palette'], [']', 'BracketRight', 'Next palette'],
+  ['2', 'Digit2', 'Play the landscape'], [',', 'Comma', 'Shorter pause'], ['.', 'Period', 'Longer pause'],
+  ['Escape', 'Escape', 'Back to the questions', 'Esc'],
+];
+for (const [key, code, name, face] of kPadKeys) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = face ?? key;
+  button.setAttribute('aria-label', `${name} (${face ?? key})`);
+  button.dataset.key = key;
+  button.disabled = true;
+  button.addEventListener('click', () => {
+    speaker.unlock();
+    SendKey(key, code, 0);
+  });
+  $('pad').append(button);
 }
 
-const muteButton = document.getElementById('mute');
-function ShowMute() {
-  muteButton.textContent = speaker.muted ? 'Sound off' : 'Sound on';
-  muteButton.setAttribute('aria-pressed', speaker.muted ? 'true' : 'false');
+function ShowPalettes(names) {
+  for (const name of names) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = name;
+    // The line so far goes (Escape), the name comes, and Enter ends it.
+    button.addEventListener('click', () => {
+      SendText(`\x1b${name}\n`);
+      line.value = '';
+      lineSent = '';
+    });
+    palettes.append(button);
+  }
 }
-muteButton.addEventListener('click', () => {
+
+const touch = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+document.body.classList.toggle('touch', touch);
+document.body.classList.toggle('panel', touch);
+const buttonsButton = $('buttons');
+buttonsButton.hidden = touch;
+buttonsButton.addEventListener('click', () => {
+  const shown = document.body.classList.toggle('panel');
+  buttonsButton.setAttribute('aria-pressed', String(shown));
+});
+
+// Its name stays "Sound"; aria-pressed says whether it is on.
+const soundButton = $('sound');
+function ShowSound() {
+  soundButton.setAttribute('aria-pressed', speaker.muted ? 'false' : 'true');
+}
+soundButton.addEventListener('click', (e) => {
+  speaker.unlock();
   speaker.setMuted(!speaker.muted);
-  ShowMute();
-  // The keys belong to the program again.
-  muteButton.blur();
+  ShowSound();
+  // Clicked with the pointer: the keys belong to the program again.
+  if (e.detail > 0) soundButton.blur();
 });
-ShowMute();
-// Set while an ended run waits for the next: "Start again" begins it in the
-// same page.  After an abort nothing waits, and the page loads anew.
-let startAgain = null;
-document.getElementById('again').addEventListener('click', (event) => {
-  if (startAgain === null) {
-    location.reload();
-    return;
-  }
-  const start = startAgain;
-  startAgain = null;
-  errorLines.length = 0;
-  document.getElementById('end').hidden = true;
-  document.body.dataset.state = 'running';
-  // The keys belong to the program again.
-  event.currentTarget.blur();
-  start();
-});
-// A click is a gesture too: the sound may start with it.
+
+// ---- The run: loading, the start, the end ------------------------------
+
+const query = new URLSearchParams(location.search);
+speaker.muted = query.get('mute') === '1';
+ShowSound();
+
+// What the program wrote to its standard error: shown with an end of the
+// run that is not the ordinary one, which it explains.
+const errorLines = [];
+let again = () => location.reload();
+
+function ShowEnd(text, why) {
+  document.body.dataset.state = 'ended';
+  $('loading').hidden = true;
+  $('end-text').textContent = text;
+  $('end-why').textContent = why;
+  $('end').hidden = false;
+  $('again').focus();
+}
+$('again').addEventListener('click', () => again());
+
+// A tap is a gesture too: the sound may start with it.
 document.addEventListener('pointerdown', () => speaker.unlock());
+
+// Fetches the program's WebAssembly, showing how much has come.
+async function FetchWasm(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+  const total = Number(response.headers.get('Content-Length')) || 0;
+  if (!response.body || total === 0) return response.arrayBuffer();
+  const bytes = new Uint8Array(total);
+  const reader = response.body.getReader();
+  let got = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    if (got + value.length > total) return null;  // not the length it said: fetch it whole
+    bytes.set(value, got);
+    got += value.length;
+    $('loading-bar').value = got / total;
+    $('loading-text').textContent = `Loading the program: ${Math.round(100 * got / total)}%`;
+  }
+  return bytes.buffer;
+}
+
+function ProgramStarted() {
+  programReady = true;
+  if (palettes.children.length === 0) {
+    ShowPalettes(Module.FS.readdir('/MAPS').filter((name) => /\.MAP$/.test(name))
+      .map((name) => name.slice(0, -4)).sort());
+  }
+  $('loading').hidden = true;
+  document.body.dataset.runtime = 'ready';
+  // What came while the program loaded, in the order it came.
+  for (const input of waitingInput.splice(0)) {
+    if (input.text !== undefined) SendText(input.text);
+    else SendKey(input.key, input.code, input.flags);
+  }
+}
 
 // ?bench loads the program without running it, for tests/web/bench.mjs to
 // time its calls.
-const benchOnly = new URLSearchParams(location.search).has('bench');
+const benchOnly = query.has('bench');
 
 var Module = {
-  arguments: ArgumentsFromQuery(location.search),
+  arguments: ArgumentsFromQuery(query),
   noInitialRun: benchOnly,
-  onRuntimeInitialized: () => { document.body.dataset.runtime = 'ready'; },
+  instantiateWasm: (imports, receive) => {
+    (async () => {
+      let bytes = await FetchWasm('fractal-landscape.wasm');
+      if (bytes === null) bytes = await (await fetch('fractal-landscape.wasm')).arrayBuffer();
+      const { instance, module } = await WebAssembly.instantiate(bytes, imports);
+      receive(instance, module);
+    })().catch((error) => Module.onAbort(String(error)));
+    return {};
+  },
+  onRuntimeInitialized: () => {
+    if (benchOnly) document.body.dataset.runtime = 'ready';
+  },
   print: (text) => console.log(text),
   printErr: (text) => {
     console.warn(text);
@@ -163,24 +539,68 @@ var Module = {
   },
   onAbort: (what) => {
     speaker.silence();
-    ShowEnd(`The program stopped: ${what}`, false);
+    programReady = false;
+    ShowEnd(`The program stopped: ${what}`, '');
   },
   flPage: {
+    // The run has ended; `next` starts the next one in this page, as a new
+    // page would begin it.
     ended: (code, next) => {
       speaker.silence();
-      startAgain = next;
+      programReady = false;
+      const why = code === 0 ? '' : errorLines.slice(-3).join('\n');
+      again = () => {
+        again = () => location.reload();  // nothing waits after an abort
+        errorLines.length = 0;
+        $('end').hidden = true;
+        document.body.dataset.state = 'running';
+        // The keys belong to the program again.
+        $('again').blur();
+        next();
+      };
       ShowEnd(code === 0 ? 'The program has ended.'
         : code === 255 ? 'The program was stopped by the break key (exit code 255).'
-        : `The program has ended with exit code ${code}.`, code === 0);
+        : `The program has ended with exit code ${code}.`, why);
     },
     present: Present,
     speaker: speaker,
-    mode: (mode) => { document.body.dataset.mode = mode; },
+    clockMs: PageClockMs,
+    whenShown: (wake) => whenShown.push(wake),
+    text: ShowText,
+    mode: (mode) => {
+      // The first call comes from the program's screen, which now takes keys.
+      if (!programReady && !benchOnly) ProgramStarted();
+      document.body.dataset.mode = mode;
+      if (mode === 'graphics') {
+        SetQuestion(null, '');
+        if (document.activeElement === line) line.blur();  // the phone's keyboard goes
+      }
+    },
     // The program words both.
     view: (title, line) => {
       document.title = title;
-      document.getElementById('view').textContent = line;
+      $('view').textContent = line;
+      if (line !== '') monitor.setAttribute('aria-label', `The landscape: ${line}`);
     },
   },
 };
-document.body.dataset.state = 'running';
+
+// A bad seed in the address is told in the page's words, and the page
+// starts again without it.
+const seedProblem = query.has('seed') ? SeedProblem(query.get('seed')) : null;
+if (seedProblem !== null) {
+  ShowEnd(`The address cannot be used: ${seedProblem}.`,
+    'Start again to run with a new landscape each time, or give ?seed= a whole number from 0 to ' +
+    `${kMaxSeed}.`);
+  again = () => {
+    const fixed = new URL(location.href);
+    fixed.searchParams.delete('seed');
+    location.replace(fixed.href);
+  };
+} else {
+  document.body.dataset.state = 'running';
+  const program = document.createElement('script');
+  program.src = 'fractal-landscape.js';
+  program.addEventListener('error', () => Module.onAbort('fractal-landscape.js could not be loaded'));
+  document.body.append(program);
+}

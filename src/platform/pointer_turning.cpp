@@ -1,0 +1,50 @@
+#include "platform/pointer_turning.h"
+
+#include <cmath>
+
+namespace fl {
+
+namespace {
+
+// Whole steps out of `travel`, which keeps what is left towards the next.
+int WholeSteps(double& travel) {
+  const double steps = std::trunc(travel / kPointerTurnDistance);
+  travel -= steps * kPointerTurnDistance;
+  return static_cast<int>(steps);
+}
+
+// 360 steps of 11 degrees are 11 whole turns: the same picture as none.
+// So the steps waiting never grow past half of that, whatever the drag.
+int Reduced(int steps) {
+  steps %= 360;
+  return steps > 180 ? steps - 360 : steps < -180 ? steps + 360 : steps;
+}
+
+}  // namespace
+
+void PointerTurning::Move(double dx, double dy) {
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+  travelX_ += dx;
+  travelY_ += dy;
+  across_ = Reduced(across_ + WholeSteps(travelX_));
+  upDown_ = Reduced(upDown_ - WholeSteps(travelY_));  // y grows downwards
+}
+
+void PointerTurning::Release() { travelX_ = travelY_ = 0.0; }
+
+std::string PointerTurning::TakeKeys(bool live) {
+  std::string keys;
+  const int room = live ? kPointerTurnKeysAtOnce : kPointerTurnKeysAtOnce - 1;
+  const auto take = [&keys, room](int& steps, char forward, char back) {
+    while (steps != 0 && static_cast<int>(keys.size()) < room) {
+      keys += steps > 0 ? forward : back;
+      steps += steps > 0 ? -1 : 1;
+    }
+  };
+  take(across_, 'k', 'h');
+  take(upDown_, 'u', 'n');
+  if (!keys.empty() && !live) keys += 'r';
+  return keys;
+}
+
+}  // namespace fl
