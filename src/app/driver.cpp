@@ -43,9 +43,6 @@ constexpr uint16_t kGraphicsMode = 0x13;
 constexpr int kPaletteEntries = 256;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kNoKey = 0x20;
-// F10 in a window: twelve times the screen, a wallpaper's size.
-constexpr int kWindowPictureWidth = 3840;
-constexpr int kWindowPictureHeight = 2400;
 
 void Report(const std::string& error) { std::cerr << "fractal-landscape: " << error << std::endl; }
 
@@ -83,6 +80,12 @@ void WritePictures(RunState& run, const PicturesDue& due) {
 // the request alone.
 bool WriteLargePicture(const RunState& run, const std::string& path, int width, int height,
                        std::string& error) {
+  if (!LargePictureSizeOk(width, height)) {
+    error = "cannot draw a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+            ": the largest is " + std::to_string(kMaxCanvasWidth) + " x " +
+            std::to_string(kMaxCanvasHeight);
+    return false;
+  }
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
   RenderLargePicture(run.terrain.heightmap, run.view, Canvas{pixels.data(), width, height});
   return WriteIndexedPng(path, width, height, pixels.data(), ColourRegisters, false, error);
@@ -97,11 +100,12 @@ void WriteLargePictures(RunState& run, const PicturesDue& due) {
         !WriteLargePicture(run, path, size.width, size.height, error))
       Report(error);
   }
-  for (uint16_t i = 0; i < due.windowLargePictures; ++i) {
+  for (uint16_t i = 0; i < due.windowLargePictureCount; ++i) {
+    const PicturesDue::LargePicture size = due.windowLargePictures[i];
     if (!NextOutputPath(run.outputNumbers, run.settings.snapDir, OutputKind::WindowPicture, path,
                         error)) {
       Report(error);
-    } else if (WriteLargePicture(run, path, kWindowPictureWidth, kWindowPictureHeight, error)) {
+    } else if (WriteLargePicture(run, path, size.width, size.height, error)) {
       std::cerr << "saved picture " << path << std::endl;
     } else {
       std::remove(path.c_str());  // the name claimed for it
