@@ -36,4 +36,9 @@ void fl_page_notice(const char* text);
 // The text screen's 25 lines, UTF-8, "\n" between them, blanks at their
 // ends dropped; the cursor's row and column.
 void fl_page_text(const char* lines, int cursorRow, int cursorColumn);
+// A picture for the user to keep: `width` x `height` colour indexes, rows top
+// to bottom, and 256 colours as 8-bit red, green, blue; the page encodes it
+// as a PNG and offers it as a download named `name`.
+void fl_page_offer_picture(const char* name, const uint8_t* pixels, int width, int height,
+                           const uint8_t* rgbColours);
 }

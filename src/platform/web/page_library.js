@@ -60,6 +60,11 @@ mergeInto(LibraryManager.library, {
   fl_page_text: function (lines, cursorRow, cursorColumn) {
     Module.flPage.text(UTF8ToString(lines), cursorRow, cursorColumn);
   },
+  // The page copies the pixels before the program goes on.
+  fl_page_offer_picture: function (name, pixels, width, height, rgbColours) {
+    Module.flPage.offerPicture(UTF8ToString(name), HEAPU8.subarray(pixels, pixels + width * height),
+      width, height, HEAPU8.slice(rgbColours, rgbColours + 768));
+  },
   fl_page_view: function (title, line, link) {
     Module.flPage.view(UTF8ToString(title), UTF8ToString(line), UTF8ToString(link));
   },

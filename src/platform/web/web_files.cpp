@@ -1,12 +1,18 @@
 // The page takes no key script and no file options, so nothing in it asks
-// for a picture, a model or a recording, and a file in the page's memory
+// for a model, a recording or a sound file, and a file in the page's memory
 // would reach nobody.  Should a caller ask anyway, it gets the reason instead
-// of a file.
+// of a file.  The one file the page does give is an indexed picture (its
+// "Save large picture"): handed to the page, which encodes it as a PNG and
+// offers it as a download under the name the path ends in.
+#include <array>
 #include <string>
 
 #include "files/gif_recorder.h"
 #include "files/glb_writer.h"
 #include "files/png_writer.h"
+#include "files/tune_file.h"
+#include "pc/display.h"
+#include "platform/web/page_calls.h"
 
 namespace fl {
 namespace {
@@ -18,8 +24,28 @@ bool NoFiles(const std::string& path, std::string& error) {
 
 }  // namespace
 
-bool WriteIndexedPng(const std::string& path, int, int, const uint8_t*, const DacRegister*, bool,
-                     std::string& error) {
+// The colours widened as the desktop's PNG writer widens them; the aspect
+// chunk has no place in a canvas's PNG.
+bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
+                     const DacRegister* colours, bool, std::string& error) {
+  if (width < 1 || height < 1) {
+    error = "cannot offer " + path + ": the picture is empty";
+    return false;
+  }
+  std::array<uint8_t, 256 * 3> rgb{};
+  for (size_t i = 0; i < 256; ++i) {
+    rgb[3 * i] = WidenIntensity(colours[i].r);
+    rgb[3 * i + 1] = WidenIntensity(colours[i].g);
+    rgb[3 * i + 2] = WidenIntensity(colours[i].b);
+  }
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  fl_page_offer_picture(name.c_str(), pixels, width, height, rgb.data());
+  return true;
+}
+
+bool WriteTuneFile(const std::string& path, std::span<const SpeakerEvent>, uint64_t,
+                   std::string& error) {
   return NoFiles(path, error);
 }
 
