@@ -34,6 +34,7 @@ flags+=" --disable-component-update --disable-default-apps --disable-sync"
 CHROME_PATH=${FL_CHROMIUM:-/usr/bin/chromium} "$here/lighthouse/node_modules/.bin/lighthouse" "$url" \
   --form-factor=mobile --chrome-flags="$flags" --quiet \
   --output=json --output=html --output-path="$out/report"
+# shellcheck disable=SC2016  # JavaScript, not the shell's
 node -e '
   const r = require(process.argv[1]);
   for (const c of Object.values(r.categories)) console.log(`${c.title.padEnd(16)} ${c.score.toFixed(2)}`);
