@@ -66,4 +66,23 @@ mergeInto(LibraryManager.library, {
   fl_page_notice: function (text) {
     Module.flPage.notice(UTF8ToString(text));
   },
+  // The page's files (page.js FilesFromThePage): the picture's pixels and
+  // colours are copied, a file is read from the program's file system.
+  fl_page_save_picture: function (name, pixels, rgb, width, height) {
+    Module.flPage.files.picture(UTF8ToString(name), HEAPU8.slice(pixels, pixels + width * height),
+      HEAPU8.slice(rgb, rgb + 768), width, height);
+  },
+  fl_page_offer_file: function (path) {
+    Module.flPage.files.offer(UTF8ToString(path));
+  },
+  fl_page_record_begin: function () {
+    Module.flPage.files.recordBegin();
+  },
+  fl_page_record_frame: function (pixels, rgb, delayCs) {
+    Module.flPage.files.recordFrame(HEAPU8.subarray(pixels, pixels + 320 * 200),
+      rgb === 0 ? null : HEAPU8.subarray(rgb, rgb + 768), delayCs);
+  },
+  fl_page_record_end: function (name) {
+    Module.flPage.files.recordEnd(UTF8ToString(name));
+  },
 });
