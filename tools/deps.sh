@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config python3
-  libsdl2-dev libpng-dev zlib1g-dev libcli11-dev libgif-dev libtinygltf-dev
+  libsdl2-dev libpng-dev zlib1g-dev libcli11-dev libgif-dev libtinygltf-dev libsndfile1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   console-setup-linux

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/catalogue.h"
 #include "app/key_table.h"
@@ -22,11 +23,13 @@
 #include "files/glb_writer.h"
 #include "files/png_writer.h"
 #include "files/stl_writer.h"
+#include "files/tune_file.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "pc/random.h"
 #include "platform/create_platform.h"
 #include "platform/platform.h"
+#include "render/large_picture.h"
 #include "render/renderer.h"
 #include "terrain/heightmap.h"
 #include "terrain/solid.h"
@@ -74,6 +77,69 @@ void WritePictures(RunState& run, const PicturesDue& due) {
       Report(error);
     }
   }
+}
+
+// The view drawn larger than the screen: the picture's memory is taken for
+// the request alone.
+bool WriteLargePicture(const RunState& run, const std::string& path, int width, int height,
+                       std::string& error) {
+  if (!LargePictureSizeOk(width, height)) {
+    error = "cannot draw a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+            ": the largest is " + std::to_string(kMaxCanvasWidth) + " x " +
+            std::to_string(kMaxCanvasHeight);
+    return false;
+  }
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  RenderLargePicture(run.terrain.heightmap, run.view, Canvas{pixels.data(), width, height});
+  return WriteIndexedPng(path, width, height, pixels.data(), ColourRegisters, false, error);
+}
+
+void WriteLargePictures(RunState& run, const PicturesDue& due) {
+  std::string path, error;
+  for (uint16_t i = 0; i < due.largePictureCount; ++i) {
+    const PicturesDue::LargePicture size = due.largePictures[i];
+    if (!NextOutputPath(run.outputNumbers, run.settings.snapDir, OutputKind::LargePicture, path,
+                        error) ||
+        !WriteLargePicture(run, path, size.width, size.height, error))
+      Report(error);
+  }
+  for (uint16_t i = 0; i < due.windowLargePictureCount; ++i) {
+    const PicturesDue::LargePicture size = due.windowLargePictures[i];
+    if (!NextOutputPath(run.outputNumbers, run.settings.snapDir, OutputKind::WindowPicture, path,
+                        error)) {
+      Report(error);
+    } else if (WriteLargePicture(run, path, size.width, size.height, error)) {
+      std::cerr << "saved picture " << path << std::endl;
+    } else {
+      std::remove(path.c_str());  // the name claimed for it
+      Report(error);
+    }
+  }
+}
+
+void WriteTune(RunState& run, const std::vector<SpeakerEvent>& events, uint64_t endMs) {
+  std::string error;
+  if (!WriteTuneFile(run.settings.tunePath, events, endMs, error)) {
+    Report(error);
+    run.tuneFailed = true;
+  }
+}
+
+// The key that starts a playback, after {tune}: its speaker calls are
+// noted as it plays and written once it is over.
+void ActOnKeyNotingTune(RunState& run, uint8_t key) {
+  if (key != '2' || !run.tuneArmed) {
+    ActOnKey(run, key);
+    return;
+  }
+  run.tuneArmed = false;
+  std::vector<SpeakerEvent> events;
+  events.reserve(2 * kGridSize * kGridSize + 1);
+  run.playback.score = &events;
+  run.playback.scoreMs = 0;
+  ActOnKey(run, key);
+  run.playback.score = nullptr;
+  WriteTune(run, events, run.playback.scoreMs);
 }
 
 // The landscape on the screen as a solid (.stl) and a coloured model (.glb).
@@ -228,6 +294,13 @@ void RunCycle(RunState& run) {
   gPlatform->SetViewInfo(run.shownView);
   ClearScreen(gFramebuffer);
   RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
+  if (!settings.tunePath.empty() && !settings.tuneAfterScript && !run.tuneWritten) {
+    run.tuneWritten = true;
+    uint64_t endMs = 0;
+    const std::vector<SpeakerEvent> score =
+        ScoreOfPlayback(run.playback, run.terrain.heightmap, endMs);
+    WriteTune(run, score, endMs);
+  }
   run.paletteOffset = opening ? opening->cycle : 0;
   while (ViewLoopPass(run)) {
   }
@@ -236,7 +309,7 @@ void RunCycle(RunState& run) {
 
 bool ViewLoopPass(RunState& run) {
   run.lastKey = PollKey(run);
-  ActOnKey(run, run.lastKey);
+  ActOnKeyNotingTune(run, run.lastKey);
   if (run.settings.liveTurning && IsTurningKey(run.lastKey)) TurnLive(run);
   FollowView(run);
   RotatePalette(run.palette, run.paletteOffset);
@@ -250,6 +323,8 @@ uint8_t PollKey(RunState& run) {
   if (due.Any()) {
     WritePictures(run, due);
     WriteModels(run, due);
+    WriteLargePictures(run, due);
+    if (due.tuneRecordings != 0) run.tuneArmed = true;
   }
   return gPlatform->KeyAvailable() ? gPlatform->ReadKey() : kNoKey;
 }
@@ -291,7 +366,8 @@ int Main(int argc, char** argv) {
     // A state of its own for every run, on the heap: it holds whole
     // pictures' working storage.
     const auto run = std::make_unique<RunState>();
-    run->settings = RunSettings{options.seed, options.snapDir, options.live, options.view};
+    run->settings = RunSettings{options.seed, options.snapDir, options.live, options.view,
+                                options.tunePath, options.tuneAfterScript};
     gPlatform = platform.get();
     InstallSignalHandlers();
     ConsoleInit();
@@ -311,6 +387,7 @@ int Main(int argc, char** argv) {
       restoreTextMode = true;
     }
     TearDown(restoreTextMode);
+    if (run->tuneFailed && code == 0) code = 1;
     SetConsoleDevice(nullptr);
     gPlatform = nullptr;
     platform.reset();

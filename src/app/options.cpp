@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "app/palette_report.h"
 #include "files/dos_paths.h"
+#include "files/tune_file.h"
 
 namespace fl {
 
@@ -92,6 +94,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       "  Escape        back to the dialogue\n"
       "  F12           in the window: save a screenshot in the current folder\n"
       "  F11           in the window: save the landscape as .stl and .glb models there\n"
+      "  F10           in the window: save the view as a 3840 x 2400 picture there\n"
       "  Alt+Enter     in the window: full screen on and off\n"
       "Cursor and function keys act as the character of their scan code (Up as H,\n"
       "Left as K, Insert as R).  More in man 6 fractal-landscape.");
@@ -120,7 +123,8 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
   CLI::Option* snapDir =
       app.add_option(
              "--snap-dir", options.snapDir,
-             "Folder for the files of {snap}, {hmap} and {mesh} (default: the current folder)")
+             "Folder for the files of {snap}, {hmap}, {mesh} and {big WxH} (default: the current "
+             "folder)")
           ->type_name("DIR");
   app.add_option("--tone-log", options.platform.toneLogPath,
                  "Write one line per speaker call to FILE")
@@ -128,6 +132,10 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
   app.add_option("--record", options.recordPath,
                  "Record what the graphics screen shows as an animated GIF, 50 frames a second")
       ->type_name("FILE.gif");
+  app.add_option("--tune", options.tunePath,
+                 "Write the first landscape's whole tune (or the playback after {tune} in the "
+                 "key script) as sound, rendered as the window's speaker plays it")
+      ->type_name("FILE.wav|FILE.flac");
   app.add_option("--scale", scaleText, "Starting window size 320*N x 240*N (default 3)")
       ->type_name("N")
       ->check(DecimalRange(1, kMaxWindowScale));
@@ -170,6 +178,27 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
     std::string error;
     if (!ParseKeyScript(keysText, options.platform.script, error)) {
       err << "fractal-landscape: " << error << "\n";
+      return {false, kOptionErrorExit};
+    }
+  }
+  const bool tuneAsked = std::any_of(
+      options.platform.script.items.begin(), options.platform.script.items.end(),
+      [](const ScriptItem& item) { return item.kind == ScriptItem::Kind::TuneRecording; });
+  if (tuneAsked && options.tunePath.empty()) {
+    err << "fractal-landscape: {tune} in the key script needs --tune FILE\n";
+    return {false, kOptionErrorExit};
+  }
+  options.tuneAfterScript = tuneAsked;
+  if (!options.tunePath.empty()) {
+    TuneFormat format;
+    if (!TuneFormatOf(options.tunePath, format)) {
+      err << "fractal-landscape: --tune " << options.tunePath
+          << ": the name must end in .wav or .flac\n";
+      return {false, kOptionErrorExit};
+    }
+    if (const std::string problem = SnapDirProblem(TuneFolder(options.tunePath));
+        !problem.empty()) {
+      err << "fractal-landscape: --tune " << options.tunePath << ": " << problem << "\n";
       return {false, kOptionErrorExit};
     }
   }

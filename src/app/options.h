@@ -16,6 +16,8 @@ struct Options {
   std::optional<uint32_t> seed;  // none: seed every landscape from the clock
   std::string snapDir;           // empty: the current directory
   std::string recordPath;        // empty: no recording
+  std::string tunePath;          // empty: no sound file
+  bool tuneAfterScript = false;  // the playback after {tune}, not the first landscape's
   PlatformConfig platform;       // what reaches the back end
   bool live = false;             // turning keys redraw at once
   std::optional<ViewLink> view;  // the first view's answers, seed, angles and cycling

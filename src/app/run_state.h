@@ -27,6 +27,8 @@ struct RunSettings {
   std::string snapDir;                   // empty: the current directory
   bool liveTurning = false;              // turning keys redraw at once
   std::optional<ViewLink> firstView;     // answers, seed, angles and cycling of the first view
+  std::string tunePath;                  // empty: no sound file
+  bool tuneAfterScript = false;          // the playback after {tune}, else the first landscape's
 };
 
 struct RunState {
@@ -47,6 +49,9 @@ struct RunState {
 
   ViewInfo shownView;           // the landscape on the screen, as the title tells it
   OutputNumbers outputNumbers;  // the files written so far, by kind
+  bool tuneArmed = false;       // {tune} fell due: the next playback goes to the sound file
+  bool tuneWritten = false;     // the first landscape's tune is in the file
+  bool tuneFailed = false;      // the sound file could not be written: the run ends in 1
 };
 
 }  // namespace fl

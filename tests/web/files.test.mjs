@@ -132,7 +132,7 @@ test('Save picture gives screenshot-001.png, then 002, with the pixels and colou
     await page.focus('#save-picture');
     await page.keyboard.press('Enter');
     assert.deepEqual(Rgba(await Downloaded(downloads, 'screenshot-002.png')), expected[1]);
-    assert.equal(await page.$eval('#files-status', (e) => e.textContent), 'Saved screenshot-002.png.');
+    assert.equal(await page.$eval('#large-status', (e) => e.textContent), 'screenshot-002.png saved, 320 x 200');
     assert.deepEqual(errors, []);
   } finally {
     await close();

@@ -34,12 +34,8 @@ void fl_page_view(const char* title, const char* line, const char* link);
 // A line for the page to show beside the screen.
 void fl_page_notice(const char* text);
 
-// The files the page gives the browser as downloads, named `name`
-// (platform/web/web_files.cpp):
-// a picture of `width` x `height` indexed `pixels` and the 256 colours of
-// `rgb` (8-bit red, green, blue each), which the page encodes as PNG;
-void fl_page_save_picture(const char* name, const uint8_t* pixels, const uint8_t* rgb, int width,
-                          int height);
+// The files the page gives the browser as downloads, named as the path ends
+// (platform/web/web_files.cpp, web_platform.cpp):
 // a file of the program's file system, at `path`, which is then emptied (its
 // name stays taken, as on a disk);
 void fl_page_offer_file(const char* path);
@@ -52,4 +48,9 @@ void fl_page_record_end(const char* name);
 // The text screen's 25 lines, UTF-8, "\n" between them, blanks at their
 // ends dropped; the cursor's row and column.
 void fl_page_text(const char* lines, int cursorRow, int cursorColumn);
+// A picture for the user to keep: `width` x `height` colour indexes, rows top
+// to bottom, and 256 colours as 8-bit red, green, blue; the page encodes it
+// as a PNG and offers it as a download named `name`.
+void fl_page_offer_picture(const char* name, const uint8_t* pixels, int width, int height,
+                           const uint8_t* rgbColours);
 }

@@ -66,12 +66,13 @@ mergeInto(LibraryManager.library, {
   fl_page_notice: function (text) {
     Module.flPage.notice(UTF8ToString(text));
   },
-  // The page's files (page.js FilesFromThePage): the picture's pixels and
-  // colours are copied, a file is read from the program's file system.
-  fl_page_save_picture: function (name, pixels, rgb, width, height) {
-    Module.flPage.files.picture(UTF8ToString(name), HEAPU8.slice(pixels, pixels + width * height),
-      HEAPU8.slice(rgb, rgb + 768), width, height);
+  // The page copies the pixels before the program goes on.
+  fl_page_offer_picture: function (name, pixels, width, height, rgbColours) {
+    Module.flPage.offerPicture(UTF8ToString(name), HEAPU8.subarray(pixels, pixels + width * height),
+      width, height, HEAPU8.slice(rgbColours, rgbColours + 768));
   },
+  // The page's files (page.js FilesFromThePage): a file is read from the
+  // program's file system; a recording's frames go to the GIF encoder.
   fl_page_offer_file: function (path) {
     Module.flPage.files.offer(UTF8ToString(path));
   },

@@ -1,5 +1,5 @@
 // The page's versions of the file writers that need a library the browser
-// build has not got (libpng, giflib).  The page holds no files anyone could
+// build has not got (libpng, giflib, libsndfile).  The page holds no files anyone could
 // open, so what is written goes to the browser as a download: the screen's
 // picture is encoded as PNG by the page (its canvas), a recording's frames
 // by the page's GIF encoder (gifenc, pinned in npm/package-lock.json).  The
@@ -8,6 +8,7 @@
 // (files/stl_writer.cpp, files/glb_writer.cpp) into the program's file
 // system, handed on by the back end (web_platform.cpp).
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 
 #include "files/gif_recorder.h"
 #include "files/png_writer.h"
+#include "files/tune_file.h"
+#include "pc/display.h"
 #include "platform/web/page_calls.h"
 
 namespace fl {
@@ -41,14 +44,26 @@ bool SameColours(const DacRegister* a, const DacRegister* b) {
 
 }  // namespace
 
-// The page's picture: the same pixels and colours as the desktop's indexed
-// PNG, encoded by the browser (as RGB, with no aspect chunk).
+// The page's pictures ("Save picture", "Save large picture"): the colours
+// widened as the desktop's PNG writer widens them, encoded by the browser
+// (as RGB, with no aspect chunk: it has no place in a canvas's PNG).
 bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
-                     const DacRegister* colours, bool, std::string&) {
-  uint8_t rgb[256 * 3];
-  ShownColours(colours, rgb);
-  fl_page_save_picture(BaseName(path).c_str(), pixels, rgb, width, height);
+                     const DacRegister* colours, bool, std::string& error) {
+  if (width < 1 || height < 1) {
+    error = "cannot offer " + path + ": the picture is empty";
+    return false;
+  }
+  std::array<uint8_t, 256 * 3> rgb{};
+  ShownColours(colours, rgb.data());
+  fl_page_offer_picture(BaseName(path).c_str(), pixels, width, height, rgb.data());
   return true;
+}
+
+// The page takes no key script and no --tune.
+bool WriteTuneFile(const std::string& path, std::span<const SpeakerEvent>, uint64_t,
+                   std::string& error) {
+  error = "cannot write " + path + ": the web page writes no tune";
+  return false;
 }
 
 // Only a key script asks for the heightmap, and the page takes none.

@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -208,6 +209,19 @@ class WebPlatform final : public Platform {
     recorder_.reset();
   }
 
+  // The page's "Save large picture": the view drawn at width x height at
+  // the next key poll, as F10 asks in a window.  False where there is no
+  // view to draw, or too many wait.
+  bool AskForLargePicture(int width, int height) {
+    if (!core_.Graphics() || width < 1 || height < 1 || width > UINT16_MAX || height > UINT16_MAX)
+      return false;
+    if (!core_.Keys().AskForLargePicture(
+            {static_cast<uint16_t>(width), static_cast<uint16_t>(height)}))
+      return false;
+    fl_page_key_taken();  // a wait for a key ends: the poll comes soon
+    return true;
+  }
+
  private:
   // What waits for room in the keyboard buffer goes in as room comes: the
   // page's text, then a drag's steps, which wait until the keys before them
@@ -378,6 +392,13 @@ extern "C" {
 // The held pointer moved by (dx, dy) of the picture's pixels.
 [[gnu::used]] void fl_web_drag(double dx, double dy) {
   if (fl::gWebPlatform != nullptr) fl::gWebPlatform->Drag(dx, dy);
+}
+
+// The view as a picture of width x height, offered as a download
+// (fl_page_offer_picture) once drawn; 1 when it was asked for.
+[[gnu::used]] int fl_web_large_picture(int width, int height) {
+  if (fl::gWebPlatform == nullptr) return 0;
+  return fl::gWebPlatform->AskForLargePicture(width, height) ? 1 : 0;
 }
 
 [[gnu::used]] void fl_web_drag_end() {

@@ -323,6 +323,8 @@ document.addEventListener('keydown', (e) => {
   // Tab moves the page's focus; a focused button takes Enter and Space.
   if (e.key === 'Tab') return;
   if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) return;
+  // A focused list of sizes takes every key but the break.
+  if (e.target instanceof HTMLSelectElement && !(e.ctrlKey && e.key.toLowerCase() === 'c')) return;
   // Ctrl+C copies what is selected; with nothing selected it is the break key.
   if (e.ctrlKey && !e.altKey && !e.metaKey && e.key.toLowerCase() === 'c' && HasSelection()) return;
   if (!programReady && !KeptForTheQuestion(e)) return;
@@ -452,6 +454,71 @@ soundButton.addEventListener('click', (e) => {
   // Clicked with the pointer: the keys belong to the program again.
   if (e.detail > 0) soundButton.blur();
 });
+
+// ---- The large picture: the view drawn at a size chosen, as a download --
+
+const kMaxLargeWidth = 7680;
+const kMaxLargeHeight = 4800;
+const largeSize = $('large-size');
+const largeSave = $('large-save');
+const largeStatus = $('large-status');
+
+// This screen's own size, in its device pixels, where it is not offered yet.
+(() => {
+  const dpr = window.devicePixelRatio || 1;
+  const w = Math.round(screen.width * dpr);
+  const h = Math.round(screen.height * dpr);
+  const value = `${w}x${h}`;
+  if (w < 1 || h < 1 || w > kMaxLargeWidth || h > kMaxLargeHeight) return;
+  if ([...largeSize.options].some((o) => o.value === value)) return;
+  largeSize.append(new Option(`This screen, ${w} x ${h}`, value));
+})();
+
+// Drawn at the program's next look at the keys; it comes back through
+// OfferPicture.
+largeSave.addEventListener('click', (e) => {
+  speaker.unlock();
+  const [w, h] = largeSize.value.split('x').map(Number);
+  if (programReady && document.body.dataset.mode === 'graphics' && Module._fl_web_large_picture(w, h)) {
+    largeStatus.textContent = `Drawing the picture at ${w} x ${h}`;
+  }
+  // Clicked with the pointer: the keys belong to the program again.
+  if (e.detail > 0) largeSave.blur();
+});
+largeSize.addEventListener('change', () => largeSize.blur());
+
+// The program's colour indexes and colours as a PNG the browser encodes,
+// downloaded as `name`.  The pixels are the program's memory: they are
+// copied before this returns.
+function OfferPicture(name, indexes, width, height, rgb) {
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  const context = canvas.getContext('2d');
+  const image = context.createImageData(width, height);
+  const colours = new Uint32Array(256);
+  const bytes = new Uint8Array(colours.buffer);
+  for (let i = 0; i < 256; ++i) bytes.set([rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 255], 4 * i);
+  const out = new Uint32Array(image.data.buffer);
+  for (let i = 0; i < indexes.length; ++i) out[i] = colours[indexes[i]];
+  context.putImageData(image, 0, 0);
+  canvas.toBlob((blob) => {
+    if (blob === null) {
+      largeStatus.textContent = `${name} could not be made`;
+      console.error(`${name}: the browser could not encode the picture`);
+      return;
+    }
+    const url = URL.createObjectURL(blob);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    largeStatus.textContent = `${name} saved, ${width} x ${height}`;
+  }, 'image/png');
+}
 
 // ---- The run: loading, the start, the end ------------------------------
 
@@ -615,7 +682,8 @@ copyButton.addEventListener('click', async () => {
 
 // --- The page's files: "Save picture", "Save models" and "Record" give the
 // browser the files the desktop program writes, named as it names them
-// (web_files.cpp, web_platform.cpp).
+// (web_files.cpp, web_platform.cpp); the picture is encoded as the large
+// picture is (OfferPicture).
 
 // The browser's download of `blob` as `name`.
 function Download(name, blob) {
@@ -635,20 +703,6 @@ let gifModule = null;
 let recording = null;
 
 const FilesFromThePage = {
-  // A screen's indexed pixels and its colours, as a PNG the browser encodes.
-  picture: (name, pixels, rgb, width, height) => {
-    const canvas = document.createElement('canvas');
-    canvas.width = width;
-    canvas.height = height;
-    const context = canvas.getContext('2d');
-    const image = context.createImageData(width, height);
-    for (let i = 0; i < width * height; ++i) {
-      const c = pixels[i] * 3;
-      image.data.set([rgb[c], rgb[c + 1], rgb[c + 2], 255], i * 4);
-    }
-    context.putImageData(image, 0, 0);
-    canvas.toBlob((blob) => Download(name, blob), 'image/png');
-  },
   // A file the program wrote in its own file system; emptied once given,
   // so the page keeps only its name, which the next file's number skips.
   offer: (path) => {
@@ -741,6 +795,7 @@ var Module = {
   onAbort: (what) => {
     speaker.silence();
     programReady = false;
+    largeSave.disabled = true;
     ShowEnd(`The program stopped: ${what}`, '');
   },
   flPage: {
@@ -749,6 +804,7 @@ var Module = {
     ended: (code, next) => {
       speaker.silence();
       programReady = false;
+      largeSave.disabled = true;
       const why = code === 0 ? '' : errorLines.slice(-3).join('\n');
       again = () => {
         again = () => location.reload();  // nothing waits after an abort
@@ -766,6 +822,7 @@ var Module = {
         : `The program has ended with exit code ${code}.`, why);
     },
     present: Present,
+    offerPicture: OfferPicture,
     speaker: speaker,
     clockMs: PageClockMs,
     whenShown: (wake) => whenShown.push(wake),
@@ -775,6 +832,7 @@ var Module = {
       if (!programReady && !benchOnly) ProgramStarted();
       document.body.dataset.mode = mode;
       ShowFileButtons(mode);
+      largeSave.disabled = mode !== 'graphics';
       if (mode === 'graphics') {
         SetQuestion(null, '');
         if (document.activeElement === line) line.blur();  // the phone's keyboard goes
