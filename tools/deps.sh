@@ -13,7 +13,8 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils sox openbox desktop-file-utils
 )
 if [ "${1:-}" = "--web" ]; then
-  packages=(emscripten chromium cmake make python3 console-setup-linux libcli11-dev gzip brotli)
+  packages=(emscripten chromium cmake make python3 console-setup-linux libcli11-dev gzip brotli
+    libtinygltf-dev nlohmann-json3-dev)
 fi
 # The glTF validator, emscripten's JavaScript tools and the browser tests run
 # on node; a node installed some other way serves as well, so node and npm

@@ -164,6 +164,8 @@ void WriteModels(RunState& run, const PicturesDue& due) {
       Report(error);
     } else if (WriteModelFiles(map, paths, error)) {
       std::cerr << "saved landscape " << paths.solid << " and " << paths.model << std::endl;
+      gPlatform->Saved(paths.solid);
+      gPlatform->Saved(paths.model);
     } else {
       std::remove(paths.solid.c_str());  // the names claimed for them
       std::remove(paths.model.c_str());

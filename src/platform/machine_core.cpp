@@ -40,6 +40,12 @@ void MachineCore::SetGraphics(bool graphics) {
   if (!graphics_) haveView_ = false;
 }
 
+void MachineCore::SetRecorder(GifRecorder* recorder) {
+  if (graphics_ && recorder_ != nullptr) recorder_->Pause(NowMs(), DisplayMemory, ColourRegisters);
+  recorder_ = recorder;
+  if (graphics_ && recorder_ != nullptr) recorder_->Resume(NowMs());
+}
+
 // Nothing draws while the clock moves: the screen as it is now has stood
 // since the clock last moved.
 void MachineCore::ClockMoved() {

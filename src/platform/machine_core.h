@@ -52,6 +52,10 @@ class MachineCore {
   // goes.
   void SetGraphics(bool graphics);
   bool Graphics() const { return graphics_; }
+  // A recording started or stopped during the run (the page's Record):
+  // the one before pauses with the screen as it stands, the new one starts
+  // now if the graphics screen is shown.  nullptr records nothing.
+  void SetRecorder(GifRecorder* recorder);
 
   // Platform's calls of the same names.
   void WaitRetrace() { pacing_.WaitRetrace(); }

@@ -72,6 +72,11 @@ class Platform {
   // The landscape now shown, for a window title.  No effect when headless.
   virtual void SetViewInfo(const ViewInfo& info) { (void)info; }
 
+  // A model file the user asked for (F11, the page's "Save models") is
+  // written at `path`.  Where the files would reach nobody (the page's own
+  // memory), the back end hands it on; elsewhere nothing more is done.
+  virtual void Saved(const std::string& path) { (void)path; }
+
   // The console of a back end that shows the dialogue on a screen of its own
   // (a window's text screen); nullptr: the terminal.  It lives as long as
   // the back end.

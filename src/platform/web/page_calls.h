@@ -33,6 +33,18 @@ void fl_page_mode(int graphics);
 void fl_page_view(const char* title, const char* line, const char* link);
 // A line for the page to show beside the screen.
 void fl_page_notice(const char* text);
+
+// The files the page gives the browser as downloads, named as the path ends
+// (platform/web/web_files.cpp, web_platform.cpp):
+// a file of the program's file system, at `path`, which is then emptied (its
+// name stays taken, as on a disk);
+void fl_page_offer_file(const char* path);
+// an animated GIF of the graphics screen: begun, its frames of 320 x 200
+// indexed pixels shown for `delayCs` hundredths of a second (`rgb` the
+// frame's own colours, or null for the first frame's), ended and given.
+void fl_page_record_begin();
+void fl_page_record_frame(const uint8_t* pixels, const uint8_t* rgb, int delayCs);
+void fl_page_record_end(const char* name);
 // The text screen's 25 lines, UTF-8, "\n" between them, blanks at their
 // ends dropped; the cursor's row and column.
 void fl_page_text(const char* lines, int cursorRow, int cursorColumn);

@@ -73,3 +73,21 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site-finished.stamp
 add_custom_target(site ALL DEPENDS ${CMAKE_BINARY_DIR}/site-finished.stamp)
 # A palette the page has not got is named by itself, with those it has.
 target_compile_definitions(fl_app PRIVATE FL_BUILT_IN_PALETTES)
+
+# The GIF encoder of the page's recordings (gifenc), installed by npm from
+# the lock in src/platform/web/npm, as pinned there, and copied into the site
+# with its licence.
+find_program(FL_NPM npm REQUIRED)
+set(FL_PAGE_NPM ${CMAKE_BINARY_DIR}/page-npm)
+set(FL_PAGE_NPM_SOURCE ${PROJECT_SOURCE_DIR}/src/platform/web/npm)
+add_custom_command(
+  OUTPUT ${FL_SITE_DIR}/gifenc.esm.js ${FL_SITE_DIR}/gifenc-LICENSE.md
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${FL_PAGE_NPM}
+  COMMAND ${CMAKE_COMMAND} -E copy ${FL_PAGE_NPM_SOURCE}/package.json ${FL_PAGE_NPM_SOURCE}/package-lock.json
+          ${FL_PAGE_NPM}
+  COMMAND ${FL_NPM} ci --prefix ${FL_PAGE_NPM} --no-audit --no-fund --loglevel=error
+  COMMAND ${CMAKE_COMMAND} -E copy ${FL_PAGE_NPM}/node_modules/gifenc/dist/gifenc.esm.js ${FL_SITE_DIR}/gifenc.esm.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${FL_PAGE_NPM}/node_modules/gifenc/LICENSE.md ${FL_SITE_DIR}/gifenc-LICENSE.md
+  DEPENDS ${FL_PAGE_NPM_SOURCE}/package.json ${FL_PAGE_NPM_SOURCE}/package-lock.json
+  VERBATIM)
+add_custom_target(site-gif-encoder ALL DEPENDS ${FL_SITE_DIR}/gifenc.esm.js ${FL_SITE_DIR}/gifenc-LICENSE.md)

@@ -685,6 +685,94 @@ copyButton.addEventListener('click', async () => {
 });
 // --- end of keeping and sharing
 
+// --- The page's files: "Save picture", "Save models" and "Record" give the
+// browser the files the desktop program writes, named as it names them
+// (web_files.cpp, web_platform.cpp); the picture is encoded as the large
+// picture is (OfferPicture).
+
+// The browser's download of `blob` as `name`.
+function Download(name, blob) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  $('files-status').textContent = `Saved ${name}.`;
+}
+
+// The GIF encoder (gifenc, pinned in src/platform/web/npm), loaded when a
+// recording first starts.
+let gifModule = null;
+let recording = null;
+
+const FilesFromThePage = {
+  // A file the program wrote in its own file system; emptied once given,
+  // so the page keeps only its name, which the next file's number skips.
+  offer: (path) => {
+    const bytes = Module.FS.readFile(path);
+    const name = path.slice(path.lastIndexOf('/') + 1);
+    Download(name, new Blob([bytes], { type: name.endsWith('.glb') ? 'model/gltf-binary' : 'model/stl' }));
+    Module.FS.truncate(path, 0);
+  },
+  recordBegin: () => {
+    recording = gifModule.GIFEncoder();
+  },
+  // The first frame's colours are the file's global table; a frame with
+  // colours of its own carries them.  Disposal 1: the frame stays.
+  recordFrame: (pixels, rgb, delayCs) => {
+    const options = { delay: delayCs * 10, repeat: 0, dispose: 1 };
+    if (rgb !== null) {
+      options.palette = [];
+      for (let i = 0; i < 256; ++i) options.palette.push([rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]]);
+    }
+    recording.writeFrame(pixels, 320, 200, options);
+  },
+  recordEnd: (name) => {
+    recording.finish();
+    Download(name, new Blob([recording.bytes()], { type: 'image/gif' }));
+    recording = null;
+    const button = $('record');
+    button.setAttribute('aria-pressed', 'false');
+    button.textContent = 'Record';
+  },
+};
+
+function ShowFileButtons(mode) {
+  $('save-picture').disabled = mode !== 'graphics';
+  $('save-models').disabled = mode !== 'graphics';
+}
+
+$('save-picture').addEventListener('click', (e) => {
+  if (programReady) Module._fl_web_save_picture();
+  if (e.detail > 0) e.currentTarget.blur();  // the keys stay the program's
+});
+$('save-models').addEventListener('click', (e) => {
+  if (programReady) Module._fl_web_save_models();
+  if (e.detail > 0) e.currentTarget.blur();
+});
+$('record').addEventListener('click', async (e) => {
+  const button = e.currentTarget;
+  if (e.detail > 0) button.blur();
+  if (!programReady) return;
+  if (recording !== null) {
+    Module._fl_web_record(0);
+    return;
+  }
+  try {
+    gifModule ??= await import('./gifenc.esm.js');
+  } catch {
+    $('files-status').textContent = 'The GIF encoder could not be loaded.';
+    return;
+  }
+  if (!programReady || recording !== null) return;
+  button.setAttribute('aria-pressed', 'true');
+  button.textContent = 'Stop recording';
+  Module._fl_web_record(1);
+});
+// --- end of the page's files
+
 // ?bench loads the program without running it, for tests/web/bench.mjs to
 // time its calls.
 const benchOnly = query.has('bench');
@@ -747,6 +835,7 @@ var Module = {
       // The first call comes from the program's screen, which now takes keys.
       if (!programReady && !benchOnly) ProgramStarted();
       document.body.dataset.mode = mode;
+      ShowFileButtons(mode);
       largeSave.disabled = mode !== 'graphics';
       if (mode === 'graphics') {
         SetQuestion(null, '');
@@ -761,6 +850,7 @@ var Module = {
       if (link !== '') FollowView(link);
     },
     notice: ShowNotice,
+    files: FilesFromThePage,
   },
 };
 
