@@ -11,7 +11,7 @@ set -euo pipefail
 # that the build makes into data.
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libcli11-dev libgif-dev libtinygltf-dev
+  libsdl2-dev libpng-dev zlib1g-dev libcli11-dev libgif-dev libtinygltf-dev libsndfile1-dev
   console-setup-linux
 )
 case "${1:-}" in
@@ -30,7 +30,8 @@ case "${1:-}" in
     command -v npm >/dev/null || packages+=(npm)
     ;;
   --web)
-    packages=(emscripten chromium cmake make python3 console-setup-linux libcli11-dev)
+    packages=(emscripten chromium cmake make python3 console-setup-linux libcli11-dev gzip brotli
+      libtinygltf-dev nlohmann-json3-dev)
     command -v node >/dev/null || packages+=(nodejs)
     command -v npm >/dev/null || packages+=(npm)
     ;;

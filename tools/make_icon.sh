@@ -2,7 +2,9 @@
 # Makes the program's icon from a landscape it draws itself: a headless run
 # (the README's example), the picture cut to the landscape, stretched to the
 # screen's 6:5 pixels, the background made transparent, and written at the
-# sizes the desktop's icon theme asks for into docs/icons/.  Needs ImageMagick.
+# sizes the desktop's icon theme asks for into docs/icons/, and at 192 px in 64
+# colours for the web page's manifest (small, as the whole site must be).
+# Needs ImageMagick.
 #   tools/make_icon.sh [PROGRAM] [FOLDER]
 # PROGRAM defaults to build/fractal-landscape, FOLDER to docs/icons.
 set -euo pipefail
@@ -24,4 +26,6 @@ for size in 48 128 256; do
   convert "$scratch/square.png" -resize "${size}x${size}" -strip \
     -define png:exclude-chunks=date,time "$out/fractal-landscape-$size.png"
 done
+convert "$scratch/square.png" -resize 192x192 -strip -colors 64 \
+  -define png:exclude-chunks=date,time "PNG8:$out/fractal-landscape-192.png"
 ls -l "$out"

@@ -51,6 +51,5 @@ cmake --build build-web -j"$(nproc)"
 echo "site: build-web/site/"
 
 [ "$build_only" -eq 1 ] && exit 0
-echo "serving http://127.0.0.1:$port/ (Ctrl+C stops)"
-cd build-web/site
-exec python3 -m http.server "$port" --bind 127.0.0.1
+# Each file's brotli or gzip copy where the browser takes it.
+exec python3 tools/serve.py build-web/site "$port"

@@ -1,13 +1,17 @@
 #include "app/driver.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/catalogue.h"
 #include "app/key_table.h"
@@ -20,11 +24,13 @@
 #include "files/glb_writer.h"
 #include "files/png_writer.h"
 #include "files/stl_writer.h"
+#include "files/tune_file.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "pc/random.h"
 #include "platform/create_platform.h"
 #include "platform/platform.h"
+#include "render/large_picture.h"
 #include "render/renderer.h"
 #include "terrain/heightmap.h"
 #include "terrain/solid.h"
@@ -84,6 +90,72 @@ void WritePictures(RunState& run, const PicturesDue& due) {
   }
 }
 
+// The view drawn larger than the screen: the picture's memory is taken for
+// the request alone.
+bool WriteLargePicture(const RunState& run, const std::string& path, int width, int height,
+                       std::string& error) {
+  if (!LargePictureSizeOk(width, height)) {
+    error = "cannot draw a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+            ": the largest is " + std::to_string(kMaxCanvasWidth) + " x " +
+            std::to_string(kMaxCanvasHeight);
+    return false;
+  }
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  RenderLargePicture(run.terrain.heightmap, run.view, Canvas{pixels.data(), width, height});
+  return WriteIndexedPng(path, width, height, pixels.data(), ColourRegisters, false, error);
+}
+
+void WriteLargePictures(RunState& run, const PicturesDue& due) {
+  std::string path, error;
+  for (uint16_t i = 0; i < due.largePictureCount; ++i) {
+    const PicturesDue::LargePicture size = due.largePictures[i];
+    if (!NextOutputPath(run.outputNumbers, run.settings.snapDir, OutputKind::LargePicture, path,
+                        error) ||
+        !WriteLargePicture(run, path, size.width, size.height, error))
+      Report(error);
+  }
+  for (uint16_t i = 0; i < due.windowLargePictureCount; ++i) {
+    const PicturesDue::LargePicture size = due.windowLargePictures[i];
+    if (!NextOutputPath(run.outputNumbers, run.settings.snapDir, OutputKind::WindowPicture, path,
+                        error)) {
+      Report(error);
+      gPlatform->Notify("No picture: " + error);
+    } else if (WriteLargePicture(run, path, size.width, size.height, error)) {
+      std::cerr << "saved picture " << path << std::endl;
+      gPlatform->Notify("Picture saved as " + FullPath(path));
+    } else {
+      std::remove(path.c_str());  // the name claimed for it
+      Report(error);
+      gPlatform->Notify("No picture: " + error);
+    }
+  }
+}
+
+void WriteTune(RunState& run, const std::vector<SpeakerEvent>& events, uint64_t endMs) {
+  std::string error;
+  if (!WriteTuneFile(run.settings.tunePath, events, endMs, error)) {
+    Report(error);
+    run.tuneFailed = true;
+  }
+}
+
+// The key that starts a playback, after {tune}: its speaker calls are
+// noted as it plays and written once it is over.
+void ActOnKeyNotingTune(RunState& run, uint8_t key) {
+  if (key != '2' || !run.tuneArmed) {
+    ActOnKey(run, key);
+    return;
+  }
+  run.tuneArmed = false;
+  std::vector<SpeakerEvent> events;
+  events.reserve(2 * kGridSize * kGridSize + 1);
+  run.playback.score = &events;
+  run.playback.scoreMs = 0;
+  ActOnKey(run, key);
+  run.playback.score = nullptr;
+  WriteTune(run, events, run.playback.scoreMs);
+}
+
 // The landscape on the screen as a solid (.stl) and a coloured model (.glb).
 bool WriteModelFiles(const Heightmap& map, const OutputPaths& paths, std::string& error) {
   const LandscapeModel model = BuildLandscapeModel(map, ColourRegisters);
@@ -107,6 +179,8 @@ void WriteModels(RunState& run, const PicturesDue& due) {
       gPlatform->Notify("No landscape files: " + error);
     } else if (WriteModelFiles(map, paths, error)) {
       std::cerr << "saved landscape " << paths.solid << " and " << paths.model << std::endl;
+      gPlatform->Saved(paths.solid);
+      gPlatform->Saved(paths.model);
       gPlatform->Notify("Landscape saved as " + FullPath(paths.solid) + " and " +
                         FullPath(paths.model));
     } else {
@@ -133,6 +207,17 @@ void TurnLive(RunState& run) {
   }
   ClearScreen(gFramebuffer);
   RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
+}
+
+// The view's text follows the angles and the cycling speed as they change.
+void FollowView(RunState& run) {
+  const ViewAngles a = run.view.viewAngles;
+  const std::array<int16_t, 3> angles{a.aboutX, a.aboutY, a.aboutZ};
+  ViewInfo& shown = run.shownView;
+  if (shown.angles == angles && shown.cycle == run.paletteOffset) return;
+  shown.angles = angles;
+  shown.cycle = run.paletteOffset;
+  gPlatform->SetViewInfo(shown);
 }
 
 int16_t ClampToInt16(int32_t value) {
@@ -166,16 +251,30 @@ void StartUp(RunState& run) {
 void RunCycle(RunState& run) {
   run.view.eyePosition = Point3{0.0, 0.0, -100.0};
   run.view.viewAngles = ViewAngles{0, 0, 0};
+  // A view opened by its text answers the questions once, as if typed.
+  const std::optional<ViewLink> opening = std::exchange(run.settings.firstView, std::nullopt);
 
   ConsoleWrite(kGranularityPrompt);
-  const int32_t granularity = ConsoleReadInteger();
-  ConsoleSkipLine();
+  int32_t granularity = 0;
+  if (opening) {
+    granularity = opening->granularity;
+    ConsoleWrite(std::to_string(granularity) + "\n");
+  } else {
+    granularity = ConsoleReadInteger();
+    ConsoleSkipLine();
+  }
   // Beyond 16 bits: a huge roughness is the roughest, a huge negative quits.
   run.terrain.granularity = ClampToInt16(granularity);
   if (run.terrain.granularity < 0) ExitProgram(0);
 
   ConsoleWrite(kPalettePrompt);
-  const std::string typed = ConsoleReadText(kMaxPathLength);
+  std::string typed;
+  if (opening) {
+    typed = opening->palette;
+    ConsoleWrite(typed + "\n");
+  } else {
+    typed = ConsoleReadText(kMaxPathLength);
+  }
   const std::string name = typed.empty() ? std::string(kDefaultPaletteName) : typed;
   run.palettePath = "MAPS\\" + name + ".MAP";
   if (run.palettePath.size() > kMaxPathLength) run.palettePath.resize(kMaxPathLength);
@@ -191,17 +290,37 @@ void RunCycle(RunState& run) {
     return;
   }
   const RunSettings& settings = run.settings;
-  const uint32_t seed = settings.seedOverride ? *settings.seedOverride : gPlatform->ClockSeed();
+  const uint32_t seed = opening                 ? opening->seed
+                        : settings.seedOverride ? *settings.seedOverride
+                                                : gPlatform->ClockSeed();
   SeedRandom(run.random, seed);
   GenerateLandscape(run.terrain, run.random);
   std::string shownName = FoundPaletteName(run.palettePath);
   if (shownName.empty()) shownName = name;
-  run.shownView =
-      ViewInfo{run.terrain.granularity, std::move(shownName), seed, settings.liveTurning};
+  // A name with a folder in it is kept as typed: the name found drops it.
+  const bool inFolder = name.find_first_of("\\/") != std::string::npos;
+  run.shownView = ViewInfo{};
+  run.shownView.granularity = run.terrain.granularity;
+  run.shownView.palette = shownName;
+  run.shownView.seed = seed;
+  run.shownView.live = settings.liveTurning;
+  run.shownView.paletteAnswer = inFolder ? name : std::move(shownName);
+  if (opening) {
+    run.view.viewAngles = ViewAngles{opening->angles[0], opening->angles[1], opening->angles[2]};
+    run.shownView.angles = opening->angles;
+    run.shownView.cycle = opening->cycle;
+  }
   gPlatform->SetViewInfo(run.shownView);
   ClearScreen(gFramebuffer);
   RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
-  run.paletteOffset = 0;
+  if (!settings.tunePath.empty() && !settings.tuneAfterScript && !run.tuneWritten) {
+    run.tuneWritten = true;
+    uint64_t endMs = 0;
+    const std::vector<SpeakerEvent> score =
+        ScoreOfPlayback(run.playback, run.terrain.heightmap, endMs);
+    WriteTune(run, score, endMs);
+  }
+  run.paletteOffset = opening ? opening->cycle : 0;
   while (ViewLoopPass(run)) {
   }
   RestoreTextMode();
@@ -209,8 +328,9 @@ void RunCycle(RunState& run) {
 
 bool ViewLoopPass(RunState& run) {
   run.lastKey = PollKey(run);
-  ActOnKey(run, run.lastKey);
+  ActOnKeyNotingTune(run, run.lastKey);
   if (run.settings.liveTurning && IsTurningKey(run.lastKey)) TurnLive(run);
+  FollowView(run);
   RotatePalette(run.palette, run.paletteOffset);
   WaitRetrace();
   if (run.framePauseMs > 0) gPlatform->Delay(static_cast<uint16_t>(run.framePauseMs));
@@ -222,6 +342,8 @@ uint8_t PollKey(RunState& run) {
   if (due.Any()) {
     WritePictures(run, due);
     WriteModels(run, due);
+    WriteLargePictures(run, due);
+    if (due.tuneRecordings != 0) run.tuneArmed = true;
   }
   return gPlatform->KeyAvailable() ? gPlatform->ReadKey() : kNoKey;
 }
@@ -263,7 +385,8 @@ int Main(int argc, char** argv) {
     // A state of its own for every run, on the heap: it holds whole
     // pictures' working storage.
     const auto run = std::make_unique<RunState>();
-    run->settings = RunSettings{options.seed, options.snapDir, options.live};
+    run->settings = RunSettings{options.seed, options.snapDir,  options.live,
+                                options.view, options.tunePath, options.tuneAfterScript};
     gPlatform = platform.get();
     InstallSignalHandlers();
     ConsoleInit();
@@ -285,6 +408,7 @@ int Main(int argc, char** argv) {
       restoreTextMode = true;
     }
     TearDown(restoreTextMode);
+    if (run->tuneFailed && code == 0) code = 1;
     SetConsoleDevice(nullptr);
     gPlatform = nullptr;
     platform.reset();

@@ -26,6 +26,7 @@ void ShowCataloguePalette(RunState& run) {
   CataloguePathBuffer path;
   std::string name = FoundPaletteName(CataloguePath(run.catalogueIndex, path));
   if (name.empty()) return;
+  run.shownView.paletteAnswer = name;
   run.shownView.palette = std::move(name);
   gPlatform->SetViewInfo(run.shownView);
 }

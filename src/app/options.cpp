@@ -12,6 +12,10 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/palette_report.h"
+#include "files/dos_paths.h"
+#include "files/tune_file.h"
+
 namespace fl {
 
 namespace {
@@ -70,6 +74,15 @@ std::string SnapDirProblem(const std::string& dir) {
   return {};
 }
 
+std::string ViewTextProblem(std::string_view text, ViewLink& link) {
+  std::string error;
+  if (!ParseViewLink(text, link, error)) return error;
+  // A palette that is not there is refused now, not once the window is open.
+  const std::string path = "MAPS\\" + link.palette + ".MAP";
+  if (LookUpDosFile(path).opened < 0) return PaletteFailureMessage(path);
+  return {};
+}
+
 OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
                             std::ostream& err) {
   CLI::App app{
@@ -92,6 +105,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       "  Escape        back to the dialogue\n"
       "  F12           in the window: save a screenshot in the current folder\n"
       "  F11           in the window: save the landscape as .stl and .glb models there\n"
+      "  F10           in the window: save the view as a 3840 x 2400 picture there\n"
       "  Alt+Enter     in the window: full screen on and off\n"
       "  F1            in the window: these keys over the picture; the next key hides them\n"
       "  mouse         in the window: drag to turn, the wheel to roll\n"
@@ -103,13 +117,19 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
            "\nRun with --help for more information.\n";
   });
 
-  std::string seedText, keysText, scaleText;
+  std::string seedText, keysText, scaleText, viewText;
   bool version = false;
   app.add_flag("--headless", options.platform.headless,
                "No window and no sound device: the screen lives in memory, the clock is virtual");
-  app.add_option("--seed", seedText, "Seed every landscape with N instead of the clock")
-      ->type_name("N")
-      ->check(DecimalRange(0, 4294967295u));
+  CLI::Option* seed =
+      app.add_option("--seed", seedText, "Seed every landscape with N instead of the clock")
+          ->type_name("N")
+          ->check(DecimalRange(0, 4294967295u));
+  app.add_option("--view", viewText,
+                 "Open the view named by TEXT, as the window's title and the page's address "
+                 "give it: seed=N&g=N&palette=NAME&view=A,B,C&cycle=N")
+      ->type_name("TEXT")
+      ->excludes(seed);
   app.add_option("--keys", keysText,
                  "Key presses for the view loop, e.g. \"uu3{wait 500}{snap}{esc}\"; the run ends "
                  "when they are used up")
@@ -117,7 +137,8 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
   CLI::Option* snapDir =
       app.add_option(
              "--snap-dir", options.snapDir,
-             "Folder for the files of {snap}, {hmap} and {mesh} (default: the current folder)")
+             "Folder for the files of {snap}, {hmap}, {mesh} and {big WxH} (default: the current "
+             "folder)")
           ->type_name("DIR");
   app.add_option("--tone-log", options.platform.toneLogPath,
                  "Write one line per speaker call to FILE")
@@ -125,6 +146,10 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
   app.add_option("--record", options.recordPath,
                  "Record what the graphics screen shows as an animated GIF, 50 frames a second")
       ->type_name("FILE.gif");
+  app.add_option("--tune", options.tunePath,
+                 "Write the first landscape's whole tune (or the playback after {tune} in the "
+                 "key script) as sound, rendered as the window's speaker plays it")
+      ->type_name("FILE.wav|FILE.flac");
   app.add_option("--scale", scaleText, "Starting window size 320*N x 240*N (default 3)")
       ->type_name("N")
       ->check(DecimalRange(1, kMaxWindowScale));
@@ -157,6 +182,14 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
         << ": the recording is a GIF, so its name must end in .gif\n";
     return {false, kOptionErrorExit};
   }
+  if (app.count("--view") != 0) {
+    ViewLink link;
+    if (const std::string problem = ViewTextProblem(viewText, link); !problem.empty()) {
+      err << "fractal-landscape: --view: " << problem << "\n";
+      return {false, kOptionErrorExit};
+    }
+    options.view = std::move(link);
+  }
   if (snapDir->count() != 0) {
     if (const std::string problem = SnapDirProblem(options.snapDir); !problem.empty()) {
       err << "fractal-landscape: --snap-dir " << options.snapDir << ": " << problem << "\n";
@@ -167,6 +200,27 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
     std::string error;
     if (!ParseKeyScript(keysText, options.platform.script, error)) {
       err << "fractal-landscape: " << error << "\n";
+      return {false, kOptionErrorExit};
+    }
+  }
+  const bool tuneAsked = std::any_of(
+      options.platform.script.items.begin(), options.platform.script.items.end(),
+      [](const ScriptItem& item) { return item.kind == ScriptItem::Kind::TuneRecording; });
+  if (tuneAsked && options.tunePath.empty()) {
+    err << "fractal-landscape: {tune} in the key script needs --tune FILE\n";
+    return {false, kOptionErrorExit};
+  }
+  options.tuneAfterScript = tuneAsked;
+  if (!options.tunePath.empty()) {
+    TuneFormat format;
+    if (!TuneFormatOf(options.tunePath, format)) {
+      err << "fractal-landscape: --tune " << options.tunePath
+          << ": the name must end in .wav or .flac\n";
+      return {false, kOptionErrorExit};
+    }
+    if (const std::string problem = SnapDirProblem(TuneFolder(options.tunePath));
+        !problem.empty()) {
+      err << "fractal-landscape: --tune " << options.tunePath << ": " << problem << "\n";
       return {false, kOptionErrorExit};
     }
   }

@@ -5,8 +5,10 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/platform_config.h"
+#include "platform/view_link.h"
 
 namespace fl {
 
@@ -14,8 +16,11 @@ struct Options {
   std::optional<uint32_t> seed;  // none: seed every landscape from the clock
   std::string snapDir;           // empty: the current directory
   std::string recordPath;        // empty: no recording
+  std::string tunePath;          // empty: no sound file
+  bool tuneAfterScript = false;  // the playback after {tune}, not the first landscape's
   PlatformConfig platform;       // what reaches the back end
   bool live = false;             // turning keys redraw at once
+  std::optional<ViewLink> view;  // the first view's answers, seed, angles and cycling
 };
 
 // Either a run, or an exit with `exitCode` once help, the version or an
@@ -29,6 +34,10 @@ struct OptionsOutcome {
 // Why pictures cannot be written in `dir` (none named, missing, not a
 // folder, not writable), or empty when they can.
 std::string SnapDirProblem(const std::string& dir);
+
+// Why `text` names no view that can be opened (view_link.h; its palette is
+// looked for too), or empty, with `link` set, when it does.
+std::string ViewTextProblem(std::string_view text, ViewLink& link);
 
 OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
                             std::ostream& err);

@@ -14,8 +14,10 @@ enum class OutputKind : uint8_t {
   Screenshot,       // F12 in a window: screenshot-NNN.png in the current folder
   Landscape,        // {mesh}: landscape-NNN.stl and .glb in the snap folder
   WindowLandscape,  // F11 in a window: landscape-NNN.stl and .glb in the current folder
+  LargePicture,     // {big WxH}: picture-NNN.png in the snap folder
+  WindowPicture,    // F10 in a window: picture-NNN.png in the current folder
 };
-constexpr size_t kOutputKinds = 5;
+constexpr size_t kOutputKinds = 7;
 
 // How many files of each kind the run has numbered so far.
 struct OutputNumbers {

@@ -14,6 +14,7 @@
 #include "gfx/screen.h"
 #include "pc/random.h"
 #include "platform/platform.h"
+#include "platform/view_link.h"
 #include "render/view_state.h"
 #include "sound/playback.h"
 #include "terrain/heightmap.h"
@@ -25,6 +26,9 @@ struct RunSettings {
   std::optional<uint32_t> seedOverride;  // none: seed from the clock
   std::string snapDir;                   // empty: the current directory
   bool liveTurning = false;              // turning keys redraw at once
+  std::optional<ViewLink> firstView;     // answers, seed, angles and cycling of the first view
+  std::string tunePath;                  // empty: no sound file
+  bool tuneAfterScript = false;          // the playback after {tune}, else the first landscape's
 };
 
 struct RunState {
@@ -45,6 +49,9 @@ struct RunState {
 
   ViewInfo shownView;           // the landscape on the screen, as the title tells it
   OutputNumbers outputNumbers;  // the files written so far, by kind
+  bool tuneArmed = false;       // {tune} fell due: the next playback goes to the sound file
+  bool tuneWritten = false;     // the first landscape's tune is in the file
+  bool tuneFailed = false;      // the sound file could not be written: the run ends in 1
 };
 
 }  // namespace fl

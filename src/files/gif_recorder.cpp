@@ -68,39 +68,6 @@ void GifRecorder::Check(int result) {
   failure_ = Reason(gif_->Error, savedErrno);
 }
 
-void GifRecorder::Resume(double nowMs) {
-  showing_ = true;
-  startMs_ = nowMs;
-  samplesTaken_ = 0;
-}
-
-void GifRecorder::ShownUntil(double nowMs, const uint8_t* pixels, const DacRegister* colours) {
-  if (!showing_ || gif_ == nullptr || nowMs <= startMs_) return;
-  // Samples at start + 20 ms * k for k < due lie at or before now.
-  const auto due = static_cast<uint64_t>(std::floor((nowMs - startMs_) / kRecordFrameMs)) + 1;
-  if (due <= samplesTaken_) return;
-  TakeSamples(due - samplesTaken_, pixels, colours);
-  samplesTaken_ = due;
-}
-
-void GifRecorder::Pause(double nowMs, const uint8_t* pixels, const DacRegister* colours) {
-  ShownUntil(nowMs, pixels, colours);
-  showing_ = false;
-}
-
-void GifRecorder::TakeSamples(uint64_t count, const uint8_t* pixels, const DacRegister* colours) {
-  if (havePending_ && std::memcmp(pendingPixels_, pixels, kFramebufferSize) == 0 &&
-      SameColours(pendingColours_, colours)) {
-    pendingDelayCs_ += count * kRecordFrameCs;
-    return;
-  }
-  if (havePending_) WritePending();
-  std::memcpy(pendingPixels_, pixels, kFramebufferSize);
-  std::memcpy(pendingColours_, colours, sizeof pendingColours_);
-  pendingDelayCs_ = count * kRecordFrameCs;
-  havePending_ = true;
-}
-
 void GifRecorder::WriteHeader() {
   std::memcpy(globalColours_, pendingColours_, sizeof globalColours_);
   for (int i = 0; i < 256; ++i) {
@@ -199,6 +166,7 @@ bool GifRecorder::Finish(std::string& error) {
   const int savedErrno = errno;
   if (closed != GIF_OK && failure_.empty()) failure_ = Reason(code, savedErrno);
   gif_ = nullptr;
+  open_ = false;
   showing_ = false;
   if (failure_.empty()) return true;
   error = "cannot write the recording " + path_ + ": " + failure_;

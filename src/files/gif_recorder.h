@@ -24,7 +24,9 @@
 
 #include "pc/display.h"
 
-// giflib's types, kept out of this header.
+// giflib's types, kept out of this header.  The sampling (gif_frames.cpp)
+// is the same in every build; the desktop's frames go to giflib, the web
+// page's to the page's encoder (platform/web/web_files.cpp).
 struct GifFileType;
 struct ColorMapObject;
 
@@ -69,6 +71,7 @@ class GifRecorder {
   ColorMapObject* colourMap_;  // filled anew for every frame with a local table
   std::string failure_;
 
+  bool open_ = true;  // until Finish
   bool headerWritten_ = false;
   bool showing_ = false;
   double startMs_ = 0;

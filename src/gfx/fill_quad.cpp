@@ -81,13 +81,13 @@ void WalkEdge(const ClipWindow& clip, int16_t (*span)[2], int32_t xs, int32_t ys
   }
 }
 
-}  // namespace
-
-void FillQuad(const ClipWindow& clip, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
-              int16_t y3, int16_t x4, int16_t y4, uint8_t colour) {
-  // Not cleared: every painted row gets both columns written by the edges.
-  int16_t spanTable[kScreenHeight][2];
-
+// Rows top..bottom of the quad through `paint(x1, x2, y)`, the span table
+// holding at least clip.ymax + 1 rows.
+template <class Paint>
+[[gnu::always_inline]] inline void FillQuadRows(const ClipWindow& clip, int16_t (*spanTable)[2],
+                                                int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                                                int16_t x3, int16_t y3, int16_t x4, int16_t y4,
+                                                const Paint& paint) {
   const int32_t minY = std::min({y1, y2, y3, y4});
   const int32_t maxY = std::max({y1, y2, y3, y4});
   const int32_t top = std::max<int32_t>(clip.ymin, minY);
@@ -99,8 +99,8 @@ void FillQuad(const ClipWindow& clip, int16_t x1, int16_t y1, int16_t x2, int16_
     // stale: paint from the least to the greatest corner instead.
     const int32_t least = std::min({x1, x2, x3, x4});
     const int32_t greatest = std::max({x1, x2, x3, x4});
-    PaintRow(static_cast<int16_t>(ClampX(clip, least)),
-             static_cast<int16_t>(ClampX(clip, greatest)), top, colour);
+    paint(static_cast<int16_t>(ClampX(clip, least)), static_cast<int16_t>(ClampX(clip, greatest)),
+          top);
     return;
   }
 
@@ -109,7 +109,27 @@ void FillQuad(const ClipWindow& clip, int16_t x1, int16_t y1, int16_t x2, int16_
   WalkEdge(clip, spanTable, x3, y3, x4, y4, top, bottom);
   WalkEdge(clip, spanTable, x4, y4, x1, y1, top, bottom);
 
-  for (int32_t y = top; y <= bottom; ++y) PaintRow(spanTable[y][0], spanTable[y][1], y, colour);
+  for (int32_t y = top; y <= bottom; ++y) paint(spanTable[y][0], spanTable[y][1], y);
+}
+
+}  // namespace
+
+void FillQuad(const ClipWindow& clip, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
+              int16_t y3, int16_t x4, int16_t y4, uint8_t colour) {
+  // Not cleared: every painted row gets both columns written by the edges.
+  int16_t spanTable[kScreenHeight][2];
+  FillQuadRows(
+      clip, spanTable, x1, y1, x2, y2, x3, y3, x4, y4,
+      [colour](int16_t left, int16_t right, int32_t y) { PaintRow(left, right, y, colour); });
+}
+
+void FillQuad(const Canvas& canvas, const ClipWindow& clip, int16_t x1, int16_t y1, int16_t x2,
+              int16_t y2, int16_t x3, int16_t y3, int16_t x4, int16_t y4, uint8_t colour) {
+  int16_t spanTable[kMaxCanvasHeight][2];
+  FillQuadRows(clip, spanTable, x1, y1, x2, y2, x3, y3, x4, y4,
+               [&canvas, colour](int16_t left, int16_t right, int32_t y) {
+                 PaintRowOn(canvas.pixels, canvas.width, canvas.height, left, right, y, colour);
+               });
 }
 
 }  // namespace fl

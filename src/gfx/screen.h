@@ -19,6 +19,14 @@ constexpr bool CoversScreen(const ClipWindow& clip) {
          clip.ymin == kWholeScreen.ymin && clip.ymax == kWholeScreen.ymax;
 }
 
+// A picture of its own size, pixel (x, y) at x + width * y, up to
+// kMaxCanvasWidth x kMaxCanvasHeight: the screen drawn larger
+// (render/large_picture.h).
+struct Canvas {
+  uint8_t* pixels;
+  int32_t width, height;
+};
+
 // The display memory, pixel (x, y) at x + 320 * y.
 inline uint8_t* const gFramebuffer = DisplayMemory;
 

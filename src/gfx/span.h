@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -24,15 +25,17 @@ namespace fl {
   }
 }
 
-// The row's bytes from x1 to x2 as a leading byte and word stores leave
-// them: ends ordered as unsigned words, so anything negative lands past the
-// right edge and, like anything else off the screen, is not painted.
-[[gnu::always_inline]] inline void PaintRow(int16_t x1, int16_t x2, int32_t y, uint8_t colour) {
+// The row's bytes from x1 to x2 of a picture `width` x `height` at
+// `pixels`, as a leading byte and word stores leave them: ends ordered as
+// unsigned words, so anything negative lands past the right edge and, like
+// anything else off the picture, is not painted.
+[[gnu::always_inline]] inline void PaintRowOn(uint8_t* pixels, int32_t width, int32_t height,
+                                              int16_t x1, int16_t x2, int32_t y, uint8_t colour) {
   // Either end may be the left one, as good as at random: no branch.
   const uint16_t left = std::min(static_cast<uint16_t>(x1), static_cast<uint16_t>(x2));
   const uint16_t right = std::max(static_cast<uint16_t>(x1), static_cast<uint16_t>(x2));
-  if (right >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
-  uint8_t* p = DisplayMemory + kScreenWidth * y + left;
+  if (right >= width || y < 0 || y >= height) return;
+  uint8_t* p = pixels + static_cast<ptrdiff_t>(width) * y + left;
   const unsigned count = right - left + 1u;
   const uint64_t fill = colour * 0x0101010101010101ull;
   if (count <= 8) {
@@ -42,6 +45,11 @@ namespace fl {
   uint8_t* const last = p + count - 8;
   for (; p < last; p += 8) std::memcpy(p, &fill, 8);
   std::memcpy(last, &fill, 8);
+}
+
+// The same on the screen.
+[[gnu::always_inline]] inline void PaintRow(int16_t x1, int16_t x2, int32_t y, uint8_t colour) {
+  PaintRowOn(DisplayMemory, kScreenWidth, kScreenHeight, x1, x2, y, colour);
 }
 
 }  // namespace fl

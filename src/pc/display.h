@@ -10,6 +10,9 @@ namespace fl {
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
 constexpr int kFramebufferSize = kScreenWidth * kScreenHeight;
+// The largest picture of the screen drawn larger: 24 times its size.
+constexpr int kMaxCanvasWidth = 7680;
+constexpr int kMaxCanvasHeight = 4800;
 
 // One colour register: three 6-bit intensities, 0..63.
 struct DacRegister {

@@ -18,5 +18,8 @@ std::unique_ptr<Platform> CreatePlatform(PlatformConfig config, std::string& err
 // `exitCode`.  Shows that end and returns once the page asks for a new run
 // ("Start again"), with the machine as a new page finds it.
 void AwaitNextRun(int exitCode);
+// The web build's alone: a line for the page to show beside the screen (a
+// view in the address that was refused).
+void ShowPageNotice(const std::string& text);
 
 }  // namespace fl

@@ -1,5 +1,6 @@
 #include "platform/key_routing.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace fl {
@@ -28,8 +29,11 @@ PicturesDue KeyRouter::BeginKeyPoll(uint64_t nowMs) {
   PicturesDue due = player_.BeginKeyPoll(nowMs, scriptKeys_);
   due.screenshots = screenshots_;
   due.windowMeshes = meshes_;
+  std::copy_n(largePictures_, largePictureCount_, due.windowLargePictures);
+  due.windowLargePictureCount = largePictureCount_;
   screenshots_ = 0;
   meshes_ = 0;
+  largePictureCount_ = 0;
   return due;
 }
 
@@ -39,6 +43,12 @@ void KeyRouter::AskForScreenshot() {
 
 void KeyRouter::AskForMeshes() {
   if (meshes_ < UINT16_MAX) ++meshes_;
+}
+
+bool KeyRouter::AskForLargePicture(PicturesDue::LargePicture size) {
+  if (largePictureCount_ == PicturesDue::kMaxLargePictures) return false;
+  largePictures_[largePictureCount_++] = size;
+  return true;
 }
 
 void KeyRouter::DropTyped() {

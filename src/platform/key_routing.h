@@ -47,6 +47,9 @@ class KeyRouter {
   // {mesh} are.
   void AskForScreenshot();
   void AskForMeshes();
+  // A large picture of width x height (LargePictureSizeOk); beyond
+  // PicturesDue::kMaxLargePictures waiting, false and none.
+  bool AskForLargePicture(PicturesDue::LargePicture size);
   // For a console on the back end's own screen: the next typed code, or -1.
   int TakeTyped() { return typed_.Available() ? typed_.Read() : -1; }
   // Keys typed ahead in a view went to the console on the PC, which only
@@ -62,6 +65,8 @@ class KeyRouter {
   KeyBuffer* extendedFrom_ = nullptr;  // the buffer whose 0 was read last
   uint16_t screenshots_ = 0;
   uint16_t meshes_ = 0;
+  PicturesDue::LargePicture largePictures_[PicturesDue::kMaxLargePictures] = {};
+  uint16_t largePictureCount_ = 0;
 };
 
 }  // namespace fl

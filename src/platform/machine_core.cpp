@@ -40,6 +40,12 @@ void MachineCore::SetGraphics(bool graphics) {
   if (!graphics_) haveView_ = false;
 }
 
+void MachineCore::SetRecorder(GifRecorder* recorder) {
+  if (graphics_ && recorder_ != nullptr) recorder_->Pause(NowMs(), DisplayMemory, ColourRegisters);
+  recorder_ = recorder;
+  if (graphics_ && recorder_ != nullptr) recorder_->Resume(NowMs());
+}
+
 // Nothing draws while the clock moves: the screen as it is now has stood
 // since the clock last moved.
 void MachineCore::ClockMoved() {
@@ -97,6 +103,10 @@ std::string MachineCore::Title(bool helpKey) const {
 
 std::string MachineCore::ViewLineText() const {
   return haveView_ ? ViewLine(view_) : std::string();
+}
+
+std::string MachineCore::ViewLinkShown() const {
+  return haveView_ ? ViewLinkText(view_) : std::string();
 }
 
 }  // namespace fl

@@ -52,6 +52,10 @@ class MachineCore {
   // goes.
   void SetGraphics(bool graphics);
   bool Graphics() const { return graphics_; }
+  // A recording started or stopped during the run (the page's Record):
+  // the one before pauses with the screen as it stands, the new one starts
+  // now if the graphics screen is shown.  nullptr records nothing.
+  void SetRecorder(GifRecorder* recorder);
 
   // Platform's calls of the same names.
   void WaitRetrace() { pacing_.WaitRetrace(); }
@@ -75,7 +79,8 @@ class MachineCore {
   void ShowView(const ViewInfo& view);
   // At the questions after a landscape, the title keeps its seed.
   std::string Title(bool helpKey) const;
-  std::string ViewLineText() const;  // empty while none is shown
+  std::string ViewLineText() const;   // empty while none is shown
+  std::string ViewLinkShown() const;  // the view's text; empty while none is shown
 
  private:
   // A frame start, or the end of a delay: the clock has moved.

@@ -4,6 +4,7 @@
 // src/platform sees how a back end does its work.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,11 @@ struct ViewInfo {
   std::string palette;  // the name as typed, or the default
   uint32_t seed = 0;
   bool live = false;  // turning keys redraw at once
+  // What its view text (view_link.h) needs besides: the dialogue's answer
+  // that loads the palette again, the angles and the cycling speed.
+  std::string paletteAnswer;
+  std::array<int16_t, 3> angles{};
+  int8_t cycle = 0;
 };
 
 class Platform {
@@ -65,6 +71,11 @@ class Platform {
 
   // The landscape now shown, for a window title.  No effect when headless.
   virtual void SetViewInfo(const ViewInfo& info) { (void)info; }
+
+  // A model file the user asked for (F11, the page's "Save models") is
+  // written at `path`.  Where the files would reach nobody (the page's own
+  // memory), the back end hands it on; elsewhere nothing more is done.
+  virtual void Saved(const std::string& path) { (void)path; }
 
   // A short notice for the person at a window (a screenshot saved, or why
   // not), shown over the picture for a few seconds, never into it.  Already

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/view_link.h"
+
 namespace fl {
 
 namespace {
@@ -34,6 +36,16 @@ std::string ViewLine(const ViewInfo& view) {
   return line;
 }
 
+std::string ViewLinkText(const ViewInfo& view) {
+  ViewLink link;
+  link.seed = view.seed;
+  link.granularity = static_cast<int16_t>(view.granularity);
+  link.palette = view.paletteAnswer.empty() ? view.palette : view.paletteAnswer;
+  link.angles = view.angles;
+  link.cycle = view.cycle;
+  return FormatViewLink(link);
+}
+
 std::string ViewTitle(const ViewInfo* view, bool helpKey, std::optional<uint32_t> lastSeed) {
   std::string title = kProgramName;
   if (view != nullptr) {
@@ -41,6 +53,8 @@ std::string ViewTitle(const ViewInfo* view, bool helpKey, std::optional<uint32_t
   } else if (lastSeed) {
     title += kDash + ("last seed " + std::to_string(*lastSeed));
   }
+  // A window's title is where its view's text can be read and copied from.
+  if (view != nullptr && helpKey) title += kDash + ViewLinkText(*view);
   if (helpKey) title += std::string(kDash) + "F1: keys";
   return title;
 }

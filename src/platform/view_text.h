@@ -17,9 +17,13 @@ constexpr char kProgramName[] = "fractal-landscape";
 // at once.  UTF-8: the name's bytes read as Latin-1, control codes as "?".
 std::string ViewLine(const ViewInfo& view);
 
+// The view's text to open it again (view_link.h).
+std::string ViewLinkText(const ViewInfo& view);
+
 // The program's name, the landscape shown (nullptr: none; then, at the
 // questions after a landscape, "last seed N", so that it can be had again)
-// and, for a back end that has the key help, "F1: keys", joined by dashes.
+// and, for a back end that has the key help (a window), the view's text and
+// "F1: keys", joined by dashes.
 std::string ViewTitle(const ViewInfo* view, bool helpKey,
                       std::optional<uint32_t> lastSeed = std::nullopt);
 

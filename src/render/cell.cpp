@@ -1,6 +1,8 @@
 #include "render/cell.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "gfx/fill_quad.h"
@@ -23,8 +25,43 @@ void SortCorners(Point2 corners[4]) {
   for (int k = 0; k < 4; ++k) corners[k] = in[order >> (2 * k) & 3];
 }
 
-void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c,
-                       const ClipWindow& clip) {
+namespace {
+
+// The screen: fills widened by a pixel, the line in single pixels.
+struct ScreenCells {
+  const ClipWindow& clip;
+  static constexpr int16_t widen = 1;
+  void Fill(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4,
+            int16_t y4, uint8_t colour) const {
+    FillQuad(clip, x1, y1, x2, y2, x3, y3, x4, y4, colour);
+  }
+  void Plot(int32_t x, int32_t y, uint8_t colour) const {
+    PutPixel(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour);
+  }
+};
+
+struct CanvasCells {
+  const CellCanvas& target;
+  int16_t widen = target.widen;
+  void Fill(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4,
+            int16_t y4, uint8_t colour) const {
+    FillQuad(target.canvas, target.clip, x1, y1, x2, y2, x3, y3, x4, y4, colour);
+  }
+  void Plot(int32_t x, int32_t y, uint8_t colour) const {
+    const ClipWindow& clip = target.clip;
+    const int32_t left = std::max<int32_t>(clip.xmin, x - (target.dot - 1) / 2);
+    const int32_t right = std::min<int32_t>(clip.xmax, x - (target.dot - 1) / 2 + target.dot - 1);
+    const int32_t top = std::max<int32_t>(clip.ymin, y - (target.dot - 1) / 2);
+    const int32_t bottom = std::min<int32_t>(clip.ymax, y - (target.dot - 1) / 2 + target.dot - 1);
+    for (int32_t row = top; row <= bottom; ++row)
+      for (int32_t column = left; column <= right; ++column)
+        target.canvas.pixels[static_cast<ptrdiff_t>(target.canvas.width) * row + column] = colour;
+  }
+};
+
+template <class Target>
+void DrawCellOn(const Target& target, const ScreenPoint* previous, const ScreenPoint* current,
+                ScreenPoint c) {
   const ScreenPoint a = previous[0], b = previous[1], d = current[0];
   Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};
   SortCorners(corners);
@@ -35,13 +72,14 @@ void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, 
   if (p3.x < p4.x) SwapCorners(p3, p4);
 
   if (a.x != kUnsetCoord && b.x != kUnsetCoord && d.x != kUnsetCoord) {
-    // One pixel outward on every side, so neighbouring cells overlap.
+    // Outward on every side, so neighbouring cells overlap.
     const int colour = (a.colour + b.colour + c.colour + d.colour) / 4;
-    FillQuad(clip, static_cast<int16_t>(p1.x - 1), static_cast<int16_t>(p1.y - 1),
-             static_cast<int16_t>(p2.x + 1), static_cast<int16_t>(p2.y - 1),
-             static_cast<int16_t>(p3.x + 1), static_cast<int16_t>(p3.y + 1),
-             static_cast<int16_t>(p4.x - 1), static_cast<int16_t>(p4.y + 1),
-             static_cast<uint8_t>(colour));
+    const int16_t w = target.widen;
+    target.Fill(static_cast<int16_t>(p1.x - w), static_cast<int16_t>(p1.y - w),
+                static_cast<int16_t>(p2.x + w), static_cast<int16_t>(p2.y - w),
+                static_cast<int16_t>(p3.x + w), static_cast<int16_t>(p3.y + w),
+                static_cast<int16_t>(p4.x - w), static_cast<int16_t>(p4.y + w),
+                static_cast<uint8_t>(colour));
     return;
   }
 
@@ -50,9 +88,21 @@ void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, 
   ShadedLine line;
   if (p4.x == kUnsetCoord || !MakeShadedLine(p3, p4, c, d, line)) return;
   for (int32_t i = 1; i <= line.n; ++i)
-    PutPixel(static_cast<uint16_t>(p3.x + NearestInt(i * line.stepX)),
-             static_cast<uint16_t>(p3.y + NearestInt(i * line.stepY)),
-             static_cast<uint8_t>(c.colour + NearestInt(i * line.stepC)));
+    target.Plot(static_cast<uint16_t>(p3.x + NearestInt(i * line.stepX)),
+                static_cast<uint16_t>(p3.y + NearestInt(i * line.stepY)),
+                static_cast<uint8_t>(c.colour + NearestInt(i * line.stepC)));
+}
+
+}  // namespace
+
+void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c,
+                       const ClipWindow& clip) {
+  DrawCellOn(ScreenCells{clip}, previous, current, c);
+}
+
+void DrawCellInGeneral(const CellCanvas& target, const ScreenPoint* previous,
+                       const ScreenPoint* current, ScreenPoint c) {
+  DrawCellOn(CanvasCells{target}, previous, current, c);
 }
 
 bool MakeShadedLine(Point2 p3, Point2 p4, ScreenPoint c, ScreenPoint d, ShadedLine& line) {

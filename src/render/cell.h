@@ -35,4 +35,17 @@ bool MakeShadedLine(Point2 p3, Point2 p4, ScreenPoint c, ScreenPoint d, ShadedLi
 void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, ScreenPoint c,
                        const ClipWindow& clip);
 
+// The same rules on a picture larger than the screen: a fill reaches
+// `widen` pixels beyond its corners (1 on the screen), and each pixel of a
+// shaded line is a square `dot` pixels wide (1 on the screen), both clipped
+// to `clip`.
+struct CellCanvas {
+  Canvas canvas;
+  ClipWindow clip;
+  int16_t widen;
+  int16_t dot;
+};
+void DrawCellInGeneral(const CellCanvas& target, const ScreenPoint* previous,
+                       const ScreenPoint* current, ScreenPoint c);
+
 }  // namespace fl

@@ -28,6 +28,8 @@ row_pass::View PrepareView(const ViewState& view) {
 }  // namespace
 
 void RenderLandscape(const Heightmap& map, ViewState& view, const ClipWindow& clip) {
+  view.startPreviousRow = view.previousRow;
+  view.startCurrentRow = view.currentRow;
   // Marks x only, and neither buffer is ever cleared: what the last render
   // left in them takes part in this one.
   for (int i = 1; i <= kRowBufferSize; ++i) view.previousRow.entry[i].x = kUnsetCoord;

@@ -27,6 +27,9 @@ struct ViewState {
   // takes part in the next.
   RowBuffer previousRow{};
   RowBuffer currentRow{};
+  // Both as the last render found them, for the large picture of it.
+  RowBuffer startPreviousRow{};
+  RowBuffer startCurrentRow{};
   RenderKernel kernel = RenderKernel::kBest;
   PaintOrder paintOrder = PaintOrder::kChosen;
 

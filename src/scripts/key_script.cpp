@@ -1,5 +1,6 @@
 #include "scripts/key_script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -45,8 +46,9 @@ bool ParseKeyScript(std::string_view text, KeyScript& out, std::string& error) {
   uint64_t nowMs = 0;
   uint64_t codes = 0;
 
-  auto add = [&](ScriptItem::Kind kind, Keystroke key = {0, 0}) {
-    script.items.push_back(ScriptItem{kind, key, nowMs, codes});
+  auto add = [&](ScriptItem::Kind kind, Keystroke key = {0, 0}, uint16_t width = 0,
+                 uint16_t height = 0) {
+    script.items.push_back(ScriptItem{kind, key, nowMs, codes, width, height});
     if (kind == ScriptItem::Kind::Key) codes += CodesOf(key);
   };
 
@@ -82,6 +84,38 @@ bool ParseKeyScript(std::string_view text, KeyScript& out, std::string& error) {
     }
     if (name == "mesh") {
       add(ScriptItem::Kind::MeshExport);
+      continue;
+    }
+    if (name == "tune") {
+      add(ScriptItem::Kind::TuneRecording);
+      continue;
+    }
+    if (name.starts_with("big")) {
+      // "big", at least one blank, W "x" H in decimal digits, nothing else.
+      size_t p = 3;
+      while (p < name.size() && name[p] == ' ') ++p;
+      const bool blank = p > 3;
+      uint64_t side[2] = {0, 0};
+      bool ok = blank;
+      for (int k = 0; k < 2 && ok; ++k) {
+        const size_t start = p;
+        for (; p < name.size() && name[p] >= '0' && name[p] <= '9'; ++p)
+          side[k] = std::min<uint64_t>(side[k] * 10 + static_cast<uint64_t>(name[p] - '0'),
+                                       uint64_t{1} << 32);
+        ok = p > start && (k == 1 ? p == name.size() : (p < name.size() && name[p++] == 'x'));
+      }
+      if (!ok) {
+        error = Error(position, Shown(raw) + " needs a size: {big WIDTHxHEIGHT}");
+        return false;
+      }
+      if (side[0] < 1 || side[0] > kMaxCanvasWidth || side[1] < 1 || side[1] > kMaxCanvasHeight) {
+        error = Error(position, Shown(raw) + " is not a size from 1x1 to " +
+                                    std::to_string(kMaxCanvasWidth) + "x" +
+                                    std::to_string(kMaxCanvasHeight));
+        return false;
+      }
+      add(ScriptItem::Kind::LargePicture, {0, 0}, static_cast<uint16_t>(side[0]),
+          static_cast<uint16_t>(side[1]));
       continue;
     }
     if (!name.empty() && name[0] == 'x') {

@@ -16,6 +16,8 @@
 //   {brk}     the break key.
 //   {snap}    a picture of the screen; {hmap} a picture of the heightmap.
 //   {mesh}    the landscape as model files (a solid and a coloured model).
+//   {big WxH} the view drawn as a picture W x H (1..7680 x 1..4800).
+//   {tune}    the playback that key 2 starts next as a sound file.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/display.h"
 #include "pc/key_buffer.h"
 
 namespace fl {
@@ -31,11 +34,21 @@ constexpr uint64_t kMaxWaitMs = 2147483647;           // one {wait N}
 constexpr uint64_t kMaxScriptMs = uint64_t{1} << 40;  // all waits together (~35 years)
 
 struct ScriptItem {
-  enum class Kind : uint8_t { Key, Break, ScreenSnap, HeightmapSnap, MeshExport };
+  enum class Kind : uint8_t {
+    Key,
+    Break,
+    ScreenSnap,
+    HeightmapSnap,
+    MeshExport,
+    LargePicture,
+    TuneRecording,
+  };
   Kind kind;
   Keystroke key;         // for Key
   uint64_t atMs;         // program time at which the item arrives (sum of earlier waits)
   uint64_t codesBefore;  // key codes that come before this item in the script
+  uint16_t width = 0;    // for LargePicture
+  uint16_t height = 0;
 };
 
 struct KeyScript {

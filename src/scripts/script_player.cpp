@@ -69,6 +69,12 @@ PicturesDue ScriptPlayer::BeginKeyPoll(uint64_t nowMs, KeyBuffer& keys) {
     } else if (item.kind == ScriptItem::Kind::HeightmapSnap) {
       if (events.heightmapSnaps == UINT16_MAX) break;
       ++events.heightmapSnaps;
+    } else if (item.kind == ScriptItem::Kind::LargePicture) {
+      if (events.largePictureCount == PicturesDue::kMaxLargePictures) break;
+      events.largePictures[events.largePictureCount++] = {item.width, item.height};
+    } else if (item.kind == ScriptItem::Kind::TuneRecording) {
+      if (events.tuneRecordings == UINT16_MAX) break;
+      ++events.tuneRecordings;
     } else {
       if (events.meshes == UINT16_MAX) break;
       ++events.meshes;

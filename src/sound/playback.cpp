@@ -15,7 +15,35 @@ constexpr Ratio kScale[7] = {{1, 1}, {9, 8}, {5, 4}, {4, 3}, {3, 2}, {5, 3}, {15
 
 constexpr int32_t kSameNoteLimitMs = 800;
 
+void SpeakerTone(PlaybackState& playback, uint16_t hz) {
+  if (!playback.offline) gPlatform->ToneOn(hz);
+  if (playback.score != nullptr) playback.score->push_back({playback.scoreMs, hz});
+}
+
+void SpeakerSilence(PlaybackState& playback) {
+  if (!playback.offline) gPlatform->Silence();
+  if (playback.score != nullptr) playback.score->push_back({playback.scoreMs, 0});
+}
+
+void Wait(PlaybackState& playback, uint16_t ms) {
+  if (!playback.offline) gPlatform->Delay(ms);
+  playback.scoreMs += ms;
+}
+
 }  // namespace
+
+std::vector<SpeakerEvent> ScoreOfPlayback(const PlaybackState& from, const Heightmap& map,
+                                          uint64_t& endMs) {
+  std::vector<SpeakerEvent> events;
+  events.reserve(2 * kGridSize * kGridSize + 1);  // a tone or silence per cell, and the last
+  PlaybackState playback = from;
+  playback.score = &events;
+  playback.scoreMs = 0;
+  playback.offline = true;
+  PlayLandscape(playback, map);
+  endMs = playback.scoreMs;
+  return events;
+}
 
 void PlayLandscape(PlaybackState& playback, const Heightmap& map) {
   playback.sameNoteTimeMs = 0;
@@ -28,16 +56,17 @@ void PlayLandscape(PlaybackState& playback, const Heightmap& map) {
     for (int16_t r = static_cast<int16_t>(hi - 1); r >= lo; --r) PlayCell(playback, map, r, hi);
     for (int16_t c = static_cast<int16_t>(hi - 1); c >= lo + 1; --c) PlayCell(playback, map, lo, c);
   }
-  gPlatform->Silence();
+  SpeakerSilence(playback);
 }
 
 void PlayCell(PlaybackState& playback, const Heightmap& map, int16_t row, int16_t column) {
   const uint8_t height = map.at(row, column);
-  PutPixel(static_cast<uint16_t>(row - 1), static_cast<uint16_t>(column - 1), height);
+  if (!playback.offline)
+    PutPixel(static_cast<uint16_t>(row - 1), static_cast<uint16_t>(column - 1), height);
   // The key stays in the buffer for the view loop; the rest of the spiral
   // is only drawn.
-  if (gPlatform->KeyAvailable()) {
-    gPlatform->Silence();
+  if (!playback.offline && gPlatform->KeyAvailable()) {
+    SpeakerSilence(playback);
     return;
   }
   // The length comes from the mirror cell, so equal heights need not sound
@@ -52,11 +81,11 @@ void PlayNote(PlaybackState& playback, int16_t note, uint16_t duration_ms) {
   const int base = note > 6 ? 440 : 220;
   // The limit sees the run's length before this note is added to it.
   if (playback.sameNoteTimeMs > kSameNoteLimitMs) {
-    gPlatform->Silence();
+    SpeakerSilence(playback);
   } else {
     int step = note % 7;
     if (step < 0) step += 7;  // keeps the table index valid for any note
-    gPlatform->ToneOn(static_cast<uint16_t>(base * kScale[step].num / kScale[step].den));
+    SpeakerTone(playback, static_cast<uint16_t>(base * kScale[step].num / kScale[step].den));
   }
   if (note == playback.prevNote) {
     playback.sameNoteTimeMs += duration_ms;
@@ -64,7 +93,7 @@ void PlayNote(PlaybackState& playback, int16_t note, uint16_t duration_ms) {
     playback.sameNoteTimeMs = 0;
   }
   playback.prevNote = note;
-  gPlatform->Delay(duration_ms);
+  Wait(playback, duration_ms);
 }
 
 }  // namespace fl

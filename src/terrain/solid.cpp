@@ -12,14 +12,14 @@ struct GridPosition {
   int row, column;
 };
 
-// Down the left edge, along the near edge, up the right edge, back along the
-// far edge: counter-clockwise with +y at the far edge.
+// Along the near edge (row 1), up the right edge, back along the far edge,
+// down the left edge: counter-clockwise seen from above, row 1 at -y.
 GridPosition BorderPoint(int i) {
   constexpr int side = kGridSize - 1;
-  if (i < side) return {1 + i, 1};
-  if (i < 2 * side) return {kGridSize, 1 + (i - side)};
-  if (i < 3 * side) return {kGridSize - (i - 2 * side), kGridSize};
-  return {1, kGridSize - (i - 3 * side)};
+  if (i < side) return {1, 1 + i};
+  if (i < 2 * side) return {1 + (i - side), kGridSize};
+  if (i < 3 * side) return {kGridSize, kGridSize - (i - 2 * side)};
+  return {kGridSize - (i - 3 * side), 1};
 }
 
 uint32_t TopIndex(int row, int column) {
@@ -37,13 +37,14 @@ void AddTopSurface(const Heightmap& map, Mesh& mesh) {
       mesh.points.push_back(ModelPoint(row, column, map.at(row, column)));
     }
   }
-  // Each grid square as two triangles split along the same diagonal.
+  // Each grid square as two triangles split along the same diagonal, the
+  // row nearer the viewer first.
   for (int row = 1; row < kGridSize; ++row) {
     for (int column = 1; column < kGridSize; ++column) {
-      const uint32_t far = TopIndex(row, column), farRight = TopIndex(row, column + 1);
-      const uint32_t near = TopIndex(row + 1, column), nearRight = TopIndex(row + 1, column + 1);
-      mesh.triangles.push_back({far, near, nearRight});
-      mesh.triangles.push_back({far, nearRight, farRight});
+      const uint32_t near = TopIndex(row, column), nearRight = TopIndex(row, column + 1);
+      const uint32_t far = TopIndex(row + 1, column), farRight = TopIndex(row + 1, column + 1);
+      mesh.triangles.push_back({near, nearRight, farRight});
+      mesh.triangles.push_back({near, farRight, far});
     }
   }
 }
@@ -52,7 +53,7 @@ void AddTopSurface(const Heightmap& map, Mesh& mesh) {
 
 MeshPoint ModelPoint(int row, int column, uint8_t height) {
   constexpr double centre = (kGridSize + 1) / 2.0;
-  return MeshPoint{(column - centre) * kModelUnitMm, (centre - row) * kModelUnitMm,
+  return MeshPoint{(column - centre) * kModelUnitMm, (row - centre) * kModelUnitMm,
                    height * 0.5 * kModelUnitMm};
 }
 
@@ -97,8 +98,8 @@ LandscapeModel BuildLandscapeModel(const Heightmap& map, const DacRegister (&reg
     for (int column = 1; column <= kGridSize; ++column) {
       const MeshPoint& left = top.points[TopIndex(row, column > 1 ? column - 1 : column)];
       const MeshPoint& right = top.points[TopIndex(row, column < kGridSize ? column + 1 : column)];
-      const MeshPoint& far = top.points[TopIndex(row > 1 ? row - 1 : row, column)];
-      const MeshPoint& near = top.points[TopIndex(row < kGridSize ? row + 1 : row, column)];
+      const MeshPoint& near = top.points[TopIndex(row > 1 ? row - 1 : row, column)];
+      const MeshPoint& far = top.points[TopIndex(row < kGridSize ? row + 1 : row, column)];
       const double dzdx = (right.z - left.z) / (right.x - left.x);
       const double dzdy = (far.z - near.z) / (far.y - near.y);
       top.normals.push_back(Normalised(MeshPoint{-dzdx, -dzdy, 1.0}));

@@ -1,9 +1,11 @@
 // The landscape as a solid to print or to open in a 3D program: the top
 // surface over every grid point, four walls down to a flat base, the base.
 //
-// Proportions as the renderer builds its points: a grid step is one unit, a
-// height step half a unit.  The model is 100 mm across, centred on x = y = 0;
-// row 1 is the far edge (+y), column 1 the left (-x), up is +z; height 0
+// Proportions and sides as the renderer builds its points: a grid step is one
+// unit, a height step half a unit; row 1 is the edge nearest the first
+// picture's eye (-y), column 1 the left (-x), up is +z, so the renderer's
+// (x, y, z) is the model's (x, z, y) and the model seen from the eye is the
+// picture, not its mirror.  100 mm across, centred on x = y = 0; height 0
 // would lie at z = 0 and the base is 2 mm below it.
 #pragma once
 

@@ -22,7 +22,7 @@ constexpr double kUnitMm = 100.0 / 199;
 bool GridOf(const Vec3f& p, int& row, int& column) {
   if (p[2] < -1.5f) return false;
   column = static_cast<int>(std::lround((p[0] + 50.0) / kUnitMm)) + 1;
-  row = static_cast<int>(std::lround((50.0 - p[1]) / kUnitMm)) + 1;
+  row = static_cast<int>(std::lround((p[1] + 50.0) / kUnitMm)) + 1;
   return true;
 }
 
@@ -100,7 +100,7 @@ TEST(ModelFiles, MeshWritesASoundSolidAndAValidColouredModelOfTheLandscapeShown)
   const float* colours = Data<float>(model, top.attributes.at("COLOR_0"));
   int differentFromFile = 0;
   for (size_t i = 0; i < count; ++i) {
-    // glTF has y up and the far edge at -z, in metres.
+    // glTF has y up and row 1, the near edge, at +z, in metres.
     const Vec3f mm{positions[3 * i] * 1000, -positions[3 * i + 2] * 1000,
                    positions[3 * i + 1] * 1000};
     int row = 0, column = 0;

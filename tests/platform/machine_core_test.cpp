@@ -171,15 +171,18 @@ TEST_F(MachineCoreTest, TitleNamesTheLandscapeOnlyWhileItsPictureShowsThenKeepsI
   EXPECT_EQ(core.Title(false), "fractal-landscape");
   EXPECT_EQ(core.ViewLineText(), "");
   core.SetGraphics(true);
-  core.ShowView({30, "TOPO", 7, true});
+  EXPECT_EQ(core.ViewLinkShown(), "");
+  core.ShowView({30, "TOPO", 7, true, "TOPO", {11, 0, 349}, -2});
   EXPECT_EQ(core.ViewLineText(), "granularity 30, TOPO, seed 7, live");
-  EXPECT_EQ(
-      core.Title(true),
-      "fractal-landscape \xE2\x80\x94 granularity 30, TOPO, seed 7, live \xE2\x80\x94 F1: keys");
+  EXPECT_EQ(core.ViewLinkShown(), "seed=7&g=30&palette=TOPO&view=11,0,349&cycle=-2");
+  EXPECT_EQ(core.Title(true),
+            "fractal-landscape \xE2\x80\x94 granularity 30, TOPO, seed 7, live \xE2\x80\x94 "
+            "seed=7&g=30&palette=TOPO&view=11,0,349&cycle=-2 \xE2\x80\x94 F1: keys");
   EXPECT_EQ(core.Title(false), "fractal-landscape \xE2\x80\x94 granularity 30, TOPO, seed 7, live");
   core.SetGraphics(false);
   EXPECT_EQ(core.Title(true), "fractal-landscape \xE2\x80\x94 last seed 7 \xE2\x80\x94 F1: keys");
   EXPECT_EQ(core.ViewLineText(), "");
+  EXPECT_EQ(core.ViewLinkShown(), "");
 }
 
 }  // namespace

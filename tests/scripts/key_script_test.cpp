@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fl {
@@ -24,7 +25,7 @@ bool operator==(const Item& a, const ScriptItem& b) {
 }
 
 std::string Describe(const ScriptItem& it) {
-  static const char* const kNames[] = {"Key", "Break", "Snap", "Hmap", "Mesh"};
+  static const char* const kNames[] = {"Key", "Break", "Snap", "Hmap", "Mesh", "Big", "Tune"};
   return std::string(kNames[static_cast<int>(it.kind)]) + "(" + std::to_string(it.key.code) + "," +
          std::to_string(it.key.scan) + ") at " + std::to_string(it.atMs) + " after " +
          std::to_string(it.codesBefore);
@@ -133,6 +134,20 @@ TEST(ParseKeyScript, RefusesMalformedScriptsNamingThePosition) {
       {"{xG1}", 1, "two hex digits"},
       {"{x1}", 1, "two hex digits"},
       {"{x123}", 1, "two hex digits"},
+      {"{big}", 1, "needs a size: {big WIDTHxHEIGHT}"},
+      {"a{big3840x2400}", 2, "needs a size"},
+      {"{big 3840}", 1, "needs a size"},
+      {"{big 3840x}", 1, "needs a size"},
+      {"{big x2400}", 1, "needs a size"},
+      {"{big 3840x2400x1}", 1, "needs a size"},
+      {"{big 3840 x 2400}", 1, "needs a size"},
+      {"{big -1x200}", 1, "needs a size"},
+      {"{big 0x200}", 1, "{big 0x200} is not a size from 1x1 to 7680x4800"},
+      {"{big 320x0}", 1, "not a size from"},
+      {"{big 7681x4800}", 1, "not a size from"},
+      {"{big 7680x4801}", 1, "not a size from"},
+      {"{big 99999999999999999999x1}", 1, "not a size from"},
+      {"{tune 1}", 1, "unknown name {tune 1}"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE("script: " + c.script.substr(0, 60));
@@ -145,6 +160,24 @@ TEST(ParseKeyScript, RefusesMalformedScriptsNamingThePosition) {
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     // A refused script leaves what the caller had.
     EXPECT_EQ(script.items.size(), 1u);
+  }
+}
+
+TEST(ParseKeyScript, LargePicturesKeepTheirSizeAndTuneIsAnEvent) {
+  const std::vector<std::tuple<std::string, int, int>> sizes = {{"{big 320x200}", 320, 200},
+                                                                {"{BIG 7680X4800}", 7680, 4800},
+                                                                {"{big   1x1}", 1, 1},
+                                                                {"{big 0640x0400}", 640, 400}};
+  for (const auto& [text, width, height] : sizes) {
+    SCOPED_TRACE(text);
+    KeyScript script;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript("ab" + text + "{tune}", script, error)) << error;
+    ASSERT_EQ(script.items.size(), 4u);
+    EXPECT_TRUE(E(Kind::LargePicture, 0, 2) == script.items[2]);
+    EXPECT_EQ(script.items[2].width, width);
+    EXPECT_EQ(script.items[2].height, height);
+    EXPECT_TRUE(E(Kind::TuneRecording, 0, 2) == script.items[3]);
   }
 }
 

@@ -12,7 +12,7 @@ reference_picture $SEED 300 'hh{left}9r{snap}'
 start_app --live --seed $SEED
 answer 300 ""
 WID=$(wait_view)
-want="_NET_WM_NAME(UTF8_STRING) = \"fractal-landscape — granularity 300, VOLCANO, seed $SEED, live — F1: keys\""
+want="_NET_WM_NAME(UTF8_STRING) = \"fractal-landscape — granularity 300, VOLCANO, seed $SEED, live — seed=$SEED&g=300&palette=VOLCANO&view=0,0,0&cycle=0 — F1: keys\""
 title=$(window_title "$WID")
 [ "$title" = "$want" ] || fail "title: $title, not $want"
 
@@ -21,6 +21,10 @@ settled_shot "$WID" "$WORK/shot.png"
 python3 "$HERE/picture.py" sample "$WORK/shot.png" "$WORK/shown.ppm"
 diff=$(differing_pixels "$WORK/shown.ppm" "$WORK/screen-001.png")
 [ "$diff" = "0" ] || fail "the live window differs from the headless redraw in $diff pixels"
+# The view's text in the title follows the turns.
+want="_NET_WM_NAME(UTF8_STRING) = \"fractal-landscape — granularity 300, VOLCANO, seed $SEED, live — seed=$SEED&g=300&palette=VOLCANO&view=0,349,349&cycle=0 — F1: keys\""
+title=$(window_title "$WID")
+[ "$title" = "$want" ] || fail "title: $title, not $want"
 
 xdotool key Escape
 answer -1

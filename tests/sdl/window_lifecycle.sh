@@ -26,7 +26,7 @@ geometry=$(xwininfo -id "$WID" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {prin
 # The title names the palette on the screen: the default, the file that a
 # name typed in another case found, and each catalogue step.
 expect_title() {
-  local want="_NET_WM_NAME(UTF8_STRING) = \"fractal-landscape — granularity $1, $2, seed 99 — F1: keys\""
+  local want="_NET_WM_NAME(UTF8_STRING) = \"fractal-landscape — granularity $1, $2, seed 99 — seed=99&g=$1&palette=$2&view=0,0,0&cycle=0 — F1: keys\""
   for _ in $(seq 50); do
     title=$(window_title "$WID")
     [ "$title" = "$want" ] && return 0

@@ -72,7 +72,7 @@ TEST(LandscapeSolid, TopIsTheHeightmapInTheRendererProportions) {
     for (int column = 1; column <= kGridSize; column += 3) {
       const MeshPoint p = solid.points[static_cast<size_t>((row - 1) * kGridSize + column - 1)];
       ASSERT_NEAR(p.x, -50.0 + (column - 1) * unit, 1e-9) << row << "," << column;
-      ASSERT_NEAR(p.y, 50.0 - (row - 1) * unit, 1e-9) << "row 1 is the far edge";
+      ASSERT_NEAR(p.y, -50.0 + (row - 1) * unit, 1e-9) << "row 1 is the near edge";
       ASSERT_NEAR(p.z, map.at(row, column) * unit / 2, 1e-9) << "a height step is half a grid step";
     }
   }
@@ -87,6 +87,35 @@ TEST(LandscapeSolid, TopIsTheHeightmapInTheRendererProportions) {
   EXPECT_NEAR(right - left, 100.0, 1e-9);
   EXPECT_NEAR(far - near, 100.0, 1e-9);
   EXPECT_NEAR(lowest, -2.0, 1e-12) << "the base lies 2 mm below height 0";
+}
+
+// A camera at the first picture's eye, looking along +y with +z up and +x to
+// the right, sees each grid point where the picture puts it, not mirrored.
+TEST(LandscapeSolid, SeenFromTheProgramsEyeIsThePictureNotItsMirror) {
+  const double unit = 100.0 / 199;
+  // The renderer's point (column - 100, (height - 127) / 2, row - 100) in
+  // model millimetres; the eye is at (0, 0, -100) of those.
+  const double eyeX = -0.5 * unit, eyeY = -100.5 * unit, eyeZ = 63.5 * unit;
+  struct Case {
+    int row, column;
+    uint8_t height;
+  };
+  const auto onScreen = [](int row, int column, uint8_t height) {
+    const double x = column - 100, y = (height - 127) / 2.0, z = row - 100;
+    const double scale = 100 / (z + 100);
+    return std::pair{160 + x * scale, 100 - y * scale};
+  };
+  // Corners at either end of the heights, two points within.
+  const Case cases[] = {{1, 1, 0},     {1, 200, 255}, {200, 1, 200},
+                        {200, 200, 1}, {17, 150, 90}, {120, 30, 127}};
+  for (const Case& c : cases) {
+    const auto [sx, sy] = onScreen(c.row, c.column, c.height);
+    const MeshPoint p = ModelPoint(c.row, c.column, c.height);
+    const double depth = p.y - eyeY;
+    ASSERT_GT(depth, 0.0) << "every grid point lies before the eye";
+    EXPECT_NEAR(160 + (p.x - eyeX) / depth * 100, sx, 1e-9) << c.row << "," << c.column;
+    EXPECT_NEAR(100 - (p.z - eyeZ) / depth * 100, sy, 1e-9) << c.row << "," << c.column;
+  }
 }
 
 TEST(LandscapeModel, TopIsColouredByHeightAndTheSidesFaceOutwards) {

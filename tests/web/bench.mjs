@@ -2,10 +2,10 @@
 // performance.now(): a new landscape with its first picture, and a redraw
 // ("r" after a turn), medians over several runs; the pace of the view loop
 // and how busy the page is while it waits; and the size of the site's
-// files, raw and gzip'd.
+// files, raw, gzip'd and brotli'd.
 //   node tests/web/bench.mjs [build-web/site] [runs]
 import { readdir, readFile } from 'node:fs/promises';
-import { gzipSync } from 'node:zlib';
+import { gzipSync, brotliCompressSync, constants as zlib } from 'node:zlib';
 import path from 'node:path';
 import { ServeSite, LaunchBrowser, OpenPage } from './harness.mjs';
 
@@ -98,17 +98,23 @@ try {
   console.log(`Main thread busy: ${(100 * promptBusy).toFixed(1)}% at the prompt, ` +
     `${(100 * viewBusy).toFixed(1)}% in that view`);
 
-  console.log('\nSite files (raw / gzip -9):');
-  let raw = 0;
-  let zipped = 0;
-  for (const name of (await readdir(siteDir)).sort()) {
+  // The files as sent: each one's copy beside it where the build made one
+  // (tools/serve.py sends them), the file itself otherwise.
+  console.log('\nSite files (raw / gzip -9 / brotli -q 11):');
+  const names = (await readdir(siteDir)).filter((name) => !/\.(gz|br)$/.test(name)).sort();
+  const sums = [0, 0, 0];
+  for (const name of names) {
     const bytes = await readFile(path.join(siteDir, name));
-    const gz = gzipSync(bytes, { level: 9 }).length;
-    raw += bytes.length;
-    zipped += gz;
-    console.log(`${name.padEnd(24)} ${String(bytes.length).padStart(8)}  ${String(gz).padStart(8)}`);
+    const copy = (suffix, make) => readFile(path.join(siteDir, name + suffix)).then((b) => b.length, () => make().length);
+    const sizes = [bytes.length,
+      await copy('.gz', () => gzipSync(bytes, { level: 9 })),
+      await copy('.br', () => brotliCompressSync(bytes, { params: { [zlib.BROTLI_PARAM_QUALITY]: 11 } }))];
+    // PNG is compressed already: sent as it is.
+    if (name.endsWith('.png')) sizes[1] = sizes[2] = bytes.length;
+    sizes.forEach((size, i) => { sums[i] += size; });
+    console.log(`${name.padEnd(26)} ${sizes.map((n) => String(n).padStart(8)).join('  ')}`);
   }
-  console.log(`${'total'.padEnd(24)} ${String(raw).padStart(8)}  ${String(zipped).padStart(8)}`);
+  console.log(`${'total'.padEnd(26)} ${sums.map((n) => String(n).padStart(8)).join('  ')}`);
 } finally {
   await browser.close();
   await site.close();

@@ -135,6 +135,7 @@ test('in the view: every key as a button of 44 x 44 with a name, and drags acros
     try {
       // A page before this one, which a swipe must not take the tab back to.
       await page.goto(`${site.url}?seed=${kSeed}`, { waitUntil: 'load' });
+      const entries = await page.evaluate(() => history.length);
       await WaitForMode(page, 'text');
       await page.keyboard.type('30');
       await page.keyboard.press('Enter');
@@ -186,7 +187,9 @@ test('in the view: every key as a button of 44 x 44 with a name, and drags acros
         }
         await ExpectCanvas(page, native.screens[i + 1], `${what}: drag ${drags[i]}`);
       }
-      assert.equal(page.url(), `${site.url}?seed=${kSeed}`, 'the tab stays on the page');
+      // The address names the view shown (share.test.mjs), the tab stays on the page.
+      assert.match(page.url(), new RegExp(`^${site.url}\\?seed=${kSeed}&g=30&`), 'the tab stays on the page');
+      assert.equal(await page.evaluate(() => history.length), entries, 'and went nowhere');
       assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
       assert.deepEqual(errors, []);
     } finally {

@@ -13,7 +13,9 @@ const kTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
   '.svg': 'image/svg+xml',
+  '.png': 'image/png',
 };
 
 // Serves `root` on a free port of 127.0.0.1; resolves to { url, close }.
@@ -139,8 +141,29 @@ export function ScreenLines(page) {
   return page.$eval('#lines', (e) => [...e.children].map((c) => c.textContent));
 }
 
+// A PNG file's pixels as RGBA: { width, height, data }.
+export function DecodePng(bytes) {
+  const png = PNG.sync.read(bytes);
+  return { width: png.width, height: png.height, data: Array.from(png.data) };
+}
+
+// The files `prefix`-001.png, -002.png, ... in `dir`, decoded, up to the first missing.
+async function NumberedPngs(dir, prefix) {
+  const out = [];
+  for (let n = 1; ; ++n) {
+    let bytes;
+    try {
+      bytes = await readFile(path.join(dir, `${prefix}-${String(n).padStart(3, '0')}.png`));
+    } catch {
+      return out;
+    }
+    out.push(DecodePng(bytes));
+  }
+}
+
 // Runs the native program headless with `args` and standard input `input`;
-// returns its stdout and the screen PNGs it wrote, decoded to RGBA.
+// returns its stdout, the screen PNGs it wrote ({snap}) and its large
+// pictures ({big WxH}), decoded to RGBA.
 export async function NativeRun(binary, args, input) {
   const dir = await mkdtemp(path.join(tmpdir(), 'fl-native-'));
   try {
@@ -150,18 +173,9 @@ export async function NativeRun(binary, args, input) {
       timeout: 60000,
     });
     if (run.status !== 0) throw new Error(`native run failed (${run.status}): ${run.stderr}`);
-    const screens = [];
-    for (let n = 1; ; ++n) {
-      let bytes;
-      try {
-        bytes = await readFile(path.join(dir, `screen-${String(n).padStart(3, '0')}.png`));
-      } catch {
-        break;
-      }
-      const png = PNG.sync.read(bytes);
-      screens.push({ width: png.width, height: png.height, data: Array.from(png.data) });
-    }
-    return { stdout: run.stdout, screens, dir };
+    const screens = await NumberedPngs(dir, 'screen');
+    const pictures = await NumberedPngs(dir, 'picture');
+    return { stdout: run.stdout, screens, pictures, dir };
   } finally {
     await rm(dir, { recursive: true, force: true });
   }

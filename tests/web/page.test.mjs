@@ -10,6 +10,7 @@ import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import {
   ServeSite, LaunchBrowser, OpenPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas, InstrumentAudio,
+  DecodePng, FirstDifference, kPhone,
 } from './harness.mjs';
 
 const kRepo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
@@ -29,9 +30,9 @@ after(async () => {
 });
 
 // A page in a browser context of its own (no state shared between tests).
-async function FreshPage(query, instrument) {
+async function FreshPage(query, instrument, viewport) {
   const context = await browser.createBrowserContext();
-  const opened = await OpenPage(context, `${site.url}${query}`);
+  const opened = await OpenPage(context, `${site.url}${query}`, viewport);
   if (instrument) await opened.page.evaluateOnNewDocument(instrument);
   await opened.open();
   return { ...opened, close: () => context.close() };
@@ -299,5 +300,89 @@ test('the first key starts the audio; a playback sounds its notes at the timer\'
     assert.deepEqual(errors, []);
   } finally {
     await close();
+  }
+});
+
+// Downloads of `page` go to `dir`; resolves to a function that waits for
+// the file `name` there and decodes it.
+async function CatchDownloads(page, dir) {
+  const cdp = await page.browser().target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {
+    behavior: 'allow', downloadPath: dir, browserContextId: page.browserContext().id,
+  });
+  return async (name) => {
+    const deadline = Date.now() + 30000;
+    for (;;) {
+      try {
+        return DecodePng(await readFile(path.join(dir, name)));
+      } catch (error) {
+        if (Date.now() > deadline) throw new Error(`no download ${name}: ${error}`);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    }
+  };
+}
+
+function SamePicture(got, expected, what) {
+  const difference = FirstDifference(got, expected);
+  assert.equal(difference, null, `${what}: ${difference}`);
+}
+
+test('"Save large picture" downloads the view at the size chosen, named and drawn as the native {big WxH} picture', async () => {
+  const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys',
+    'uu{left}]r{snap}{big 1280x800}[{snap}{big 1920x1200}'], '30\nlandscap\n');
+  assert.equal(native.pictures.length, 2);
+  assert.deepEqual(native.pictures.map((p) => [p.width, p.height]), [[1280, 800], [1920, 1200]]);
+  // The pictures hold a landscape, not only the letterbox's colour.
+  assert.ok(new Set(native.pictures[0].data).size > 20);
+  for (const viewport of [undefined, kPhone]) {
+    const what = viewport ? 'phone' : 'desktop';
+    const dir = await mkdtemp(path.join(tmpdir(), 'fl-download-'));
+    const { page, errors, close } = await FreshPage(`?seed=${kSeed}`, undefined, viewport);
+    try {
+      const downloaded = await CatchDownloads(page, dir);
+      await WaitForMode(page, 'text');
+      // No view to draw at the questions.
+      assert.equal(await page.$eval('#large-save', (b) => b.disabled), true);
+      await page.keyboard.type('30');
+      await page.keyboard.press('Enter');
+      await page.keyboard.type('landscap');
+      await page.keyboard.press('Enter');
+      await WaitForMode(page, 'graphics');
+      // Named controls, a finger's size on the phone, there to use.
+      const controls = await page.evaluate(() => ['large-save', 'large-size'].map((id) => {
+        const e = document.getElementById(id);
+        const r = e.getBoundingClientRect();
+        return { name: e.labels?.[0]?.textContent ?? e.textContent, width: r.width, height: r.height,
+          shown: r.width > 0 && r.bottom <= innerHeight && r.right <= innerWidth && !e.disabled };
+      }));
+      assert.deepEqual(controls.map((c) => c.name), ['Save large picture', 'Size of the large picture']);
+      for (const c of controls) {
+        assert.ok(c.shown, `${what}: ${JSON.stringify(c)}`);
+        if (viewport) assert.ok(c.width >= 44 && c.height >= 44, `${what}: ${JSON.stringify(c)}`);
+      }
+      const sizes = await page.$$eval('#large-size option', (all) => all.map((o) => o.value));
+      for (const size of ['1280x800', '1920x1200', '3840x2400', '7680x4800']) assert.ok(sizes.includes(size));
+
+      for (const key of ['u', 'u', 'ArrowLeft', ']', 'r']) await page.keyboard.press(key);
+      await ExpectCanvas(page, native.screens[0], `${what}: the view before the first picture`);
+      await page.select('#large-size', '1280x800');
+      if (viewport) await page.tap('#large-save');
+      else await page.click('#large-save');
+      SamePicture(await downloaded('picture-001.png'), native.pictures[0], `${what}: picture-001.png`);
+
+      // The next palette, and the next number, at the next size.
+      await page.keyboard.press('[');
+      await ExpectCanvas(page, native.screens[1], `${what}: the view before the second picture`);
+      await page.select('#large-size', '1920x1200');
+      if (viewport) await page.tap('#large-save');
+      else await page.click('#large-save');
+      SamePicture(await downloaded('picture-002.png'), native.pictures[1], `${what}: picture-002.png`);
+      assert.match(await page.$eval('#large-status', (e) => e.textContent), /picture-002\.png/);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+      await rm(dir, { recursive: true, force: true });
+    }
   }
 });

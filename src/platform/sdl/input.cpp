@@ -136,6 +136,8 @@ void Input::OnKeyDown(const SDL_KeyboardEvent& key) {
       // The text screen has no picture to save.
       if (action.screenshot && core_.Graphics()) core_.Keys().AskForScreenshot();
       if (action.meshExport && core_.Graphics()) core_.Keys().AskForMeshes();
+      if (action.largePicture && core_.Graphics())
+        core_.Keys().AskForLargePicture(PicturesDue::kWindowPictureSize);
       core_.Keys().Type(action.key);
       break;
     case KeyAction::Kind::Break: RequestBreak(); break;

@@ -92,6 +92,7 @@ KeyAction TranslateKeyDown(const SDL_KeyboardEvent& key) {
     const bool plain = !held.alt && !held.ctrl && !held.shift && key.repeat == 0;
     a.screenshot = sym == SDLK_F12 && plain;
     a.meshExport = sym == SDLK_F11 && plain;
+    a.largePicture = sym == SDLK_F10 && plain;
     return a;
   }
 

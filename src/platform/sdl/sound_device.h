@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/sdl/speaker.h"
+#include "pc/speaker_sound.h"
 
 namespace fl {
 

@@ -27,10 +27,30 @@ void fl_page_key_taken();
 void fl_page_run_ended(int code);
 // "text" or "graphics", for the page's own styling and its tests.
 void fl_page_mode(int graphics);
-// The page's title and the line that names the landscape shown (empty while
-// none is), UTF-8, as the program words them (platform/view_text.h).
-void fl_page_view(const char* title, const char* line);
+// The page's title, the line that names the landscape shown and the view's
+// text (both empty while none is), UTF-8, as the program words them
+// (platform/view_text.h).
+void fl_page_view(const char* title, const char* line, const char* link);
+// A line for the page to show beside the screen.
+void fl_page_notice(const char* text);
+
+// The files the page gives the browser as downloads, named as the path ends
+// (platform/web/web_files.cpp, web_platform.cpp):
+// a file of the program's file system, at `path`, which is then emptied (its
+// name stays taken, as on a disk);
+void fl_page_offer_file(const char* path);
+// an animated GIF of the graphics screen: begun, its frames of 320 x 200
+// indexed pixels shown for `delayCs` hundredths of a second (`rgb` the
+// frame's own colours, or null for the first frame's), ended and given.
+void fl_page_record_begin();
+void fl_page_record_frame(const uint8_t* pixels, const uint8_t* rgb, int delayCs);
+void fl_page_record_end(const char* name);
 // The text screen's 25 lines, UTF-8, "\n" between them, blanks at their
 // ends dropped; the cursor's row and column.
 void fl_page_text(const char* lines, int cursorRow, int cursorColumn);
+// A picture for the user to keep: `width` x `height` colour indexes, rows top
+// to bottom, and 256 colours as 8-bit red, green, blue; the page encodes it
+// as a PNG and offers it as a download named `name`.
+void fl_page_offer_picture(const char* name, const uint8_t* pixels, int width, int height,
+                           const uint8_t* rgbColours);
 }

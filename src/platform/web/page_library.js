@@ -60,7 +60,30 @@ mergeInto(LibraryManager.library, {
   fl_page_text: function (lines, cursorRow, cursorColumn) {
     Module.flPage.text(UTF8ToString(lines), cursorRow, cursorColumn);
   },
-  fl_page_view: function (title, line) {
-    Module.flPage.view(UTF8ToString(title), UTF8ToString(line));
+  fl_page_view: function (title, line, link) {
+    Module.flPage.view(UTF8ToString(title), UTF8ToString(line), UTF8ToString(link));
+  },
+  fl_page_notice: function (text) {
+    Module.flPage.notice(UTF8ToString(text));
+  },
+  // The page copies the pixels before the program goes on.
+  fl_page_offer_picture: function (name, pixels, width, height, rgbColours) {
+    Module.flPage.offerPicture(UTF8ToString(name), HEAPU8.subarray(pixels, pixels + width * height),
+      width, height, HEAPU8.slice(rgbColours, rgbColours + 768));
+  },
+  // The page's files (page.js FilesFromThePage): a file is read from the
+  // program's file system; a recording's frames go to the GIF encoder.
+  fl_page_offer_file: function (path) {
+    Module.flPage.files.offer(UTF8ToString(path));
+  },
+  fl_page_record_begin: function () {
+    Module.flPage.files.recordBegin();
+  },
+  fl_page_record_frame: function (pixels, rgb, delayCs) {
+    Module.flPage.files.recordFrame(HEAPU8.subarray(pixels, pixels + 320 * 200),
+      rgb === 0 ? null : HEAPU8.subarray(rgb, rgb + 768), delayCs);
+  },
+  fl_page_record_end: function (name) {
+    Module.flPage.files.recordEnd(UTF8ToString(name));
   },
 });

@@ -26,4 +26,6 @@ void AwaitNextRun(int exitCode) {
   std::memset(ColourRegisters, 0, sizeof ColourRegisters);
 }
 
+void ShowPageNotice(const std::string& text) { fl_page_notice(text.c_str()); }
+
 }  // namespace fl

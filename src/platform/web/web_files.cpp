@@ -1,49 +1,128 @@
-// The page takes no key script and no file options, so nothing in it asks
-// for a picture, a model or a recording, and a file in the page's memory
-// would reach nobody.  Should a caller ask anyway, it gets the reason instead
-// of a file.
+// The page's versions of the file writers that need a library the browser
+// build has not got (libpng, giflib, libsndfile).  The page holds no files anyone could
+// open, so what is written goes to the browser as a download: the screen's
+// picture is encoded as PNG by the page (its canvas), a recording's frames
+// by the page's GIF encoder (gifenc, pinned in npm/package-lock.json).  The
+// recording samples the screen by the same code as the desktop's
+// (files/gif_frames.cpp).  The models are the desktop's own writers
+// (files/stl_writer.cpp, files/glb_writer.cpp) into the program's file
+// system, handed on by the back end (web_platform.cpp).
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "files/gif_recorder.h"
-#include "files/glb_writer.h"
 #include "files/png_writer.h"
+#include "files/tune_file.h"
+#include "pc/display.h"
+#include "platform/web/page_calls.h"
 
 namespace fl {
 namespace {
 
-bool NoFiles(const std::string& path, std::string& error) {
-  error = "cannot write " + path + ": the web page writes no files";
-  return false;
+constexpr uint32_t kMaxDelayCs = 65535;  // the 16 bits of a delay
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void ShownColours(const DacRegister* colours, uint8_t* rgb) {
+  for (int i = 0; i < 256; ++i) {
+    rgb[3 * i] = WidenIntensity(colours[i].r);
+    rgb[3 * i + 1] = WidenIntensity(colours[i].g);
+    rgb[3 * i + 2] = WidenIntensity(colours[i].b);
+  }
+}
+
+bool SameColours(const DacRegister* a, const DacRegister* b) {
+  return std::memcmp(a, b, 256 * sizeof *a) == 0;
 }
 
 }  // namespace
 
-bool WriteIndexedPng(const std::string& path, int, int, const uint8_t*, const DacRegister*, bool,
-                     std::string& error) {
-  return NoFiles(path, error);
+// The page's pictures ("Save picture", "Save large picture"): the colours
+// widened as the desktop's PNG writer widens them, encoded by the browser
+// (as RGB, with no aspect chunk: it has no place in a canvas's PNG).
+bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
+                     const DacRegister* colours, bool, std::string& error) {
+  if (width < 1 || height < 1) {
+    error = "cannot offer " + path + ": the picture is empty";
+    return false;
+  }
+  std::array<uint8_t, 256 * 3> rgb{};
+  ShownColours(colours, rgb.data());
+  fl_page_offer_picture(BaseName(path).c_str(), pixels, width, height, rgb.data());
+  return true;
 }
 
+// The page takes no key script and no --tune.
+bool WriteTuneFile(const std::string& path, std::span<const SpeakerEvent>, uint64_t,
+                   std::string& error) {
+  error = "cannot write " + path + ": the web page writes no tune";
+  return false;
+}
+
+// Only a key script asks for the heightmap, and the page takes none.
 bool WriteGreyPng(const std::string& path, int, int, const uint8_t*, std::string& error) {
-  return NoFiles(path, error);
+  error = "cannot write " + path + ": the web page saves no heightmap";
+  return false;
 }
 
-bool EncodeGlb(const Mesh&, const Mesh&, std::vector<uint8_t>&, std::string& error) {
-  return NoFiles("a glb model", error);
+// The page begins a recording in its encoder; `path` names the download.
+std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, std::string&) {
+  fl_page_record_begin();
+  return std::unique_ptr<GifRecorder>(new GifRecorder(nullptr, path));
 }
 
-bool WriteGlb(const std::string& path, const Mesh&, const Mesh&, std::string& error) {
-  return NoFiles(path, error);
+GifRecorder::GifRecorder(GifFileType* gif, std::string path)
+    : gif_(gif), path_(std::move(path)), colourMap_(nullptr) {}
+
+GifRecorder::~GifRecorder() {
+  std::string ignored;
+  Finish(ignored);
 }
 
-// Create never makes a recorder here, so the members below are never reached.
-std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, std::string& error) {
-  NoFiles(path, error);
-  return nullptr;
+// As the desktop's frames, each the whole screen: the first frame's colours
+// are the global table, a frame of other colours carries its own.  A delay
+// longer than 16 bits goes on in frames of the same picture.
+void GifRecorder::WritePending() {
+  if (!headerWritten_) {
+    std::memcpy(globalColours_, pendingColours_, sizeof globalColours_);
+    headerWritten_ = true;
+  }
+  uint8_t rgb[256 * 3];
+  const bool local = !SameColours(pendingColours_, globalColours_);
+  if (local || !haveWritten_) ShownColours(pendingColours_, rgb);
+  uint64_t delay = pendingDelayCs_;
+  do {
+    const auto part = static_cast<uint32_t>(std::min<uint64_t>(delay, kMaxDelayCs));
+    fl_page_record_frame(pendingPixels_, local || !haveWritten_ ? rgb : nullptr,
+                         static_cast<int>(part));
+    haveWritten_ = true;
+    delay -= part;
+  } while (delay > 0);
+  havePending_ = false;
 }
-GifRecorder::~GifRecorder() = default;
-void GifRecorder::Resume(double) {}
-void GifRecorder::ShownUntil(double, const uint8_t*, const DacRegister*) {}
-void GifRecorder::Pause(double, const uint8_t*, const DacRegister*) {}
-bool GifRecorder::Finish(std::string&) { return true; }
+
+// A recording that never showed a view is one black frame of no delay, as
+// on the desktop; the page then gives the file.
+bool GifRecorder::Finish(std::string&) {
+  if (!open_) return true;
+  if (!havePending_ && !haveWritten_) {
+    std::memset(pendingPixels_, 0, sizeof pendingPixels_);
+    std::memset(pendingColours_, 0, sizeof pendingColours_);
+    pendingDelayCs_ = 0;
+    havePending_ = true;
+  }
+  if (havePending_) WritePending();
+  fl_page_record_end(BaseName(path_).c_str());
+  open_ = false;
+  showing_ = false;
+  return true;
+}
 
 }  // namespace fl

@@ -3,7 +3,10 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +14,7 @@
 
 #include "console/console.h"
 #include "console/lifecycle.h"
+#include "files/gif_recorder.h"
 #include "pc/display.h"
 #include "pc/frame_clock.h"
 #include "pc/speaker_timer.h"
@@ -70,6 +74,7 @@ class WebPlatform final : public Platform {
   ~WebPlatform() override {
     // The last words (a runtime error, "^C") stay on the page.
     Present(false);
+    Record(false);  // a recording ends with its run
     gWebPlatform = nullptr;
     fl_page_silence();
   }
@@ -163,6 +168,60 @@ class WebPlatform final : public Platform {
 
   void DragEnded() { turning_.Release(); }
 
+  // ---- The page's files: "Save picture", "Save models", "Record" ----
+
+  // As F12 and F11 in a window: written by the driver at its next key
+  // poll, so only while a view is shown.
+  bool AskForPicture() {
+    if (!core_.Graphics()) return false;
+    core_.Keys().AskForScreenshot();
+    fl_page_key_taken();
+    return true;
+  }
+
+  bool AskForModels() {
+    if (!core_.Graphics()) return false;
+    core_.Keys().AskForMeshes();
+    fl_page_key_taken();
+    return true;
+  }
+
+  // The model files, written into the program's file system, go to the page.
+  void Saved(const std::string& path) override { fl_page_offer_file(path.c_str()); }
+
+  // Starts or stops the recording of the graphics screen, as --record
+  // records it, from now on; stopping gives the page the file.  The
+  // recordings are numbered over the page's runs.
+  void Record(bool on) {
+    if (on == (recorder_ != nullptr)) return;
+    if (on) {
+      static unsigned recordings = 0;
+      char name[32];
+      std::snprintf(name, sizeof name, "recording-%03u.gif", ++recordings);
+      std::string error;
+      recorder_ = GifRecorder::Create(name, error);
+      core_.SetRecorder(recorder_.get());
+      return;
+    }
+    core_.SetRecorder(nullptr);
+    std::string error;
+    recorder_->Finish(error);
+    recorder_.reset();
+  }
+
+  // The page's "Save large picture": the view drawn at width x height at
+  // the next key poll, as F10 asks in a window.  False where there is no
+  // view to draw, or too many wait.
+  bool AskForLargePicture(int width, int height) {
+    if (!core_.Graphics() || width < 1 || height < 1 || width > UINT16_MAX || height > UINT16_MAX)
+      return false;
+    if (!core_.Keys().AskForLargePicture(
+            {static_cast<uint16_t>(width), static_cast<uint16_t>(height)}))
+      return false;
+    fl_page_key_taken();  // a wait for a key ends: the poll comes soon
+    return true;
+  }
+
  private:
   // What waits for room in the keyboard buffer goes in as room comes: the
   // page's text, then a drag's steps, which wait until the keys before them
@@ -172,23 +231,21 @@ class WebPlatform final : public Platform {
     if (inputNext_ < input_.size()) return;
     input_.clear();
     inputNext_ = 0;
-    if (!core_.Graphics() || core_.Keys().TypedWaiting() ||
-        !turning_.HasSteps())
-      return;
+    if (!core_.Graphics() || core_.Keys().TypedWaiting() || !turning_.HasSteps()) return;
     for (const char key : turning_.TakeKeys(live_))
       core_.Keys().Type(Keystroke{static_cast<uint8_t>(key), 0});
   }
 
   // The page has no key help: its keys are on the line below the screen.
   void ShowViewText() {
-    fl_page_view(core_.Title(/*helpKey=*/false).c_str(), core_.ViewLineText().c_str());
+    fl_page_view(core_.Title(/*helpKey=*/false).c_str(), core_.ViewLineText().c_str(),
+                 core_.ViewLinkShown().c_str());
   }
 
   // The page's clock stands still while the page is hidden, so the run goes
   // on where it was when it shows again.
   int64_t NowTicks() const {
-    return static_cast<int64_t>((fl_page_clock_ms() - startMs_) *
-                                static_cast<double>(kTicksPerMs));
+    return static_cast<int64_t>((fl_page_clock_ms() - startMs_) * static_cast<double>(kTicksPerMs));
   }
 
   // The browser runs the page meanwhile: its key events, its drawing.  A
@@ -283,6 +340,7 @@ class WebPlatform final : public Platform {
   MachineCore core_;
   ScreenConsole console_;
 
+  std::unique_ptr<GifRecorder> recorder_;  // while the page records
   PointerTurning turning_;
   bool live_ = false;
   std::vector<Keystroke> input_;  // waiting for room in the keyboard buffer, from inputNext_
@@ -336,8 +394,30 @@ extern "C" {
   if (fl::gWebPlatform != nullptr) fl::gWebPlatform->Drag(dx, dy);
 }
 
+// The view as a picture of width x height, offered as a download
+// (fl_page_offer_picture) once drawn; 1 when it was asked for.
+[[gnu::used]] int fl_web_large_picture(int width, int height) {
+  if (fl::gWebPlatform == nullptr) return 0;
+  return fl::gWebPlatform->AskForLargePicture(width, height) ? 1 : 0;
+}
+
 [[gnu::used]] void fl_web_drag_end() {
   if (fl::gWebPlatform != nullptr) fl::gWebPlatform->DragEnded();
+}
+
+// "Save picture" and "Save models": 1 when the view is shown and the files
+// will be written, 0 at the questions.
+[[gnu::used]] int fl_web_save_picture() {
+  return fl::gWebPlatform != nullptr && fl::gWebPlatform->AskForPicture() ? 1 : 0;
+}
+
+[[gnu::used]] int fl_web_save_models() {
+  return fl::gWebPlatform != nullptr && fl::gWebPlatform->AskForModels() ? 1 : 0;
+}
+
+// "Record": `on` 1 starts a recording, 0 stops it and gives the file.
+[[gnu::used]] void fl_web_record(int on) {
+  if (fl::gWebPlatform != nullptr) fl::gWebPlatform->Record(on != 0);
 }
 
 }  // extern "C"

@@ -323,6 +323,8 @@ document.addEventListener('keydown', (e) => {
   // Tab moves the page's focus; a focused button takes Enter and Space.
   if (e.key === 'Tab') return;
   if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) return;
+  // A focused list of sizes takes every key but the break.
+  if (e.target instanceof HTMLSelectElement && !(e.ctrlKey && e.key.toLowerCase() === 'c')) return;
   // Ctrl+C copies what is selected; with nothing selected it is the break key.
   if (e.ctrlKey && !e.altKey && !e.metaKey && e.key.toLowerCase() === 'c' && HasSelection()) return;
   if (!programReady && !KeptForTheQuestion(e)) return;
@@ -453,11 +455,100 @@ soundButton.addEventListener('click', (e) => {
   if (e.detail > 0) soundButton.blur();
 });
 
+// ---- The large picture: the view drawn at a size chosen, as a download --
+
+const kMaxLargeWidth = 7680;
+const kMaxLargeHeight = 4800;
+const largeSize = $('large-size');
+const largeSave = $('large-save');
+const largeStatus = $('large-status');
+
+// This screen's own size, in its device pixels, where it is not offered yet.
+(() => {
+  const dpr = window.devicePixelRatio || 1;
+  const w = Math.round(screen.width * dpr);
+  const h = Math.round(screen.height * dpr);
+  const value = `${w}x${h}`;
+  if (w < 1 || h < 1 || w > kMaxLargeWidth || h > kMaxLargeHeight) return;
+  if ([...largeSize.options].some((o) => o.value === value)) return;
+  largeSize.append(new Option(`This screen, ${w} x ${h}`, value));
+})();
+
+// Drawn at the program's next look at the keys; it comes back through
+// OfferPicture.
+largeSave.addEventListener('click', (e) => {
+  speaker.unlock();
+  const [w, h] = largeSize.value.split('x').map(Number);
+  if (programReady && document.body.dataset.mode === 'graphics' && Module._fl_web_large_picture(w, h)) {
+    largeStatus.textContent = `Drawing the picture at ${w} x ${h}`;
+  }
+  // Clicked with the pointer: the keys belong to the program again.
+  if (e.detail > 0) largeSave.blur();
+});
+largeSize.addEventListener('change', () => largeSize.blur());
+
+// The program's colour indexes and colours as a PNG the browser encodes,
+// downloaded as `name`.  The pixels are the program's memory: they are
+// copied before this returns.
+function OfferPicture(name, indexes, width, height, rgb) {
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  const context = canvas.getContext('2d');
+  const image = context.createImageData(width, height);
+  const colours = new Uint32Array(256);
+  const bytes = new Uint8Array(colours.buffer);
+  for (let i = 0; i < 256; ++i) bytes.set([rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 255], 4 * i);
+  const out = new Uint32Array(image.data.buffer);
+  for (let i = 0; i < indexes.length; ++i) out[i] = colours[indexes[i]];
+  context.putImageData(image, 0, 0);
+  canvas.toBlob((blob) => {
+    if (blob === null) {
+      largeStatus.textContent = `${name} could not be made`;
+      console.error(`${name}: the browser could not encode the picture`);
+      return;
+    }
+    const url = URL.createObjectURL(blob);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    largeStatus.textContent = `${name} saved, ${width} x ${height}`;
+  }, 'image/png');
+}
+
 // ---- The run: loading, the start, the end ------------------------------
 
 const query = new URLSearchParams(location.search);
 speaker.muted = query.get('mute') === '1';
 ShowSound();
+
+// --- The sound's choice, remembered across visits (where the browser keeps
+// storage for the page); ?mute=1 still starts it off.
+const kMuteKey = 'fractal-landscape.muted';
+function RememberedMute() {
+  try {
+    return localStorage.getItem(kMuteKey) === '1';
+  } catch {
+    return false;
+  }
+}
+soundButton.addEventListener('click', () => {
+  try {
+    localStorage.setItem(kMuteKey, speaker.muted ? '1' : '0');
+  } catch {
+    // Not kept: the choice holds for this visit only.
+  }
+});
+if (!query.has('mute')) {
+  speaker.muted = RememberedMute();
+  ShowSound();
+}
+// --- end of the sound's choice
+
 
 // What the program wrote to its standard error: shown with an end of the
 // run that is not the ordinary one, which it explains.
@@ -477,25 +568,30 @@ $('again').addEventListener('click', () => again());
 // A tap is a gesture too: the sound may start with it.
 document.addEventListener('pointerdown', () => speaker.unlock());
 
-// Fetches the program's WebAssembly, showing how much has come.
+// Fetches the program's WebAssembly, showing how much has come: the share
+// of its length, or, when it comes compressed (its length then is not the
+// program's), the kilobytes.  The browser compiles it as it comes.
 async function FetchWasm(url) {
   const response = await fetch(url);
   if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
-  const total = Number(response.headers.get('Content-Length')) || 0;
-  if (!response.body || total === 0) return response.arrayBuffer();
-  const bytes = new Uint8Array(total);
-  const reader = response.body.getReader();
+  if (!response.body) return response;
+  const encoded = (response.headers.get('Content-Encoding') ?? 'identity') !== 'identity';
+  const total = encoded ? 0 : Number(response.headers.get('Content-Length')) || 0;
+  if (total === 0) $('loading-bar').removeAttribute('value');
   let got = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    if (got + value.length > total) return null;  // not the length it said: fetch it whole
-    bytes.set(value, got);
-    got += value.length;
-    $('loading-bar').value = got / total;
-    $('loading-text').textContent = `Loading the program: ${Math.round(100 * got / total)}%`;
-  }
-  return bytes.buffer;
+  const counted = response.body.pipeThrough(new TransformStream({
+    transform(piece, controller) {
+      got += piece.length;
+      if (total > 0 && got <= total) {
+        $('loading-bar').value = got / total;
+        $('loading-text').textContent = `Loading the program: ${Math.round(100 * got / total)}%`;
+      } else {
+        $('loading-text').textContent = `Loading the program: ${Math.round(got / 1024)} kB`;
+      }
+      controller.enqueue(piece);
+    },
+  }));
+  return new Response(counted, { headers: { 'Content-Type': 'application/wasm' } });
 }
 
 function ProgramStarted() {
@@ -513,18 +609,181 @@ function ProgramStarted() {
   }
 }
 
+// --- Keeping and sharing the view: the address follows it, "Copy link"
+// copies it, and an address that names one opens it (the program reads it,
+// as --view; platform/view_link.h).
+const kViewNames = ['seed', 'g', 'palette', 'view', 'cycle'];
+
+function QueryItems(search) {
+  return search.replace(/^\?/, '').split('&').filter((item) => item !== '');
+}
+
+function IsViewItem(item) {
+  return kViewNames.includes(item.split('=')[0]);
+}
+
+function OpensView(search) {
+  return QueryItems(search).some((item) => IsViewItem(item) && item.split('=')[0] !== 'seed');
+}
+
+// The address as loaded, less a view it opens (a seed alone is an option of
+// every run and stays).
+const kPageItems = QueryItems(location.search)
+  .filter((item) => !OpensView(location.search) || !IsViewItem(item));
+
+// With a view's names besides the seed, they go to the program as they
+// stand, as --view, in place of --seed.
+function WithViewFromQuery(args, search) {
+  if (!OpensView(search)) return args;
+  const items = QueryItems(search).filter(IsViewItem);
+  const rest = [];
+  for (let i = 0; i < args.length; ++i) {
+    if (args[i] === '--seed') ++i; else rest.push(args[i]);
+  }
+  return ['--view', items.join('&'), ...rest];
+}
+
+function ReplaceQuery(items) {
+  const query = items.length ? `?${items.join('&')}` : '';
+  if (query === location.search) return;
+  history.replaceState(history.state, '', `${location.pathname}${query}${location.hash}`);
+}
+
+// The address names the view shown, replacing the history entry rather than
+// adding one; the page's other options stay.
+function FollowView(link) {
+  ReplaceQuery([link, ...kPageItems.filter((item) => !IsViewItem(item))]);
+}
+
+// Back to the address as loaded, less the view it opened.
+function ForgetView() {
+  ReplaceQuery(kPageItems);
+}
+
+// A line beside the screen (a view in the address that could not be opened);
+// that view leaves the address.
+function ShowNotice(text) {
+  const notice = document.getElementById('notice');
+  notice.textContent = text;
+  notice.hidden = false;
+  ForgetView();
+}
+
+const copyButton = document.getElementById('copy-link');
+copyButton.addEventListener('click', async () => {
+  const link = location.href;
+  let copied = false;
+  try {
+    await navigator.clipboard.writeText(link);
+    copied = true;
+  } catch {
+    // No clipboard here (an insecure origin, a refusal): shown to copy by hand.
+  }
+  const status = document.getElementById('copy-status');
+  status.textContent = copied ? 'Link copied.' : `Copy this link: ${link}`;
+  copyButton.blur();
+});
+// --- end of keeping and sharing
+
+// --- The page's files: "Save picture", "Save models" and "Record" give the
+// browser the files the desktop program writes, named as it names them
+// (web_files.cpp, web_platform.cpp); the picture is encoded as the large
+// picture is (OfferPicture).
+
+// The browser's download of `blob` as `name`.
+function Download(name, blob) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  $('files-status').textContent = `Saved ${name}.`;
+}
+
+// The GIF encoder (gifenc, pinned in src/platform/web/npm), loaded when a
+// recording first starts.
+let gifModule = null;
+let recording = null;
+
+const FilesFromThePage = {
+  // A file the program wrote in its own file system; emptied once given,
+  // so the page keeps only its name, which the next file's number skips.
+  offer: (path) => {
+    const bytes = Module.FS.readFile(path);
+    const name = path.slice(path.lastIndexOf('/') + 1);
+    Download(name, new Blob([bytes], { type: name.endsWith('.glb') ? 'model/gltf-binary' : 'model/stl' }));
+    Module.FS.truncate(path, 0);
+  },
+  recordBegin: () => {
+    recording = gifModule.GIFEncoder();
+  },
+  // The first frame's colours are the file's global table; a frame with
+  // colours of its own carries them.  Disposal 1: the frame stays.
+  recordFrame: (pixels, rgb, delayCs) => {
+    const options = { delay: delayCs * 10, repeat: 0, dispose: 1 };
+    if (rgb !== null) {
+      options.palette = [];
+      for (let i = 0; i < 256; ++i) options.palette.push([rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]]);
+    }
+    recording.writeFrame(pixels, 320, 200, options);
+  },
+  recordEnd: (name) => {
+    recording.finish();
+    Download(name, new Blob([recording.bytes()], { type: 'image/gif' }));
+    recording = null;
+    const button = $('record');
+    button.setAttribute('aria-pressed', 'false');
+    button.textContent = 'Record';
+  },
+};
+
+function ShowFileButtons(mode) {
+  $('save-picture').disabled = mode !== 'graphics';
+  $('save-models').disabled = mode !== 'graphics';
+}
+
+$('save-picture').addEventListener('click', (e) => {
+  if (programReady) Module._fl_web_save_picture();
+  if (e.detail > 0) e.currentTarget.blur();  // the keys stay the program's
+});
+$('save-models').addEventListener('click', (e) => {
+  if (programReady) Module._fl_web_save_models();
+  if (e.detail > 0) e.currentTarget.blur();
+});
+$('record').addEventListener('click', async (e) => {
+  const button = e.currentTarget;
+  if (e.detail > 0) button.blur();
+  if (!programReady) return;
+  if (recording !== null) {
+    Module._fl_web_record(0);
+    return;
+  }
+  try {
+    gifModule ??= await import('./gifenc.esm.js');
+  } catch {
+    $('files-status').textContent = 'The GIF encoder could not be loaded.';
+    return;
+  }
+  if (!programReady || recording !== null) return;
+  button.setAttribute('aria-pressed', 'true');
+  button.textContent = 'Stop recording';
+  Module._fl_web_record(1);
+});
+// --- end of the page's files
+
 // ?bench loads the program without running it, for tests/web/bench.mjs to
 // time its calls.
 const benchOnly = query.has('bench');
 
 var Module = {
-  arguments: ArgumentsFromQuery(query),
+  arguments: WithViewFromQuery(ArgumentsFromQuery(query), location.search),
   noInitialRun: benchOnly,
   instantiateWasm: (imports, receive) => {
     (async () => {
-      let bytes = await FetchWasm('fractal-landscape.wasm');
-      if (bytes === null) bytes = await (await fetch('fractal-landscape.wasm')).arrayBuffer();
-      const { instance, module } = await WebAssembly.instantiate(bytes, imports);
+      const response = await FetchWasm('fractal-landscape.wasm');
+      const { instance, module } = await WebAssembly.instantiateStreaming(response, imports);
       receive(instance, module);
     })().catch((error) => Module.onAbort(String(error)));
     return {};
@@ -540,6 +799,7 @@ var Module = {
   onAbort: (what) => {
     speaker.silence();
     programReady = false;
+    largeSave.disabled = true;
     ShowEnd(`The program stopped: ${what}`, '');
   },
   flPage: {
@@ -548,6 +808,7 @@ var Module = {
     ended: (code, next) => {
       speaker.silence();
       programReady = false;
+      largeSave.disabled = true;
       const why = code === 0 ? '' : errorLines.slice(-3).join('\n');
       again = () => {
         again = () => location.reload();  // nothing waits after an abort
@@ -556,6 +817,8 @@ var Module = {
         document.body.dataset.state = 'running';
         // The keys belong to the program again.
         $('again').blur();
+        // The new run asks the questions: the address names no view until it shows one.
+        ForgetView();
         next();
       };
       ShowEnd(code === 0 ? 'The program has ended.'
@@ -563,6 +826,7 @@ var Module = {
         : `The program has ended with exit code ${code}.`, why);
     },
     present: Present,
+    offerPicture: OfferPicture,
     speaker: speaker,
     clockMs: PageClockMs,
     whenShown: (wake) => whenShown.push(wake),
@@ -571,17 +835,22 @@ var Module = {
       // The first call comes from the program's screen, which now takes keys.
       if (!programReady && !benchOnly) ProgramStarted();
       document.body.dataset.mode = mode;
+      ShowFileButtons(mode);
+      largeSave.disabled = mode !== 'graphics';
       if (mode === 'graphics') {
         SetQuestion(null, '');
         if (document.activeElement === line) line.blur();  // the phone's keyboard goes
       }
     },
-    // The program words both.
-    view: (title, line) => {
+    // The program words all three.
+    view: (title, line, link) => {
       document.title = title;
       $('view').textContent = line;
       if (line !== '') monitor.setAttribute('aria-label', `The landscape: ${line}`);
+      if (link !== '') FollowView(link);
     },
+    notice: ShowNotice,
+    files: FilesFromThePage,
   },
 };
 
@@ -603,4 +872,24 @@ if (seedProblem !== null) {
   program.src = 'fractal-landscape.js';
   program.addEventListener('error', () => Module.onAbort('fractal-landscape.js could not be loaded'));
   document.body.append(program);
+}
+
+// ---- Offline: the service worker keeps the site --------------------------
+
+// Registered once the program runs, so that keeping the files (which the
+// browser has then, and only checks) does not compete with their download;
+// a page without a service worker (file://, an old browser, a private
+// window that refuses it) works as before, with the network.
+if ('serviceWorker' in navigator) {
+  const keepSite = () => navigator.serviceWorker.register('sw.js').catch(() => {});
+  const started = () => document.body.dataset.runtime === 'ready';
+  if (started()) {
+    keepSite();
+  } else {
+    new MutationObserver((changes, observer) => {
+      if (!started()) return;
+      observer.disconnect();
+      keepSite();
+    }).observe(document.body, { attributes: true, attributeFilter: ['data-runtime'] });
+  }
 }

@@ -1,4 +1,4 @@
-#include "platform/sdl/speaker.h"
+#include "pc/speaker_sound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ constexpr double kCutoff = 0.42;     // cycles per sample
 class StepTable {
  public:
   explicit StepTable(int half)
-      : half_(half), values_(static_cast<size_t>(2 * half * kStepResolution + 1)) {
+      : half_(half), values_(static_cast<size_t>(2 * half * kStepResolution + 2)) {
     constexpr int kSub = 8;  // integration steps per table point
     const int points = 2 * half * kStepResolution;
     const double dx = 1.0 / (kStepResolution * kSub);
@@ -42,17 +42,19 @@ class StepTable {
       }
       values_[static_cast<size_t>(p + 1)] = sum;
     }
-    for (double& v : values_) v /= sum;  // exactly 1 at the far end
+    values_[static_cast<size_t>(points + 1)] = sum;
+    for (double& v : values_) v /= sum;  // exactly 1 at the far end, and one past it
   }
 
+  // B(x) for x in [-half, half]: at either end the interpolation gives
+  // exactly 0 and 1 (the point past the far end is 1 too), so the step needs
+  // no tests there.
   double At(double x) const {
     const double pos = (x + half_) * kStepResolution;
-    if (pos <= 0.0) return 0.0;
-    const auto last = static_cast<double>(values_.size() - 1);
-    if (pos >= last) return 1.0;
-    const auto i = static_cast<size_t>(pos);
+    const int i = static_cast<int>(pos);
     const double frac = pos - static_cast<double>(i);
-    return values_[i] + (values_[i + 1] - values_[i]) * frac;
+    const double* v = values_.data() + i;
+    return v[0] + (v[1] - v[0]) * frac;
   }
 
  private:
@@ -107,19 +109,28 @@ void SquareSpeaker::StartWave(double fraction) {
 // the sample at ringPos_.
 void SquareSpeaker::Edge(double fraction, double delta) {
   static const StepTable table(kBlepHalf);
+  // fraction is in [0, 1], so every x below is within the table's reach.
   const double x0 = 1.0 - fraction;
-  for (int i = 0; i < 2 * kBlepHalf; ++i) {
-    residual_[static_cast<size_t>((ringPos_ + i) & (kRing - 1))] +=
-        delta * (table.At(i + x0 - kBlepHalf) - 1.0);
-  }
+  double step[2 * kBlepHalf];
+  for (int i = 0; i < 2 * kBlepHalf; ++i) step[i] = delta * (table.At(i + x0 - kBlepHalf) - 1.0);
+  // The ring's slots from ringPos_ on, in at most two runs.
+  const int first = std::min(2 * kBlepHalf, kRing - ringPos_);
+  double* ring = residual_.data();
+  for (int i = 0; i < first; ++i) ring[ringPos_ + i] += step[i];
+  for (int i = first; i < 2 * kBlepHalf; ++i) ring[i - first] += step[i];
   level_ += delta;
 }
 
 void SquareSpeaker::Render(float* out, int count) {
-  for (int k = 0; k < count; ++k) {
-    if (Idle()) {
-      out[k] = 0.0f;
-      continue;
+  // The filters' and the gain's state in locals: the per-sample chain stays
+  // in registers (the same arithmetic, in the same order, as members would).
+  double gain = gain_, hp = hp_, hpIn = hpIn_, lp = lp_;
+  int k = 0;
+  for (; k < count; ++k) {
+    if (!running_ && gain == 0.0 && hp == 0.0 && lp == 0.0) {
+      // Idle: only Set wakes it, so the rest is silence.
+      std::fill(out + k, out + count, 0.0f);
+      break;
     }
     while (running_ && untilEdge_ <= kTimerHz) {
       const double fraction = static_cast<double>(untilEdge_) / kTimerHz;
@@ -135,10 +146,10 @@ void SquareSpeaker::Render(float* out, int count) {
     }
     if (running_) untilEdge_ -= kTimerHz;
 
-    if (gain_ < target_) {
-      gain_ = std::min(target_, gain_ + gainStep_);
-    } else if (gain_ > target_) {
-      gain_ = std::max(target_, gain_ - gainStep_);
+    if (gain < target_) {
+      gain = std::min(target_, gain + gainStep_);
+    } else if (gain > target_) {
+      gain = std::max(target_, gain - gainStep_);
     }
 
     const size_t slot = static_cast<size_t>(ringPos_);
@@ -146,23 +157,27 @@ void SquareSpeaker::Render(float* out, int count) {
     residual_[slot] = 0.0;
     ringPos_ = (ringPos_ + 1) & (kRing - 1);
 
-    const double x = kAmplitude * gain_ * wave;
-    hp_ = hpCoeff_ * (hp_ + x - hpIn_);
-    hpIn_ = x;
-    lp_ += lpCoeff_ * (hp_ - lp_);
-    out[k] = static_cast<float>(lp_);
+    const double x = kAmplitude * gain * wave;
+    hp = hpCoeff_ * (hp + x - hpIn);
+    hpIn = x;
+    lp += lpCoeff_ * (hp - lp);
+    out[k] = static_cast<float>(lp);
 
-    if (running_ && gain_ == 0.0 && target_ == 0.0) {
+    if (running_ && gain == 0.0 && target_ == 0.0) {
       // Faded out: the wave stops, so the next tone starts afresh.
       running_ = false;
       pending_ = 0;
       level_ = 0.0;
       residual_.fill(0.0);
     }
-    if (!running_ && std::fabs(hp_) < kSettled && std::fabs(lp_) < kSettled) {
-      hp_ = lp_ = hpIn_ = 0.0;
+    if (!running_ && std::fabs(hp) < kSettled && std::fabs(lp) < kSettled) {
+      hp = lp = hpIn = 0.0;
     }
   }
+  gain_ = gain;
+  hp_ = hp;
+  hpIn_ = hpIn;
+  lp_ = lp;
 }
 
 void SpeakerQueue::Push(SpeakerCommand c) {

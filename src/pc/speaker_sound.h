@@ -1,6 +1,6 @@
 // The PC speaker as a sound stream: the timer's square wave, band-limited,
-// with soft starts and stops, and the queue that carries the program's tone
-// calls to the audio thread.  No SDL here: the audio callback drives it.
+// with soft starts and stops, at the volume the window plays it; and the
+// queue that carries the program's tone calls to an audio thread.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/sdl/speaker.h"
+#include "pc/speaker_sound.h"
 
 #include <gtest/gtest.h>
 

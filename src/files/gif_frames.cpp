@@ -1,0 +1,52 @@
+// The recording's sampling of the screen (gif_recorder.h), the same for
+// every encoder: a sample every kRecordFrameMs of program time, an equal
+// sample lengthening the frame before.
+#include <cmath>
+#include <cstring>
+
+#include "files/gif_recorder.h"
+
+namespace fl {
+
+namespace {
+
+bool SameColours(const DacRegister* a, const DacRegister* b) {
+  return std::memcmp(a, b, 256 * sizeof *a) == 0;
+}
+
+}  // namespace
+
+void GifRecorder::Resume(double nowMs) {
+  showing_ = true;
+  startMs_ = nowMs;
+  samplesTaken_ = 0;
+}
+
+void GifRecorder::ShownUntil(double nowMs, const uint8_t* pixels, const DacRegister* colours) {
+  if (!showing_ || !open_ || nowMs <= startMs_) return;
+  // Samples at start + 20 ms * k for k < due lie at or before now.
+  const auto due = static_cast<uint64_t>(std::floor((nowMs - startMs_) / kRecordFrameMs)) + 1;
+  if (due <= samplesTaken_) return;
+  TakeSamples(due - samplesTaken_, pixels, colours);
+  samplesTaken_ = due;
+}
+
+void GifRecorder::Pause(double nowMs, const uint8_t* pixels, const DacRegister* colours) {
+  ShownUntil(nowMs, pixels, colours);
+  showing_ = false;
+}
+
+void GifRecorder::TakeSamples(uint64_t count, const uint8_t* pixels, const DacRegister* colours) {
+  if (havePending_ && std::memcmp(pendingPixels_, pixels, kFramebufferSize) == 0 &&
+      SameColours(pendingColours_, colours)) {
+    pendingDelayCs_ += count * kRecordFrameCs;
+    return;
+  }
+  if (havePending_) WritePending();
+  std::memcpy(pendingPixels_, pixels, kFramebufferSize);
+  std::memcpy(pendingColours_, colours, sizeof pendingColours_);
+  pendingDelayCs_ = count * kRecordFrameCs;
+  havePending_ = true;
+}
+
+}  // namespace fl

@@ -1,0 +1,265 @@
+// What {big WxH} and --tune write, seen through the files of a scripted run.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/viewer.h"
+
+namespace fl::test {
+namespace {
+
+std::string Bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(LargePicture, AtTheScreensSizeIsTheSnapByteForByteAndLargerOnesFollowIt) {
+  Viewer v;
+  // Turned without a redraw first: the picture is the current view, as the
+  // snap after the redraw shows it.
+  const RunResult r =
+      v.RunKeys("30\n\n", "uuk{big 320x200}r{big 320x200}{snap}+{big 640x400}", 4242);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string snap = Bytes(v.dir() / "screen-001.png");
+  EXPECT_FALSE(snap.empty());
+  EXPECT_TRUE(Bytes(v.dir() / "picture-001.png") == snap);
+  EXPECT_TRUE(Bytes(v.dir() / "picture-002.png") == snap);
+  const PngImage twice = LoadPng(v.dir() / "picture-003.png");
+  const PngImage screen = v.Screen(1);
+  EXPECT_EQ(twice.width, 640);
+  EXPECT_EQ(twice.height, 400);
+  // In the colours of its moment: after a cycling step the palette moved.
+  EXPECT_NE(twice.palette, screen.palette);
+  EXPECT_EQ(twice.at(321, 201) != 0, screen.at(160, 100) != 0);
+}
+
+// A folder on a file system with no room left: a tmpfs of 64 KiB, mounted
+// when the tests run as root.
+class FullFolder {
+ public:
+  explicit FullFolder(const std::filesystem::path& path) : path_(path) {
+    std::filesystem::create_directory(path);
+    mounted_ =
+        std::system(
+            ("mount -t tmpfs -o size=64k tmpfs " + path.string() + " 2>/dev/null").c_str()) == 0;
+  }
+  ~FullFolder() {
+    if (mounted_) std::system(("umount " + path_.string()).c_str());
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::filesystem::path path_;
+  bool mounted_ = false;
+};
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  return names;
+}
+
+TEST(LargePicture, AFullDiskIsReportedLeavesNoFileAndTheRunGoesOn) {
+  Viewer v;
+  const FullFolder full(v.dir() / "full");
+  if (!full.Mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  const RunResult r =
+      v.RunKeys("300\n\n", "{big 7680x4800}{snap}", 1, {"--snap-dir", (v.dir() / "full").string()});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("cannot write " + (v.dir() / "full" / "picture-001.png").string() +
+                       ": No space left on device"),
+            std::string::npos)
+      << r.err;
+  // The snap after it is still written, and nothing is left half-written.
+  EXPECT_EQ(Names(v.dir() / "full"), std::vector<std::string>{"screen-001.png"});
+}
+
+TEST(LargePicture, ABadSizeIsRefusedBeforeAnythingRuns) {
+  Viewer v;
+  const RunResult r = v.RunKeys("30\n\n", "uu{big 8000x200}", 1);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("{big 8000x200} is not a size from 1x1 to 7680x4800"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+struct LoggedCall {
+  uint64_t ms;
+  int hz;  // 0: silence
+};
+
+std::vector<LoggedCall> ReadToneLog(const std::filesystem::path& path) {
+  std::vector<LoggedCall> calls;
+  std::istringstream in(Bytes(path));
+  uint64_t ms;
+  std::string what;
+  while (in >> ms >> what) {
+    int hz = 0;
+    if (what == "tone") in >> hz;
+    calls.push_back({ms, hz});
+  }
+  return calls;
+}
+
+struct Sound {
+  int rate = 0;
+  std::vector<float> samples;
+};
+
+Sound Decode(const std::filesystem::path& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  Sound s;
+  if (f == nullptr) {
+    ADD_FAILURE() << path << ": " << sf_strerror(nullptr);
+    return s;
+  }
+  EXPECT_EQ(info.channels, 1);
+  s.rate = info.samplerate;
+  s.samples.resize(static_cast<size_t>(info.frames));
+  EXPECT_EQ(sf_readf_float(f, s.samples.data(), info.frames), info.frames);
+  sf_close(f);
+  return s;
+}
+
+// The pitch of samples [from, to): rising zero crossings over the time they span.
+double MeasuredHz(const Sound& s, size_t from, size_t to) {
+  size_t first = 0, last = 0, rises = 0;
+  for (size_t i = from + 1; i < to; ++i)
+    if (s.samples[i - 1] < 0 && s.samples[i] >= 0) {
+      if (rises++ == 0) first = i;
+      last = i;
+    }
+  if (rises < 3) return 0;
+  return (rises - 1) * static_cast<double>(s.rate) / static_cast<double>(last - first);
+}
+
+// Every call of the tone log against the file, the log's first call at
+// sample 0: a tone after silence starts at its very sample (the file is
+// silent to the sample before); every tone sounds at its pitch (a new pitch
+// takes over at the wave's next half-period, as the PC's timer reloads, so
+// it is measured from 10 ms on); every silence has faded to nothing 40 ms
+// on.  `exactStart`: with 16-bit samples the first few of a start round to
+// zero, so there the start may come up to 1 ms later.
+void ExpectFileFollowsLog(const Sound& s, const std::vector<LoggedCall>& calls, bool exactStart) {
+  ASSERT_FALSE(calls.empty());
+  ASSERT_EQ(s.rate, 24000);
+  const size_t perMs = 24;
+  const uint64_t t0 = calls.front().ms;
+  ASSERT_GE(s.samples.size(), (calls.back().ms - t0) * perMs);
+  long starts = 0, pitches = 0, silences = 0;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const size_t at = (calls[i].ms - t0) * perMs;
+    const size_t next = i + 1 < calls.size() ? (calls[i + 1].ms - t0) * perMs : s.samples.size();
+    if (calls[i].hz != 0) {
+      if (i == 0 || calls[i - 1].hz == 0) {
+        ++starts;
+        if (at > 0) {
+          ASSERT_EQ(s.samples[at - 1], 0.0f) << "before the start at " << calls[i].ms;
+        }
+        size_t first = at;
+        while (first < next && s.samples[first] == 0.0f) ++first;
+        if (exactStart) {
+          ASSERT_EQ(first, at) << "start at " << calls[i].ms;
+        } else {
+          ASSERT_LT(first, at + perMs) << "start at " << calls[i].ms;
+        }
+      }
+      if (next >= at + 40 * perMs) {
+        ++pitches;
+        const double hz = MeasuredHz(s, at + 10 * perMs, next);
+        ASSERT_NEAR(hz, calls[i].hz, calls[i].hz * 0.01) << "tone at " << calls[i].ms;
+      }
+    } else if (next > at + 40 * perMs) {
+      ++silences;
+      for (size_t k = at + 40 * perMs; k < next; ++k)
+        ASSERT_EQ(s.samples[k], 0.0f) << "silence at " << calls[i].ms;
+    }
+  }
+  EXPECT_GT(starts, 0);
+  EXPECT_GT(pitches, 100);
+  EXPECT_GT(silences, 0);
+}
+
+TEST(TuneFile, ThePlaybackAfterTuneHasTheToneLogsCallsToTheSample) {
+  Viewer v;
+  // The first playback meets a key at once and only draws; the one after
+  // {tune} is cut short by a key 40 s in, so its silence, the drawing at
+  // full speed and the final silence are in the file too.
+  const RunResult r = v.RunKeys(
+      "120\n\n", "2{tune}u2{wait 40000}x", 7,
+      {"--tone-log", (v.dir() / "tones.log").string(), "--tune", (v.dir() / "tune.wav").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<LoggedCall> all = ReadToneLog(v.dir() / "tones.log");
+  // The first playback's calls are all silences; the second's begin with a
+  // tone.
+  size_t first = 0;
+  while (first < all.size() && all[first].hz == 0) ++first;
+  ASSERT_GT(first, 40000u);
+  const std::vector<LoggedCall> recorded(all.begin() + static_cast<std::ptrdiff_t>(first),
+                                         all.end());
+  ExpectFileFollowsLog(Decode(v.dir() / "tune.wav"), recorded, true);
+}
+
+TEST(TuneFile, WithoutTuneItIsTheFirstLandscapesWholePlaybackAsKeyTwoPlaysIt) {
+  Viewer v;
+  const RunResult r = v.RunKeys("30\n\n", "2", 4242,
+                                {"--tone-log", (v.dir() / "tones.log").string(), "--tune",
+                                 (v.dir() / "whole.flac").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<LoggedCall> calls = ReadToneLog(v.dir() / "tones.log");
+  EXPECT_GT(calls.size(), 40000u);
+  const Sound s = Decode(v.dir() / "whole.flac");
+  ExpectFileFollowsLog(s, calls, false);
+  // It ends with the playback, once the last note has faded.
+  const uint64_t lastMs = calls.back().ms - calls.front().ms;
+  EXPECT_LT(s.samples.size(), lastMs * 24 + 2400);
+}
+
+TEST(TuneFile, BadNamesAndFoldersAreRefusedAtTheStart) {
+  Viewer v;
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"--tune", "tune.mp3"}, "--tune tune.mp3: the name must end in .wav or .flac"},
+      {{"--tune", "wav"}, "the name must end in .wav or .flac"},
+      {{"--tune", "missing/tune.wav"}, "--tune missing/tune.wav: No such file or directory"},
+      {{"--tune", "/proc/tune.flac"}, "cannot be written"},
+      {{"--keys", "{tune}2"}, "{tune} in the key script needs --tune FILE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const RunResult r = v.Run("30\n\n", c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(Names(v.dir().path()), std::vector<std::string>{"MAPS"});
+}
+
+TEST(TuneFile, AFullDiskIsAClearErrorLeavingNoFile) {
+  Viewer v;
+  const FullFolder full(v.dir() / "full");
+  if (!full.Mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  const std::string path = (v.dir() / "full" / "tune.wav").string();
+  const RunResult r = v.RunKeys("30\n\n", "{snap}", 1, {"--tune", path});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("cannot write " + path + ": No space left on device"), std::string::npos)
+      << r.err;
+  EXPECT_TRUE(Names(v.dir() / "full").empty());
+}
+
+}  // namespace
+}  // namespace fl::test
