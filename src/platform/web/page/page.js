@@ -844,8 +844,9 @@ var Module = {
     },
     // The program words all three.
     view: (title, line, link) => {
-      document.title = title;
-      $('view').textContent = line;
+      // Told again as the view changes: text set anew would drop a selection of it.
+      if (document.title !== title) document.title = title;
+      if ($('view').textContent !== line) $('view').textContent = line;
       if (line !== '') monitor.setAttribute('aria-label', `The landscape: ${line}`);
       if (link !== '') FollowView(link);
     },
