@@ -40,7 +40,8 @@ std::string NameOfScan(uint8_t scan) {
   Fail("an extended key with no name", 0);
 }
 
-// Every item as {xNN}, a name, {brk}, {snap}, {hmap} or {mesh}, with a {wait N}
+// Every item as {xNN}, a name, {brk}, {snap}, {hmap}, {mesh}, {big WxH} or
+// {tune}, with a {wait N}
 // wherever the time moves on.
 std::string Rewrite(const KeyScript& script) {
   std::string text;
@@ -65,6 +66,10 @@ std::string Rewrite(const KeyScript& script) {
       case ScriptItem::Kind::ScreenSnap: text += "{snap}"; break;
       case ScriptItem::Kind::HeightmapSnap: text += "{hmap}"; break;
       case ScriptItem::Kind::MeshExport: text += "{mesh}"; break;
+      case ScriptItem::Kind::LargePicture:
+        text += "{big " + std::to_string(item.width) + "x" + std::to_string(item.height) + "}";
+        break;
+      case ScriptItem::Kind::TuneRecording: text += "{tune}"; break;
     }
   }
   waitUntil(script.endMs);
@@ -73,6 +78,7 @@ std::string Rewrite(const KeyScript& script) {
 
 bool SameItem(const ScriptItem& a, const ScriptItem& b) {
   return a.kind == b.kind && a.atMs == b.atMs && a.codesBefore == b.codesBefore &&
+         a.width == b.width && a.height == b.height &&
          (a.kind != ScriptItem::Kind::Key ||
           (a.key.code == b.key.code && a.key.scan == b.key.scan));
 }
