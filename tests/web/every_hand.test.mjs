@@ -5,17 +5,13 @@
 //   FL_SITE=build-web/site FL_NATIVE=build/fractal-landscape node --test tests/web/every_hand.test.mjs
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { PNG } from 'pngjs';
 import {
-  ServeSite, LaunchBrowser, FreshPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas, ScreenLines,
-  InstrumentAudio, kDesktop, kPhone, kPhoneLandscape,
+  ServeSite, LaunchBrowser, FreshPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas,
+  ScreenLines, InstrumentAudio, kDesktop, kPhone, kPhoneLandscape, kSite, kNative,
 } from './harness.mjs';
 
-const kRepo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const kSite = path.resolve(process.env.FL_SITE ?? path.join(kRepo, 'build-web/site'));
-const kNative = path.resolve(process.env.FL_NATIVE ?? path.join(kRepo, 'build/fractal-landscape'));
 const kSeed = 4242;
 const kPrompt = 'Granularity(Negative val quits):';
 const kPalettePrompt = 'Palette file name(Enter uses default = VOLCANO):';

@@ -12,11 +12,10 @@ import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { PNG } from 'pngjs';
 import omggif from 'omggif';
-import { ServeSite, LaunchBrowser, OpenPage, WaitForMode, ExpectCanvas, kDesktop, kPhone } from './harness.mjs';
+import {
+  ServeSite, LaunchBrowser, OpenPage, WaitForMode, ExpectCanvas, kDesktop, kPhone, kSite, kNative,
+} from './harness.mjs';
 
-const kRepo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const kSite = path.resolve(process.env.FL_SITE ?? path.join(kRepo, 'build-web/site'));
-const kNative = path.resolve(process.env.FL_NATIVE ?? path.join(kRepo, 'build/fractal-landscape'));
 const kSeed = 4242;
 
 let site;

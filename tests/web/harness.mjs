@@ -9,6 +9,12 @@ import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { PNG } from 'pngjs';
 
+// The tree, the built site and the native program the tests compare with
+// (FL_SITE and FL_NATIVE name others).
+export const kRepo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+export const kSite = path.resolve(process.env.FL_SITE ?? path.join(kRepo, 'build-web/site'));
+export const kNative = path.resolve(process.env.FL_NATIVE ?? path.join(kRepo, 'build/fractal-landscape'));
+
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',

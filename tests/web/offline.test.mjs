@@ -11,11 +11,10 @@ import { readFile, writeFile, cp, mkdtemp, rm, readdir } from 'node:fs/promises'
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { LaunchBrowser, OpenPage, WaitForMode, ExpectCanvas, NativeRun } from './harness.mjs';
+import {
+  LaunchBrowser, OpenPage, WaitForMode, ExpectCanvas, NativeRun, kRepo, kSite, kNative,
+} from './harness.mjs';
 
-const kRepo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const kSite = path.resolve(process.env.FL_SITE ?? path.join(kRepo, 'build-web/site'));
-const kNative = path.resolve(process.env.FL_NATIVE ?? path.join(kRepo, 'build/fractal-landscape'));
 const kView = 'seed=4242&g=30&palette=LANDSCAP&view=33,0,11&cycle=0';
 
 // tools/serve.py on a free port of its own; resolves to { url, close }.

@@ -9,13 +9,10 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import {
-  ServeSite, LaunchBrowser, OpenPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas, InstrumentAudio,
-  DecodePng, FirstDifference, kPhone,
+  ServeSite, LaunchBrowser, OpenPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas,
+  InstrumentAudio, DecodePng, FirstDifference, kPhone, kSite, kNative,
 } from './harness.mjs';
 
-const kRepo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const kSite = path.resolve(process.env.FL_SITE ?? path.join(kRepo, 'build-web/site'));
-const kNative = path.resolve(process.env.FL_NATIVE ?? path.join(kRepo, 'build/fractal-landscape'));
 const kSeed = 4242;
 
 let site;

@@ -4,15 +4,10 @@
 //   FL_SITE=build-web/site FL_NATIVE=build/fractal-landscape node --test tests/web/share.test.mjs
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import path from 'node:path';
 import { PNG } from 'pngjs';
 import {
-  ServeSite, LaunchBrowser, OpenPage, CanvasPixels, WaitForMode, NativeRun, FirstDifference,
+  ServeSite, LaunchBrowser, OpenPage, WaitForMode, NativeRun, kSite, kNative, ExpectCanvas,
 } from './harness.mjs';
-
-const kRepo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const kSite = path.resolve(process.env.FL_SITE ?? path.join(kRepo, 'build-web/site'));
-const kNative = path.resolve(process.env.FL_NATIVE ?? path.join(kRepo, 'build/fractal-landscape'));
 
 let site;
 let browser;
@@ -32,21 +27,6 @@ async function FreshContext() {
   return context;
 }
 
-// Waits until the canvas holds exactly `expected`, or fails naming a pixel.
-async function ExpectCanvas(page, expected, what) {
-  await page.evaluate((e) => { window.flExpected = e; }, expected);
-  const equal = await page
-    .waitForFunction(() => {
-      const e = window.flExpected;
-      const canvas = document.getElementById('screen');
-      if (canvas.width !== e.width || canvas.height !== e.height) return false;
-      const data = canvas.getContext('2d').getImageData(0, 0, e.width, e.height).data;
-      for (let i = 0; i < data.length; ++i) if (data[i] !== e.data[i]) return false;
-      return true;
-    }, { timeout: 15000, polling: 100 })
-    .then(() => true, () => false);
-  if (!equal) assert.fail(`${what}: ${FirstDifference(await CanvasPixels(page), expected)}`);
-}
 
 const Query = (page) => page.evaluate(() => location.search);
 
