@@ -41,25 +41,26 @@ inline std::string ScreenMismatch(const uint8_t* screen) {
          std::to_string(screen[first]) + ", want " + std::to_string(ref::gState.framebuffer[first]);
 }
 
+// Empty when row buffer `got` holds `want` exactly.
+inline std::string RowMismatch(const char* name, const RowBuffer& got, const RowBuffer& want) {
+  for (int i = 0; i <= kRowBufferSize; ++i) {
+    const ScreenPoint& g = got.entry[i];
+    const ScreenPoint& w = want.entry[i];
+    if (g.x != w.x || g.y != w.y || g.colour != w.colour)
+      return std::string(name) + " entry " + std::to_string(i) + " is (" + std::to_string(g.x) +
+             ", " + std::to_string(g.y) + ", " + std::to_string(g.colour) + "), want (" +
+             std::to_string(w.x) + ", " + std::to_string(w.y) + ", " + std::to_string(w.colour) +
+             ")";
+  }
+  return "";
+}
+
 // Empty when the row buffers of `view` hold the reference's exactly.
 inline std::string RowsMismatch(const ViewState& view) {
-  const struct {
-    const char* name;
-    const RowBuffer& got;
-    const RowBuffer& want;
-  } rows[] = {{"previous row", view.previousRow, ref::gState.previousRow},
-              {"current row", view.currentRow, ref::gState.currentRow}};
-  for (const auto& r : rows)
-    for (int i = 0; i <= kRowBufferSize; ++i) {
-      const ScreenPoint& g = r.got.entry[i];
-      const ScreenPoint& w = r.want.entry[i];
-      if (g.x != w.x || g.y != w.y || g.colour != w.colour)
-        return std::string(r.name) + " entry " + std::to_string(i) + " is (" + std::to_string(g.x) +
-               ", " + std::to_string(g.y) + ", " + std::to_string(g.colour) + "), want (" +
-               std::to_string(w.x) + ", " + std::to_string(w.y) + ", " + std::to_string(w.colour) +
-               ")";
-    }
-  return "";
+  if (std::string m = RowMismatch("previous row", view.previousRow, ref::gState.previousRow);
+      !m.empty())
+    return m;
+  return RowMismatch("current row", view.currentRow, ref::gState.currentRow);
 }
 
 // Empty when the program's screen and row buffers match the reference's

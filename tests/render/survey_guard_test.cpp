@@ -7,8 +7,10 @@
 // so a fault in any painter's copy of a cell rule shows in its own case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,9 +26,9 @@ namespace fl {
 namespace {
 
 // Every 37th view of the survey, from an offset of each granularity's own:
-// 36 views each, about 250 in all.  37 leaves 4 over a whole turn of 9 and 3
-// over one of h, so each sample walks through every step of both, and a
-// block of 121 views (one step of u) holds three or four of it.
+// 36 views each, 252 in all.  37 is 3 * 11 + 4, so from one view of the
+// sample to the next 9 moves on by 4 steps and h by 3 or 4, and each of u's
+// steps (121 views) holds three or four of the sample.
 constexpr int kStride = 37;
 constexpr int Offset(size_t granularity) { return static_cast<int>(granularity * 5 % kStride); }
 
@@ -47,11 +49,10 @@ static_assert([] {
   return true;
 }());
 
-// Views the survey's 33-degree steps miss: right angles about each axis and
-// their combinations (sines and cosines of 0 and 1, cells of no width),
-// from straight below and just under the horizon, and edge-on (about x at 0
-// or 180 degrees the grid's plane holds the eye, whatever the turns about y
-// and z).
+// Views the survey's 33-degree steps miss: quarter and half turns about
+// each axis and their combinations, from straight below and just under the
+// horizon, and edge-on (about x at 0 or 180 degrees the grid's plane holds
+// the eye, whatever the turns about y and z).
 constexpr ViewAngles kHardViews[] = {
     {90, 0, 0},  {270, 0, 0}, {349, 0, 0},  {300, 0, 0},    {180, 0, 0},   {0, 90, 0},
     {0, 180, 0}, {0, 270, 0}, {0, 0, 90},   {0, 0, 270},    {180, 33, 66}, {0, 90, 90},
@@ -92,7 +93,8 @@ class SurveyGuardTest : public ReferenceRenderTest, public ::testing::WithParamI
       drawings[p]->kernel = kDrawings[p].kernel;
       drawings[p]->paintOrder = kDrawings[p].order;
     }
-    // `view` draws the large picture, as the program's own view would.
+    std::fill(std::begin(drawing), std::end(drawing), true);
+    // `view` holds the reference's view and the large picture's.
     StartBothFrom(view, 0);
   }
 
@@ -118,7 +120,11 @@ class SurveyGuardTest : public ReferenceRenderTest, public ::testing::WithParamI
       std::memcpy(DisplayMemory, start.data(), kFramebufferSize);
       v.viewAngles = angles;
       RenderLandscape(terrain.heightmap, v, clip);
-      if (const std::string m = PictureMismatch(v); !m.empty()) {
+      // And what it found, which the large picture of it reads.
+      std::string m = PictureMismatch(v);
+      if (m.empty()) m = RowMismatch("found previous row", v.startPreviousRow, foundPrevious);
+      if (m.empty()) m = RowMismatch("found current row", v.startCurrentRow, foundCurrent);
+      if (!m.empty()) {
         ADD_FAILURE() << where << PainterName(p) << ": " << m;
         drawing[p] = false;
       }
@@ -126,12 +132,16 @@ class SurveyGuardTest : public ReferenceRenderTest, public ::testing::WithParamI
 
     if (!drawing[kLargePicture]) return;
     // At 320 x 200 the large picture is the render's on a cleared screen,
-    // from the row buffers that render found.
-    RenderLandscape(terrain.heightmap, view, clip);
+    // from the row buffers that render found: here the reference's, so that
+    // only the large picture's own drawing is held to it.
+    view.startPreviousRow = foundPrevious;
+    view.startCurrentRow = foundCurrent;
     PaintEveryColour(canvas.data());
     RenderLargePicture(terrain.heightmap, view, Canvas{canvas.data(), kScreenWidth, kScreenHeight});
-    std::string m = RowsMismatch(view);
-    if (m.empty() && under != Under::kCleared) {
+    std::string m;
+    if (under == Under::kCleared) {
+      m = ScreenMismatch(canvas.data());
+    } else {
       // The reference again, on a cleared screen from the same row
       // buffers; its picture over the last stays for the next view.
       std::memcpy(kept.data(), picture, kFramebufferSize);
@@ -141,8 +151,6 @@ class SurveyGuardTest : public ReferenceRenderTest, public ::testing::WithParamI
       ref::RenderLandscape(terrain.heightmap, view, clip);
       m = ScreenMismatch(canvas.data());
       std::memcpy(picture, kept.data(), kFramebufferSize);
-    } else if (m.empty()) {
-      m = ScreenMismatch(canvas.data());
     }
     if (!m.empty()) {
       ADD_FAILURE() << where << PainterName(kLargePicture) << ": " << m;
@@ -152,7 +160,7 @@ class SurveyGuardTest : public ReferenceRenderTest, public ::testing::WithParamI
 
   int16_t granularity = 0;
   std::unique_ptr<ViewState> drawings[kDrawingCount];
-  bool drawing[kPainters] = {true, true, true, true, true, true, true};
+  bool drawing[kPainters];  // still in the sequence
   std::vector<uint8_t> start = std::vector<uint8_t>(kFramebufferSize);
   std::vector<uint8_t> kept = std::vector<uint8_t>(kFramebufferSize);
   std::vector<uint8_t> canvas = std::vector<uint8_t>(kFramebufferSize);
@@ -168,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Granularities, SurveyGuardTest,
 TEST_P(SurveyGuardTest, EveryPainterDrawsTheReferencesPictures) {
   // From the program's start (zero row buffers) through the sample in the
   // survey's order, then the hard views; alternately on a cleared screen
-  // ("r") and over the last picture, each part begun over every colour.
+  // ("r") and over the last picture; the sample and the hard views each
+  // begin over a screen of every colour.
   int drawn = 0;
   const auto under = [&drawn](bool first) {
     return first ? Under::kEveryColour : (drawn % 2 == 0 ? Under::kCleared : Under::kLastPicture);
