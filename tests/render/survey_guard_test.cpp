@@ -81,11 +81,11 @@ std::string PainterName(int painter) {
 
 constexpr uint32_t kSeed = 4242;
 
-class SurveyGuardTest : public ReferenceRenderTest, public ::testing::WithParamInterface<size_t> {
+class SurveyGuardTest : public ReferenceRenderTest, public ::testing::WithParamInterface<int16_t> {
  protected:
   void SetUp() override {
     ReferenceRenderTest::SetUp();
-    granularity = survey::kGranularities[GetParam()];
+    granularity = GetParam();
     Make(terrain, Landscape{Map::kGenerated, kSeed, granularity});
     for (int p = 0; p < kDrawingCount; ++p) {
       drawings[p] = std::make_unique<ViewState>();
@@ -167,10 +167,9 @@ class SurveyGuardTest : public ReferenceRenderTest, public ::testing::WithParamI
 };
 
 INSTANTIATE_TEST_SUITE_P(Granularities, SurveyGuardTest,
-                         ::testing::Range<size_t>(0, survey::kGranularities.size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                           return "Granularity" +
-                                  std::to_string(survey::kGranularities[info.param]);
+                         ::testing::ValuesIn(survey::kGranularities),
+                         [](const ::testing::TestParamInfo<int16_t>& info) {
+                           return "Granularity" + std::to_string(info.param);
                          });
 
 TEST_P(SurveyGuardTest, EveryPainterDrawsTheReferencesPictures) {
@@ -182,7 +181,9 @@ TEST_P(SurveyGuardTest, EveryPainterDrawsTheReferencesPictures) {
   const auto under = [&drawn](bool first) {
     return first ? Under::kEveryColour : (drawn % 2 == 0 ? Under::kCleared : Under::kLastPicture);
   };
-  const int offset = Offset(GetParam());
+  const auto place =
+      std::find(survey::kGranularities.begin(), survey::kGranularities.end(), granularity);
+  const int offset = Offset(static_cast<size_t>(place - survey::kGranularities.begin()));
   for (int i = offset; i < survey::kViews; i += kStride, ++drawn)
     DrawEverywhere(survey::View(i), under(i == offset), "survey view " + std::to_string(i));
   for (const ViewAngles& angles : kHardViews) {
