@@ -117,10 +117,12 @@ class SurveyGuardTest : public ReferenceRenderTest, public ::testing::WithParamI
     for (int p = 0; p < kDrawingCount; ++p) {
       if (!drawing[p]) continue;
       ViewState& v = *drawings[p];
+      // The reference's screen: while a painter matches, its own last
+      // picture.
       std::memcpy(DisplayMemory, start.data(), kFramebufferSize);
       v.viewAngles = angles;
       RenderLandscape(terrain.heightmap, v, clip);
-      // And what it found, which the large picture of it reads.
+      // Also the row buffers it found, which the large picture of it reads.
       std::string m = PictureMismatch(v);
       if (m.empty()) m = RowMismatch("found previous row", v.startPreviousRow, foundPrevious);
       if (m.empty()) m = RowMismatch("found current row", v.startCurrentRow, foundCurrent);
