@@ -17,7 +17,10 @@ enum : int16_t { kNothing, kFill, kLine };
 
 // The cells of columns first .. first + kCells - 1, laid out: what each
 // draws, its box (the rows and columns its widened corners reach, clipped as
-// FillQuad clips them), and a fill's corners 1..4, ordered and widened.
+// FillQuad clips them), a fill's corners 1..4, ordered and widened, and its
+// edges, edge e from corner e to corner e + 1 (so 0 is 1-2, 3 is 4-1): its
+// |dx|, its height n, that height's kRowReciprocals entry, and whether it
+// runs up the screen and to the left (all bits set) or not.
 struct Run {
   alignas(32) int16_t kind[kCells];
   alignas(32) int16_t left[kCells];
@@ -26,6 +29,11 @@ struct Run {
   alignas(32) int16_t bottom[kCells];
   alignas(32) int16_t x[4][kCells];
   alignas(32) int16_t y[4][kCells];
+  alignas(32) int16_t run[4][kCells];
+  alignas(32) int16_t height[4][kCells];
+  alignas(32) uint16_t reciprocal[4][kCells];
+  alignas(32) int16_t up[4][kCells];
+  alignas(32) int16_t leftward[4][kCells];
   alignas(32) int16_t colour[kCells];
 };
 
@@ -71,93 +79,80 @@ FL_INLINE U16 MultiplyHigh(const U16& a, const U16& b) {
 #endif
 }
 
-// Of the blocks of kCells rows from `top` on, those in which some row of
-// top..bottom is not taken from `left` to `right` by its run, as bits.
-FL_INLINE uint32_t ShownBlocks(const Coverage& coverage, int32_t left, int32_t right, int32_t top,
-                               int32_t bottom) {
+// Whether every row top..bottom is taken from `left` to `right` by its run.
+FL_INLINE bool BoxHidden(const Coverage& coverage, int32_t left, int32_t right, int32_t top,
+                         int32_t bottom) {
   const I16 l = Broadcast<I16>(left), r = Broadcast<I16>(right), lanes = LaneIndex();
-  uint32_t blocks = 0;
-  for (int32_t y0 = top, k = 0; y0 <= bottom; y0 += kCells, ++k) {
+  for (int32_t y0 = top; y0 <= bottom; y0 += kCells) {
     const I16 shown = (lanes <= Broadcast<I16>(bottom - y0)) &
                       ((Load<I16>(coverage.solidLeft + y0) > l) |
                        (Load<I16>(coverage.solidRight + y0) < r));
-    blocks |= static_cast<uint32_t>(AnyLane(shown)) << k;
+    if (AnyLane(shown)) return false;
   }
-  return blocks;
+  return true;
 }
 
-// The x of the edge from (xs, ys) to (xe, ye) on rows y0 .. y0 + kCells - 1,
-// clamped to xmin..xmax, as FillQuad walks it; lanes whose rows it does not
-// span hold anything.  Row y0 is on the edge.  See kRowReciprocals.
-FL_INLINE I16 EdgeRows(int32_t xs, int32_t ys, int32_t xe, int32_t ye, int32_t y0, const I16& xmin,
-                       const I16& xmax) {
-  static_assert(kCells <= kRowLanesMost);
-  const int32_t n = std::abs(ye - ys), run = std::abs(xe - xs);
-  const int32_t direction = ye < ys ? -1 : 1, sign = xe < xs ? -1 : 1;
-  // t at lane 0, and the least t of the lanes on the edge.
-  const int32_t t0 = (y0 - ys) * direction;
-  const int32_t u = direction > 0 ? t0 : std::max(t0 - (kCells - 1), 0);
-  const int32_t xu = MakeCellEdge(xs, ys, xe, ye).At(u);
-  const int32_t q = (xu - xs) * sign;
-  const U16 lanes = (U16)LaneIndex();
-  const U16 j = direction > 0 ? lanes : Broadcast<U16>(t0 - u) - lanes;
-  const U16 a = Broadcast<U16>(u * run - q * n) + j * Broadcast<U16>(run);
-  const U16 divisor = Broadcast<U16>(n);
-  U16 quotient = MultiplyHigh(a, Broadcast<U16>(kRowReciprocals[n]));
-  quotient -= (U16)((quotient + 1) * divisor <= a);
-  const I16 x = Broadcast<I16>(xu) + (sign > 0 ? (I16)quotient : -(I16)quotient);
-  return Max(xmin, Min(xmax, x));
+// Edge e of cell k of a run on rows y0 .. y0 + kCells - 1, as FillQuad walks
+// it (see kRowReciprocals), from t = 0 at its start corner; lanes whose rows
+// it does not span hold anything.  kWalk is 1 for an edge known to run down
+// the screen, -1 for one known to run up, 0 for either.
+template <int kWalk>
+FL_INLINE I16 EdgeRows(const Run& run, int e, int k, int32_t y0) {
+  const int32_t up = kWalk == 0 ? run.up[e][k] : (kWalk < 0 ? -1 : 0);
+  // t at lane 0, and t's step from lane to lane in the lanes' products.
+  const int32_t t0 = ((y0 - run.y[e][k]) ^ up) - up;
+  const int32_t dx = run.run[e][k];
+  const U16 steps = (U16)LaneIndex() * Broadcast<U16>((dx ^ up) - up);
+  const U16 a = Broadcast<U16>(t0 * dx) + steps;
+  U16 quotient = MultiplyHigh(a, Broadcast<U16>(run.reciprocal[e][k]));
+  quotient -= (U16)((quotient + 1) * Broadcast<U16>(run.height[e][k]) <= a);
+  const U16 leftward = Broadcast<U16>(run.leftward[e][k]);
+  return Broadcast<I16>(run.x[e][k]) + (I16)((quotient ^ leftward) - leftward);
 }
 
-// Rows y0 .. y1 (within kCells) of a fill whose sides follow `left` and
-// `right` there (corners s and e of each): those not taken by their runs are
-// painted where they are not taken yet.
-struct Side {
-  int32_t xs, ys, xe, ye;
-};
-FL_INLINE void FillRows(Coverage& coverage, const Side& left, const Side& right, int32_t y0,
-                        int32_t y1, uint8_t colour, const I16& xmin, const I16& xmax) {
-  const I16 l = EdgeRows(left.xs, left.ys, left.xe, left.ye, y0, xmin, xmax);
-  const I16 r = EdgeRows(right.xs, right.ys, right.xe, right.ye, y0, xmin, xmax);
-  const I16 from = Min(l, r), to = Max(l, r);
-  const I16 shown = (LaneIndex() <= Broadcast<I16>(y1 - y0)) &
-                    ((from < Load<I16>(coverage.solidLeft + y0)) |
-                     (to > Load<I16>(coverage.solidRight + y0)));
-  for (uint32_t rows = LaneBits(shown); rows != 0; rows &= rows - 1) {
-    const int k = std::countr_zero(rows);
-    PaintUntakenRow(coverage, y0 + k, from[k], to[k], colour);
-  }
-}
-
-// Cell k of a laid-out run, a fill, in the blocks of its box that ShownBlocks
-// found.  Sorted, swapped and widened, corners 1 and 2 lie at least two rows
-// above 3 and 4, so edge 2-3 runs down the screen and 4-1 up it, and each
-// side of a row is the x of the last edge that writes it in FillQuad:
+// Cell k of a laid-out run, a fill, painted where it is not taken yet, one
+// block of kCells rows of its box at a time.  Sorted, swapped and widened,
+// corners 1 and 2 lie at least two rows above 3 and 4, so edge 2-3 runs
+// down the screen and 4-1 up it, and each side of a row is the x of the last
+// edge that writes it in FillQuad:
 //   left (upward and flat edges):  1-2 above y1, 4-1 on y1..y4, 3-4 below y4
 //   right (downward edges):        1-2 above y2, 2-3 on y2..y3, 3-4 below y3
-// which makes three spans of rows, each with one edge a side.  Every edge
-// that a row takes spans that row, so none is flat.
-FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, uint32_t blocks,
-                           const I16& xmin, const I16& xmax) {
-  const int32_t x1 = run.x[0][k], y1 = run.y[0][k], x2 = run.x[1][k], y2 = run.y[1][k];
-  const int32_t x3 = run.x[2][k], y3 = run.y[2][k], x4 = run.x[3][k], y4 = run.y[3][k];
+// So the sides are 4-1 and 2-3, but on the rows above both y1 and y2 edge
+// 1-2 takes the side it runs along (up: the left), and below both y3 and y4
+// edge 3-4 does.  Every edge that a row takes spans that row, so none is
+// flat.  A block whose rows the runs take across the whole box needs no
+// sides.
+FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16& xmin,
+                           const I16& xmax) {
   const int32_t top = run.top[k], bottom = run.bottom[k];
+  const I16 boxLeft = Broadcast<I16>(run.left[k]), boxRight = Broadcast<I16>(run.right[k]);
+  const int32_t lastAbove = std::max(run.y[0][k], run.y[1][k]) - 1;
+  const int32_t firstBelow = std::min(run.y[2][k], run.y[3][k]) + 1;
   const auto colour = static_cast<uint8_t>(run.colour[k]);
-  const Side e12{x1, y1, x2, y2}, e23{x2, y2, x3, y3}, e34{x3, y3, x4, y4}, e41{x4, y4, x1, y1};
-  const struct {
-    int32_t first, last;
-    Side left, right;
-  } spans[3] = {
-      {std::min(y1, y2), std::max(y1, y2) - 1, y1 < y2 ? e41 : e12, y1 < y2 ? e12 : e23},
-      {std::max(y1, y2), std::min(y3, y4), e41, e23},
-      {std::min(y3, y4) + 1, std::max(y3, y4), y3 < y4 ? e41 : e34, y3 < y4 ? e34 : e23},
-  };
-  for (; blocks != 0; blocks &= blocks - 1) {
-    const int32_t first = top + kCells * std::countr_zero(blocks);
-    const int32_t last = std::min(bottom, first + kCells - 1);
-    for (const auto& s : spans) {
-      const int32_t y0 = std::max(first, s.first), y1 = std::min(last, s.last);
-      if (y0 <= y1) FillRows(coverage, s.left, s.right, y0, y1, colour, xmin, xmax);
+  const I16 lanes = LaneIndex();
+  for (int32_t y0 = top; y0 <= bottom; y0 += kCells) {
+    const I16 inside = lanes <= Broadcast<I16>(bottom - y0);
+    const I16 runLeft = Load<I16>(coverage.solidLeft + y0);
+    const I16 runRight = Load<I16>(coverage.solidRight + y0);
+    if (!AnyLane(inside & ((runLeft > boxLeft) | (runRight < boxRight)))) continue;
+    I16 left = EdgeRows<-1>(run, 3, k, y0), right = EdgeRows<1>(run, 1, k, y0);
+    const I16 rows = Broadcast<I16>(y0) + lanes;
+    if (y0 <= lastAbove) {
+      const I16 x = EdgeRows<0>(run, 0, k, y0), above = rows <= Broadcast<I16>(lastAbove);
+      if (run.up[0][k]) left = Pick(above, x, left);
+      else right = Pick(above, x, right);
+    }
+    if (y0 + kCells - 1 >= firstBelow) {
+      const I16 x = EdgeRows<0>(run, 2, k, y0), below = rows >= Broadcast<I16>(firstBelow);
+      if (run.up[2][k]) left = Pick(below, x, left);
+      else right = Pick(below, x, right);
+    }
+    left = Max(xmin, Min(xmax, left)), right = Max(xmin, Min(xmax, right));
+    const I16 from = Min(left, right), to = Max(left, right);
+    const I16 shown = inside & ((from < runLeft) | (to > runRight));
+    for (uint32_t bits = LaneBits(shown); bits != 0; bits &= bits - 1) {
+      const int i = std::countr_zero(bits);
+      PaintUntakenRow(coverage, y0 + i, from[i], to[i], colour);
     }
   }
 }
@@ -193,7 +188,7 @@ FL_INLINE bool LayOutRun(const Row& above, const Row& here, int first, const Cli
         l = std::min<int32_t>(l, left[k]), r = std::max<int32_t>(r, right[k]);
         t = std::min<int32_t>(t, top[k]), b = std::max<int32_t>(b, bottom[k]);
       }
-    if (ShownBlocks(coverage, l, r, t, b) == 0) return false;
+    if (BoxHidden(coverage, l, r, t, b)) return false;
   }
   Store(run.kind, (fill & Broadcast<I16>(kFill)) | (line & Broadcast<I16>(kLine)));
   Store(run.left, left);
@@ -205,7 +200,17 @@ FL_INLINE bool LayOutRun(const Row& above, const Row& here, int first, const Cli
                         Load<I16>(here.colour + first), Load<I16>(here.colour + first - 1)));
   cell_rules::OrderCorners(q);
   cell_rules::Widen(q, widen);
-  for (int i = 0; i < 4; ++i) Store(run.x[i], q.x[i]), Store(run.y[i], q.y[i]);
+  for (int e = 0; e < 4; ++e) {
+    Store(run.x[e], q.x[e]), Store(run.y[e], q.y[e]);
+    const I16 dx = q.x[(e + 1) % 4] - q.x[e], dy = q.y[(e + 1) % 4] - q.y[e];
+    const I16 height = Abs(dy);
+    Store(run.run[e], Abs(dx));
+    Store(run.height[e], height);
+    Store(run.up[e], dy < 0);
+    Store(run.leftward[e], dx < 0);
+    // Heights of cells that are no fills may be anything.
+    for (int k = 0; k < kCells; ++k) run.reciprocal[e][k] = kRowReciprocals[height[k] & 0xFF];
+  }
   return true;
 }
 
@@ -228,9 +233,7 @@ FL_INLINE void PaintCellsLastFirst(const ProjectedFrame& frame, Coverage& covera
       if (!LayOutRun(above, here, first, clip, coverage, run)) continue;
       for (int k = kCells - 1; k >= 0; --k) {
         if (run.kind[k] == kFill) {
-          const uint32_t blocks =
-              ShownBlocks(coverage, run.left[k], run.right[k], run.top[k], run.bottom[k]);
-          if (blocks != 0) FillUntaken(coverage, run, k, blocks, xmin, xmax);
+          FillUntaken(coverage, run, k, xmin, xmax);
         } else if (run.kind[k] == kLine) {
           const int c = first + k;
           LineUntaken(coverage, point(above, c - 1), point(above, c), point(here, c),
