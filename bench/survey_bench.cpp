@@ -1,7 +1,7 @@
 // The survey of views timed view by view (tests/support/survey_views.h):
 // at each granularity every one of the 1,331 views is redrawn as "r" does
-// it, in survey order, and its time is the best of a few repeats from the
-// same row buffers.  Reported per granularity and kernel: the worst view,
+// it, from the row buffers the views before it leave in survey order, and
+// its time is the best of a few repeats from those same row buffers.  Reported per granularity and kernel: the worst view,
 // its angles, and the mean; then the worst of the roughest landscape over
 // the worst of granularity 30.
 //
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "gfx/screen.h"
 #include "render/renderer.h"
@@ -21,7 +22,11 @@
 namespace fl {
 namespace {
 
-constexpr int kRepeats = 5;
+// Each view is timed once in each of kPasses passes over the whole survey,
+// from the row buffers the view before it left in the first, and keeps its
+// best: a pass lasts seconds, so a slow spell of a shared machine spoils a
+// view in one pass, not in all.
+constexpr int kPasses = 5;
 
 struct SurveyTimes {
   bool measured = false;
@@ -32,25 +37,34 @@ struct SurveyTimes {
 // By kernel (best, baseline) and granularity.
 SurveyTimes gTimes[2][survey::kGranularities.size()];
 
+struct StartingRows {
+  RowBuffer previous, current;
+};
+
 SurveyTimes TimeSurvey(int16_t granularity, RenderKernel kernel) {
   const auto run = survey::StartRun(granularity, kernel);
-  SurveyTimes times;
-  double totalUs = 0;
+  std::vector<StartingRows> starts(survey::kViews);
   for (int i = 0; i < survey::kViews; ++i) {
-    const RowBuffer previous = run->view.previousRow, current = run->view.currentRow;
-    double bestUs = 1e300;
-    for (int r = 0; r < kRepeats; ++r) {
-      run->view.previousRow = previous;
-      run->view.currentRow = current;
+    starts[i] = {run->view.previousRow, run->view.currentRow};
+    survey::Redraw(*run, i);
+  }
+  std::vector<double> bestUs(survey::kViews, 1e300);
+  for (int pass = 0; pass < kPasses; ++pass)
+    for (int i = 0; i < survey::kViews; ++i) {
+      run->view.previousRow = starts[i].previous;
+      run->view.currentRow = starts[i].current;
       benchmark::ClobberMemory();
       const auto start = std::chrono::steady_clock::now();
       survey::Redraw(*run, i);
       benchmark::ClobberMemory();
       const auto end = std::chrono::steady_clock::now();
-      bestUs = std::min(bestUs, std::chrono::duration<double, std::micro>(end - start).count());
+      bestUs[i] = std::min(bestUs[i], std::chrono::duration<double, std::micro>(end - start).count());
     }
-    totalUs += bestUs;
-    if (bestUs > times.worstUs) times.worstUs = bestUs, times.worstView = i;
+  SurveyTimes times;
+  double totalUs = 0;
+  for (int i = 0; i < survey::kViews; ++i) {
+    totalUs += bestUs[i];
+    if (bestUs[i] > times.worstUs) times.worstUs = bestUs[i], times.worstView = i;
   }
   times.meanUs = totalUs / survey::kViews;
   times.measured = true;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gfx/screen.h"
+#include "gfx/span.h"
 #include "render/cell.h"
 #include "render/cell_rules.h"
 
@@ -15,7 +16,7 @@ namespace fl {
 namespace {
 
 // The run of taken pixels of a row that holds p: its first and its last.
-int32_t RunStart(const uint64_t* taken, int32_t p) {
+inline int32_t RunStart(const uint64_t* taken, int32_t p) {
   int w = p >> 6;
   uint64_t untaken = ~taken[w] & ((uint64_t{1} << (p & 63)) - 1);
   while (untaken == 0) {
@@ -24,7 +25,7 @@ int32_t RunStart(const uint64_t* taken, int32_t p) {
   }
   return 64 * w + 64 - std::countl_zero(untaken);
 }
-int32_t RunEnd(const uint64_t* taken, int32_t p) {
+inline int32_t RunEnd(const uint64_t* taken, int32_t p) {
   int w = p >> 6;
   uint64_t untaken = ~taken[w] & ((~uint64_t{0} << (p & 63)) << 1);
   while (untaken == 0) {
@@ -36,12 +37,14 @@ int32_t RunEnd(const uint64_t* taken, int32_t p) {
 
 // Pixels a..b of row y are taken now: the row's run grows by them when they
 // touch it, or else becomes the run that holds them when that is longer.
-void Solidify(Coverage& coverage, int32_t y, int32_t a, int32_t b) {
+// The run is always a whole one, so it only grows past an end they reach
+// beyond.
+[[gnu::always_inline]] inline void Solidify(Coverage& coverage, int32_t y, int32_t a, int32_t b) {
   const int32_t left = coverage.solidLeft[y], right = coverage.solidRight[y];
   const uint64_t* const taken = coverage.row[y];
   if (left <= right && a <= right + 1 && b >= left - 1) {
-    coverage.solidLeft[y] = static_cast<int16_t>(RunStart(taken, std::min(a, left)));
-    coverage.solidRight[y] = static_cast<int16_t>(RunEnd(taken, std::max(b, right)));
+    if (a < left) coverage.solidLeft[y] = static_cast<int16_t>(RunStart(taken, a));
+    if (b > right) coverage.solidRight[y] = static_cast<int16_t>(RunEnd(taken, b));
     return;
   }
   const int32_t from = RunStart(taken, a), to = RunEnd(taken, b);
@@ -62,7 +65,7 @@ void PaintPixelUntaken(Coverage& coverage, int32_t x, int32_t y, uint8_t colour)
 
 // Measured over many views: the two orders cost about the same at a rise
 // near this (granularity 70 to 150 in most views).
-constexpr int64_t kLastToFirstRise = 145000;
+constexpr int64_t kLastToFirstRise = 120000;
 
 }  // namespace
 
@@ -80,6 +83,7 @@ void StartCoverage(Coverage& coverage) {
 void PaintUntakenRow(Coverage& coverage, int32_t y, int32_t x1, int32_t x2, uint8_t colour) {
   uint64_t* const taken = coverage.row[y];
   uint8_t* const line = DisplayMemory + kScreenWidth * y;
+  const uint64_t fill = colour * 0x0101010101010101ull;
   bool painted = false;
   for (int w = x1 >> 6; w <= x2 >> 6; ++w) {
     const int from = std::max(x1, 64 * w) - 64 * w, to = std::min(x2, 64 * w + 63) - 64 * w;
@@ -88,7 +92,19 @@ void PaintUntakenRow(Coverage& coverage, int32_t y, int32_t x1, int32_t x2, uint
     if (open == 0) continue;
     painted = true;
     taken[w] |= span;
-    for (; open != 0; open &= open - 1) line[64 * w + std::countr_zero(open)] = colour;
+    // The open pixels a run at a time: mostly one, the whole span or an end of it.
+    while (open != 0) {
+      const int first = std::countr_zero(open);
+      const uint64_t rest = ~(open >> first);
+      const int count = rest == 0 ? 64 - first : std::countr_zero(rest);
+      uint8_t* const p = line + 64 * w + first;
+      if (count <= 8) {
+        PaintShortSpan(p, static_cast<unsigned>(count), fill);
+      } else {
+        std::memset(p, colour, static_cast<size_t>(count));
+      }
+      open &= first + count >= 64 ? 0 : ~uint64_t{0} << (first + count);
+    }
   }
   if (painted) Solidify(coverage, y, x1, x2);
 }

@@ -19,8 +19,8 @@ enum : int16_t { kNothing, kFill, kLine };
 // draws, its box (the rows and columns its widened corners reach, clipped as
 // FillQuad clips them), a fill's corners 1..4, ordered and widened, and its
 // edges, edge e from corner e to corner e + 1 (so 0 is 1-2, 3 is 4-1): its
-// |dx|, its height n, that height's kRowReciprocals entry, and whether it
-// runs up the screen and to the left (all bits set) or not.
+// |dx|, its height n, and whether it runs up the screen and to the left (all
+// bits set) or not.
 struct Run {
   alignas(32) int16_t kind[kCells];
   alignas(32) int16_t left[kCells];
@@ -31,10 +31,10 @@ struct Run {
   alignas(32) int16_t y[4][kCells];
   alignas(32) int16_t run[4][kCells];
   alignas(32) int16_t height[4][kCells];
-  alignas(32) uint16_t reciprocal[4][kCells];
   alignas(32) int16_t up[4][kCells];
   alignas(32) int16_t leftward[4][kCells];
   alignas(32) int16_t colour[kCells];
+  alignas(32) int16_t clamped[kCells];  // whether the widened corners reach past the clip window's columns
 };
 
 // v in every lane, as one broadcast (cell_rules' Splat fills lane by lane,
@@ -66,6 +66,17 @@ FL_INLINE uint32_t LaneBits(const I16& mask) {
 #endif
 }
 
+// Whether any lane of a mask is set, in an instruction or two.
+FL_INLINE bool AnyOf(const I16& mask) {
+#if defined(FL_ROWS_AVX2)
+  return !_mm256_testz_si256((__m256i)mask, (__m256i)mask);
+#elif defined(__SSE2__)
+  return _mm_movemask_epi8((__m128i)mask) != 0;
+#else
+  return AnyLane(mask);
+#endif
+}
+
 // The high halves of the lanes' 32-bit products.
 FL_INLINE U16 MultiplyHigh(const U16& a, const U16& b) {
 #if defined(FL_ROWS_AVX2)
@@ -87,27 +98,41 @@ FL_INLINE bool BoxHidden(const Coverage& coverage, int32_t left, int32_t right, 
     const I16 shown = (lanes <= Broadcast<I16>(bottom - y0)) &
                       ((Load<I16>(coverage.solidLeft + y0) > l) |
                        (Load<I16>(coverage.solidRight + y0) < r));
-    if (AnyLane(shown)) return false;
+    if (AnyOf(shown)) return false;
   }
   return true;
 }
 
-// Edge e of cell k of a run on rows y0 .. y0 + kCells - 1, as FillQuad walks
-// it (see kRowReciprocals), from t = 0 at its start corner; lanes whose rows
-// it does not span hold anything.  kWalk is 1 for an edge known to run down
-// the screen, -1 for one known to run up, 0 for either.
+// Edge e of cell k of a run, as FillQuad walks it (see kRowReciprocals),
+// from t = 0 at its start corner, for a vector of rows at a time: walking up
+// the screen (kUp, or where `up` is set) t grows upward.
+struct EdgeLanes {
+  int32_t ys, dx, up;
+  U16 steps;  // lane k: k |dx|, negated for an edge walked up
+  U16 height, reciprocal, leftward;
+  I16 xs;
+};
 template <int kWalk>
-FL_INLINE I16 EdgeRows(const Run& run, int e, int k, int32_t y0) {
+FL_INLINE EdgeLanes MakeEdgeLanes(const Run& run, int e, int k) {
   const int32_t up = kWalk == 0 ? run.up[e][k] : (kWalk < 0 ? -1 : 0);
-  // t at lane 0, and t's step from lane to lane in the lanes' products.
-  const int32_t t0 = ((y0 - run.y[e][k]) ^ up) - up;
   const int32_t dx = run.run[e][k];
-  const U16 steps = (U16)LaneIndex() * Broadcast<U16>((dx ^ up) - up);
-  const U16 a = Broadcast<U16>(t0 * dx) + steps;
-  U16 quotient = MultiplyHigh(a, Broadcast<U16>(run.reciprocal[e][k]));
-  quotient -= (U16)((quotient + 1) * Broadcast<U16>(run.height[e][k]) <= a);
-  const U16 leftward = Broadcast<U16>(run.leftward[e][k]);
-  return Broadcast<I16>(run.x[e][k]) + (I16)((quotient ^ leftward) - leftward);
+  return EdgeLanes{run.y[e][k],
+                   dx,
+                   up,
+                   (U16)LaneIndex() * Broadcast<U16>((dx ^ up) - up),
+                   Broadcast<U16>(run.height[e][k]),
+                   Broadcast<U16>(kRowReciprocals[run.height[e][k] & 0xFF]),
+                   Broadcast<U16>(run.leftward[e][k]),
+                   Broadcast<I16>(run.x[e][k])};
+}
+// The edge's x on rows y0 .. y0 + kCells - 1; lanes whose rows it does not
+// span hold anything.
+FL_INLINE I16 EdgeRows(const EdgeLanes& edge, int32_t y0) {
+  const int32_t t0 = ((y0 - edge.ys) ^ edge.up) - edge.up;
+  const U16 a = Broadcast<U16>(t0 * edge.dx) + edge.steps;
+  U16 quotient = MultiplyHigh(a, edge.reciprocal);
+  quotient -= (U16)((quotient + 1) * edge.height <= a);
+  return edge.xs + (I16)((quotient ^ edge.leftward) - edge.leftward);
 }
 
 // Cell k of a laid-out run, a fill, painted where it is not taken yet, one
@@ -130,26 +155,32 @@ FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16&
   const int32_t firstBelow = std::min(run.y[2][k], run.y[3][k]) + 1;
   const auto colour = static_cast<uint8_t>(run.colour[k]);
   const I16 lanes = LaneIndex();
+  const EdgeLanes e41 = MakeEdgeLanes<-1>(run, 3, k), e23 = MakeEdgeLanes<1>(run, 1, k);
+  const bool clamped = run.clamped[k];
   for (int32_t y0 = top; y0 <= bottom; y0 += kCells) {
-    const I16 inside = lanes <= Broadcast<I16>(bottom - y0);
     const I16 runLeft = Load<I16>(coverage.solidLeft + y0);
     const I16 runRight = Load<I16>(coverage.solidRight + y0);
-    if (!AnyLane(inside & ((runLeft > boxLeft) | (runRight < boxRight)))) continue;
-    I16 left = EdgeRows<-1>(run, 3, k, y0), right = EdgeRows<1>(run, 1, k, y0);
-    const I16 rows = Broadcast<I16>(y0) + lanes;
+    // Rows whose runs take the box's columns are hidden.
+    I16 open = (runLeft > boxLeft) | (runRight < boxRight);
+    if (y0 + kCells - 1 > bottom) open &= lanes <= Broadcast<I16>(bottom - y0);
+    if (!AnyOf(open)) continue;
+    I16 left = EdgeRows(e41, y0), right = EdgeRows(e23, y0);
     if (y0 <= lastAbove) {
-      const I16 x = EdgeRows<0>(run, 0, k, y0), above = rows <= Broadcast<I16>(lastAbove);
+      const I16 x = EdgeRows(MakeEdgeLanes<0>(run, 0, k), y0);
+      const I16 above = lanes <= Broadcast<I16>(lastAbove - y0);
       if (run.up[0][k]) left = Pick(above, x, left);
       else right = Pick(above, x, right);
     }
     if (y0 + kCells - 1 >= firstBelow) {
-      const I16 x = EdgeRows<0>(run, 2, k, y0), below = rows >= Broadcast<I16>(firstBelow);
+      const I16 x = EdgeRows(MakeEdgeLanes<0>(run, 2, k), y0);
+      const I16 below = lanes >= Broadcast<I16>(firstBelow - y0);
       if (run.up[2][k]) left = Pick(below, x, left);
       else right = Pick(below, x, right);
     }
-    left = Max(xmin, Min(xmax, left)), right = Max(xmin, Min(xmax, right));
+    if (clamped) left = Max(xmin, Min(xmax, left)), right = Max(xmin, Min(xmax, right));
     const I16 from = Min(left, right), to = Max(left, right);
-    const I16 shown = inside & ((from < runLeft) | (to > runRight));
+    const I16 shown = open & ((from < runLeft) | (to > runRight));
+    if (!AnyOf(shown)) continue;
     for (uint32_t bits = LaneBits(shown); bits != 0; bits &= bits - 1) {
       const int i = std::countr_zero(bits);
       PaintUntakenRow(coverage, y0 + i, from[i], to[i], colour);
@@ -175,8 +206,9 @@ FL_INLINE bool LayOutRun(const Row& above, const Row& here, int first, const Cli
   const I16 bottom =
       Min(Broadcast<I16>(clip.ymax), Max(Max(q.y[0], q.y[1]), Max(q.y[2], q.y[3])) + widen);
   const I16 xmin = Broadcast<I16>(clip.xmin), xmax = Broadcast<I16>(clip.xmax);
-  const I16 left = Max(xmin, Min(xmax, Min(Min(q.x[0], q.x[1]), Min(q.x[2], q.x[3])) - widen));
-  const I16 right = Max(xmin, Min(xmax, Max(Max(q.x[0], q.x[1]), Max(q.x[2], q.x[3])) + widen));
+  const I16 least = Min(Min(q.x[0], q.x[1]), Min(q.x[2], q.x[3])) - widen;
+  const I16 most = Max(Max(q.x[0], q.x[1]), Max(q.x[2], q.x[3])) + widen;
+  const I16 left = Max(xmin, Min(xmax, least)), right = Max(xmin, Min(xmax, most));
   const I16 fill = landed & set & (top <= bottom);
   const I16 line = landed & ~set;
   if (!AnyLane(line)) {
@@ -193,6 +225,7 @@ FL_INLINE bool LayOutRun(const Row& above, const Row& here, int first, const Cli
   Store(run.kind, (fill & Broadcast<I16>(kFill)) | (line & Broadcast<I16>(kLine)));
   Store(run.left, left);
   Store(run.right, right);
+  Store(run.clamped, (least < xmin) | (most > xmax));
   Store(run.top, top);
   Store(run.bottom, bottom);
   Store(run.colour, cell_rules::CellColour(
@@ -208,8 +241,6 @@ FL_INLINE bool LayOutRun(const Row& above, const Row& here, int first, const Cli
     Store(run.height[e], height);
     Store(run.up[e], dy < 0);
     Store(run.leftward[e], dx < 0);
-    // Heights of cells that are no fills may be anything.
-    for (int k = 0; k < kCells; ++k) run.reciprocal[e][k] = kRowReciprocals[height[k] & 0xFF];
   }
   return true;
 }
