@@ -66,6 +66,11 @@ FL_INLINE uint32_t LaneBits(const I16& mask) {
 #endif
 }
 
+// Bits a..b (of the same word) of a row's coverage.
+FL_INLINE uint64_t SpanBits(int32_t a, int32_t b) {
+  return (~uint64_t{0} >> (63 - (b & 63))) & (~uint64_t{0} << (a & 63));
+}
+
 // Whether any lane of a mask is set, in an instruction or two.
 FL_INLINE bool AnyOf(const I16& mask) {
 #if defined(FL_ROWS_AVX2)
@@ -183,7 +188,11 @@ FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16&
     if (!AnyOf(shown)) continue;
     for (uint32_t bits = LaneBits(shown); bits != 0; bits &= bits - 1) {
       const int i = std::countr_zero(bits);
-      PaintUntakenRow(coverage, y0 + i, from[i], to[i], colour);
+      const int32_t y = y0 + i, a = from[i], b = to[i];
+      // A row the run does not hold may still be taken, in another run of
+      // the row: most such rows lie within one word.
+      if (a >> 6 == b >> 6 && (SpanBits(a, b) & ~coverage.row[y][a >> 6]) == 0) continue;
+      PaintUntakenRow(coverage, y, a, b, colour);
     }
   }
 }
