@@ -69,6 +69,8 @@ constexpr int64_t kLastToFirstRise = 120000;
 
 }  // namespace
 
+void GrowRun(Coverage& coverage, int32_t y, int32_t a, int32_t b) { Solidify(coverage, y, a, b); }
+
 PaintOrder ChoosePaintOrder(PaintOrder asked, int64_t rise) {
   if (asked != PaintOrder::kChosen) return asked;
   return rise >= kLastToFirstRise ? PaintOrder::kLastToFirst : PaintOrder::kFirstToLast;

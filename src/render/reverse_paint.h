@@ -38,6 +38,8 @@ void StartCoverage(Coverage& coverage);
 // Paints the pixels of row y from x1 to x2 (x1 <= x2, within the screen)
 // that are not taken yet, and takes them.
 void PaintUntakenRow(Coverage& coverage, int32_t y, int32_t x1, int32_t x2, uint8_t colour);
+// Pixels a..b of row y have just been taken: the row's run grows by them.
+void GrowRun(Coverage& coverage, int32_t y, int32_t a, int32_t b);
 
 // DrawCellInGeneral's shaded line for a cell with a corner unset, of the
 // pixels not yet taken.
@@ -55,20 +57,20 @@ inline CellEdge MakeCellEdge(int32_t xs, int32_t ys, int32_t xe, int32_t ye) {
   return MakeEdge<kCellEdgeShift>(xs, int64_t{xe - xs}, m, int64_t{0}, int64_t{1}, xe < xs);
 }
 
-// For a vector of rows at once, an edge's x at t rows is split as
-// t = u + j: at u rows the edge is whole, u * |dx| = q n + r, and lane j
-// adds floor((r + j |dx|) / n).  For j below 16, r + j |dx| stays below
-// 2^13, and a 16-bit multiply by kRowReciprocals[n] = floor(2^16 / n)
-// (65535 for n = 1) falls short of that quotient by at most a / 2^16 < 1,
-// so one comparison (whether (q' + 1) n still fits) makes it exact.
+// For a vector of rows at once, an edge's x at t rows is xs + trunc(t * dx
+// / n) with the quotient floor(a / n), a = t |dx|, taken on 16-bit lanes: a
+// is at most 201 * 321 for corners on the screen (widened by a pixel), and
+// a 16-bit multiply by kRowReciprocals[n] = floor(2^16 / n) (65535 for n =
+// 1) falls short of the quotient by at most a / 2^16 < 1, so one comparison
+// (whether (q' + 1) n still fits within a, also within 16 bits) makes it
+// exact.
 inline constexpr auto kRowReciprocals = [] {
   std::array<uint16_t, 257> m{};
   m[1] = 65535;
   for (uint32_t n = 2; n <= 256; ++n) m[n] = static_cast<uint16_t>(65536 / n);
   return m;
 }();
-constexpr int kRowLanesMost = 16;
-constexpr uint32_t kRowDividendLimit = 1u << 13;
-static_assert(255 + (kRowLanesMost - 1) * 321 < kRowDividendLimit);
+constexpr int32_t kRowDividendMost = 201 * 321;
+static_assert(kRowDividendMost + 201 < 65536);
 
 }  // namespace fl

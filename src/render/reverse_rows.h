@@ -189,9 +189,26 @@ FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16&
     for (uint32_t bits = LaneBits(shown); bits != 0; bits &= bits - 1) {
       const int i = std::countr_zero(bits);
       const int32_t y = y0 + i, a = from[i], b = to[i];
-      // A row the run does not hold may still be taken, in another run of
-      // the row: most such rows lie within one word.
-      if (a >> 6 == b >> 6 && (SpanBits(a, b) & ~coverage.row[y][a >> 6]) == 0) continue;
+      // A row within one word, taken there (in another run of the row) or
+      // open in one run of pixels, is painted here; the rest row by row.
+      if (a >> 6 == b >> 6) {
+        uint64_t& taken = coverage.row[y][a >> 6];
+        const uint64_t span = SpanBits(a, b), open = span & ~taken;
+        if (open == 0) continue;
+        const int first = std::countr_zero(open);
+        const uint64_t run = open >> first;
+        if ((run & (run + 1)) == 0) {
+          const int count = std::popcount(run);
+          uint8_t* const p = DisplayMemory + kScreenWidth * y + (a & ~63) + first;
+          if (count <= 8)
+            PaintShortSpan(p, static_cast<unsigned>(count), colour * 0x0101010101010101ull);
+          else
+            std::memset(p, colour, static_cast<size_t>(count));
+          taken |= span;
+          GrowRun(coverage, y, a, b);
+          continue;
+        }
+      }
       PaintUntakenRow(coverage, y, a, b, colour);
     }
   }
