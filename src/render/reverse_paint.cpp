@@ -65,7 +65,7 @@ void PaintPixelUntaken(Coverage& coverage, int32_t x, int32_t y, uint8_t colour)
 
 // Measured over many views: the two orders cost about the same at a rise
 // near this (granularity 70 to 150 in most views).
-constexpr int64_t kLastToFirstRise = 120000;
+constexpr int64_t kLastToFirstRise = 110000;
 
 }  // namespace
 

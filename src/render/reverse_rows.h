@@ -51,6 +51,25 @@ FL_INLINE I16 LaneIndex() {
   return v;
 }
 
+// The least and the greatest lane, folding the lanes in halves.
+template <bool kLeast>
+FL_INLINE int16_t FoldLanes(I16 v) {
+  const auto fold = [](const I16& a, const I16& b) FL_LAMBDA { return kLeast ? Min(a, b) : Max(a, b); };
+#if defined(FL_ROWS_AVX2)
+  v = fold(v, __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
+  v = fold(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11));
+  v = fold(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
+  v = fold(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+#else
+  v = fold(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
+  v = fold(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5));
+  v = fold(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6));
+#endif
+  return v[0];
+}
+FL_INLINE int16_t LeastLane(const I16& v) { return FoldLanes<true>(v); }
+FL_INLINE int16_t MostLane(const I16& v) { return FoldLanes<false>(v); }
+
 // Bit k set where lane k of the mask is.
 FL_INLINE uint32_t LaneBits(const I16& mask) {
 #if defined(FL_ROWS_AVX2)
@@ -198,7 +217,7 @@ FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16&
         const int first = std::countr_zero(open);
         const uint64_t run = open >> first;
         if ((run & (run + 1)) == 0) {
-          const int count = std::popcount(run);
+          const int count = std::countr_one(run);
           uint8_t* const p = DisplayMemory + kScreenWidth * y + (a & ~63) + first;
           if (count <= 8)
             PaintShortSpan(p, static_cast<unsigned>(count), colour * 0x0101010101010101ull);
@@ -240,13 +259,10 @@ FL_INLINE bool LayOutRun(const Row& above, const Row& here, int first, const Cli
   if (!AnyLane(line)) {
     if (!AnyLane(fill)) return false;
     // The run's box, of its fills only.
-    int32_t l = INT16_MAX, r = INT16_MIN, t = INT16_MAX, b = INT16_MIN;
-    for (int k = 0; k < kCells; ++k)
-      if (fill[k]) {
-        l = std::min<int32_t>(l, left[k]), r = std::max<int32_t>(r, right[k]);
-        t = std::min<int32_t>(t, top[k]), b = std::max<int32_t>(b, bottom[k]);
-      }
-    if (BoxHidden(coverage, l, r, t, b)) return false;
+    const I16 most = Broadcast<I16>(INT16_MAX), least = Broadcast<I16>(INT16_MIN);
+    if (BoxHidden(coverage, LeastLane(Pick(fill, left, most)), MostLane(Pick(fill, right, least)),
+                  LeastLane(Pick(fill, top, most)), MostLane(Pick(fill, bottom, least))))
+      return false;
   }
   Store(run.kind, (fill & Broadcast<I16>(kFill)) | (line & Broadcast<I16>(kLine)));
   Store(run.left, left);
