@@ -1,8 +1,8 @@
 // The survey of views timed view by view (tests/support/survey_views.h):
 // at each granularity every one of the 1,331 views is redrawn as "r" does
 // it, from the row buffers the views before it leave in survey order, and
-// its time is the best of a few repeats from those same row buffers.  Reported per granularity and kernel: the worst view,
-// its angles, and the mean; then the worst of the roughest landscape over
+// its time is the best of a few repeats from those same row buffers.  Reported per granularity and
+// kernel: the worst view, its angles, and the mean; then the worst of the roughest landscape over
 // the worst of granularity 30.
 //
 //   taskset -c 3 build/bench --benchmark_filter=BM_Survey
@@ -58,7 +58,8 @@ SurveyTimes TimeSurvey(int16_t granularity, RenderKernel kernel) {
       survey::Redraw(*run, i);
       benchmark::ClobberMemory();
       const auto end = std::chrono::steady_clock::now();
-      bestUs[i] = std::min(bestUs[i], std::chrono::duration<double, std::micro>(end - start).count());
+      bestUs[i] =
+          std::min(bestUs[i], std::chrono::duration<double, std::micro>(end - start).count());
     }
   SurveyTimes times;
   double totalUs = 0;
@@ -73,8 +74,8 @@ SurveyTimes TimeSurvey(int16_t granularity, RenderKernel kernel) {
 
 std::string Describe(int view) {
   const ViewAngles a = survey::View(view);
-  const int u = view / (survey::kSteps * survey::kSteps), h = view / survey::kSteps % survey::kSteps,
-            nine = view % survey::kSteps;
+  const int u = view / (survey::kSteps * survey::kSteps),
+            h = view / survey::kSteps % survey::kSteps, nine = view % survey::kSteps;
   char text[96];
   std::snprintf(text, sizeof text, "worst at %d,%d,%d (u %d, h %d, 9 %d)", a.aboutX, a.aboutY,
                 a.aboutZ, 3 * u, 3 * h, 3 * nine);

@@ -3,9 +3,8 @@
 // pass's vectors.  A run of cells is laid out a vector's worth at a time
 // with the cell's rules (cell_rules.h); then each of its fills, from the
 // last, is held to the rows' runs of taken pixels a vector's worth of rows
-// at a time: first its box, which hides most rows of most cells, then, in
-// the rows the box does not settle, its own sides, which settle all but
-// the rows that show.
+// at a time: first its box, then, in the rows the box does not settle, its
+// own sides, which settle all but the rows that show.
 //
 // No include guard: vector_rows.h includes it within its namespace, for
 // each instruction set.
@@ -34,7 +33,8 @@ struct Run {
   alignas(32) int16_t up[4][kCells];
   alignas(32) int16_t leftward[4][kCells];
   alignas(32) int16_t colour[kCells];
-  alignas(32) int16_t clamped[kCells];  // whether the widened corners reach past the clip window's columns
+  // Whether the widened corners reach past the clip window's columns.
+  alignas(32) int16_t clamped[kCells];
 };
 
 // v in every lane, as one broadcast (cell_rules' Splat fills lane by lane,
@@ -54,7 +54,8 @@ FL_INLINE I16 LaneIndex() {
 // The least and the greatest lane, folding the lanes in halves.
 template <bool kLeast>
 FL_INLINE int16_t FoldLanes(I16 v) {
-  const auto fold = [](const I16& a, const I16& b) FL_LAMBDA { return kLeast ? Min(a, b) : Max(a, b); };
+  const auto fold = [](const I16& a, const I16& b)
+                        FL_LAMBDA { return kLeast ? Min(a, b) : Max(a, b); };
 #if defined(FL_ROWS_AVX2)
   v = fold(v, __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
   v = fold(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11));
@@ -119,17 +120,18 @@ FL_INLINE bool BoxHidden(const Coverage& coverage, int32_t left, int32_t right, 
                          int32_t bottom) {
   const I16 l = Broadcast<I16>(left), r = Broadcast<I16>(right), lanes = LaneIndex();
   for (int32_t y0 = top; y0 <= bottom; y0 += kCells) {
-    const I16 shown = (lanes <= Broadcast<I16>(bottom - y0)) &
-                      ((Load<I16>(coverage.solidLeft + y0) > l) |
-                       (Load<I16>(coverage.solidRight + y0) < r));
+    const I16 shown =
+        (lanes <= Broadcast<I16>(bottom - y0)) &
+        ((Load<I16>(coverage.solidLeft + y0) > l) | (Load<I16>(coverage.solidRight + y0) < r));
     if (AnyOf(shown)) return false;
   }
   return true;
 }
 
 // Edge e of cell k of a run, as FillQuad walks it (see kRowReciprocals),
-// from t = 0 at its start corner, for a vector of rows at a time: walking up
-// the screen (kUp, or where `up` is set) t grows upward.
+// from t = 0 at its start corner, for a vector of rows at a time; t grows
+// up the screen for an edge that runs up it.  kWalk is -1 for an edge
+// known to run up, 1 for one known to run down, 0 for either.
 struct EdgeLanes {
   int32_t ys, dx, up;
   U16 steps;  // lane k: k |dx|, negated for an edge walked up
@@ -192,14 +194,18 @@ FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16&
     if (y0 <= lastAbove) {
       const I16 x = EdgeRows(MakeEdgeLanes<0>(run, 0, k), y0);
       const I16 above = lanes <= Broadcast<I16>(lastAbove - y0);
-      if (run.up[0][k]) left = Pick(above, x, left);
-      else right = Pick(above, x, right);
+      if (run.up[0][k])
+        left = Pick(above, x, left);
+      else
+        right = Pick(above, x, right);
     }
     if (y0 + kCells - 1 >= firstBelow) {
       const I16 x = EdgeRows(MakeEdgeLanes<0>(run, 2, k), y0);
       const I16 below = lanes >= Broadcast<I16>(firstBelow - y0);
-      if (run.up[2][k]) left = Pick(below, x, left);
-      else right = Pick(below, x, right);
+      if (run.up[2][k])
+        left = Pick(below, x, left);
+      else
+        right = Pick(below, x, right);
     }
     if (clamped) left = Max(xmin, Min(xmax, left)), right = Max(xmin, Min(xmax, right));
     const I16 from = Min(left, right), to = Max(left, right);
@@ -215,9 +221,9 @@ FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16&
         const uint64_t span = SpanBits(a, b), open = span & ~taken;
         if (open == 0) continue;
         const int first = std::countr_zero(open);
-        const uint64_t run = open >> first;
-        if ((run & (run + 1)) == 0) {
-          const int count = std::countr_one(run);
+        const uint64_t stretch = open >> first;
+        if ((stretch & (stretch + 1)) == 0) {
+          const int count = std::countr_one(stretch);
           uint8_t* const p = DisplayMemory + kScreenWidth * y + (a & ~63) + first;
           if (count <= 8)
             PaintShortSpan(p, static_cast<unsigned>(count), colour * 0x0101010101010101ull);
@@ -237,11 +243,10 @@ FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16&
 // false when none of them can show.
 FL_INLINE bool LayOutRun(const Row& above, const Row& here, int first, const ClipWindow& clip,
                          const Coverage& coverage, Run& run) {
-  cell_rules::Corners<I16> q{
-      {Load<I16>(above.x + first - 1), Load<I16>(above.x + first), Load<I16>(here.x + first),
-       Load<I16>(here.x + first - 1)},
-      {Load<I16>(above.y + first - 1), Load<I16>(above.y + first), Load<I16>(here.y + first),
-       Load<I16>(here.y + first - 1)}};
+  cell_rules::Corners<I16> q{{Load<I16>(above.x + first - 1), Load<I16>(above.x + first),
+                              Load<I16>(here.x + first), Load<I16>(here.x + first - 1)},
+                             {Load<I16>(above.y + first - 1), Load<I16>(above.y + first),
+                              Load<I16>(here.y + first), Load<I16>(here.y + first - 1)}};
   const I16 unset = Broadcast<I16>(kUnsetCoord), widen = Broadcast<I16>(cell_rules::kScreenWiden);
   const I16 inGrid = Broadcast<I16>(first) + LaneIndex() <= Broadcast<I16>(kGridSize);
   const I16 landed = inGrid & (q.x[2] != unset);
@@ -259,9 +264,9 @@ FL_INLINE bool LayOutRun(const Row& above, const Row& here, int first, const Cli
   if (!AnyLane(line)) {
     if (!AnyLane(fill)) return false;
     // The run's box, of its fills only.
-    const I16 most = Broadcast<I16>(INT16_MAX), least = Broadcast<I16>(INT16_MIN);
-    if (BoxHidden(coverage, LeastLane(Pick(fill, left, most)), MostLane(Pick(fill, right, least)),
-                  LeastLane(Pick(fill, top, most)), MostLane(Pick(fill, bottom, least))))
+    const I16 high = Broadcast<I16>(INT16_MAX), low = Broadcast<I16>(INT16_MIN);
+    if (BoxHidden(coverage, LeastLane(Pick(fill, left, high)), MostLane(Pick(fill, right, low)),
+                  LeastLane(Pick(fill, top, high)), MostLane(Pick(fill, bottom, low))))
       return false;
   }
   Store(run.kind, (fill & Broadcast<I16>(kFill)) | (line & Broadcast<I16>(kLine)));
@@ -270,9 +275,9 @@ FL_INLINE bool LayOutRun(const Row& above, const Row& here, int first, const Cli
   Store(run.clamped, (least < xmin) | (most > xmax));
   Store(run.top, top);
   Store(run.bottom, bottom);
-  Store(run.colour, cell_rules::CellColour(
-                        Load<I16>(above.colour + first - 1), Load<I16>(above.colour + first),
-                        Load<I16>(here.colour + first), Load<I16>(here.colour + first - 1)));
+  Store(run.colour,
+        cell_rules::CellColour(Load<I16>(above.colour + first - 1), Load<I16>(above.colour + first),
+                               Load<I16>(here.colour + first), Load<I16>(here.colour + first - 1)));
   cell_rules::OrderCorners(q);
   cell_rules::Widen(q, widen);
   for (int e = 0; e < 4; ++e) {

@@ -98,13 +98,13 @@ std::string SurveyName(const Survey& s) {
 void PrintTo(const Survey& s, std::ostream* os) { *os << SurveyName(s); }
 
 constexpr Survey kSurveys[] = {
-    {0, RenderKernel::kBest},         {5, RenderKernel::kBest},
-    {30, RenderKernel::kBest},        {100, RenderKernel::kBest},
-    {300, RenderKernel::kBest},       {1000, RenderKernel::kBest},
-    {32767, RenderKernel::kBest},     {0, RenderKernel::kBaseline},
-    {5, RenderKernel::kBaseline},     {30, RenderKernel::kBaseline},
-    {100, RenderKernel::kBaseline},   {300, RenderKernel::kBaseline},
-    {1000, RenderKernel::kBaseline},  {32767, RenderKernel::kBaseline},
+    {0, RenderKernel::kBest},        {5, RenderKernel::kBest},
+    {30, RenderKernel::kBest},       {100, RenderKernel::kBest},
+    {300, RenderKernel::kBest},      {1000, RenderKernel::kBest},
+    {32767, RenderKernel::kBest},    {0, RenderKernel::kBaseline},
+    {5, RenderKernel::kBaseline},    {30, RenderKernel::kBaseline},
+    {100, RenderKernel::kBaseline},  {300, RenderKernel::kBaseline},
+    {1000, RenderKernel::kBaseline}, {32767, RenderKernel::kBaseline},
 };
 static_assert(std::size(kSurveys) == 2 * survey::kGranularities.size());
 
@@ -141,9 +141,8 @@ TEST_P(SurveyDigestTest, EveryPictureIsAsPinned) {
   const Digests pinned = ReadDigests();
   for (int step = 0; step < survey::kSteps; ++step) {
     const auto it = pinned.find({s.granularity, 3 * step, kEvery});
-    ASSERT_NE(it, pinned.end()) << kDigestFile << " has no digest for granularity "
-                                << s.granularity << ", u " << 3 * step << ", every " << kEvery
-                                << " views";
+    ASSERT_NE(it, pinned.end()) << kDigestFile << " has no digest for granularity " << s.granularity
+                                << ", u " << 3 * step << ", every " << kEvery << " views";
     const ViewAngles first = survey::View(step * kViewsPerStep);
     EXPECT_EQ(got[step], it->second)
         << "a picture changed among the views with u pressed " << 3 * step << " times (about x "
