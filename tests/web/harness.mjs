@@ -26,8 +26,13 @@ const kTypes = {
 
 // Serves `root` on a free port of 127.0.0.1; resolves to { url, close }.
 // `slowWasm` sends the .wasm in pieces `slowWasm` ms apart, as a slow
-// network would.
-export async function ServeSite(root, { slowWasm = 0 } = {}) {
+// network would.  `isolated` makes the page cross-origin isolated, whose
+// performance.now() counts in microseconds rather than tenths of a
+// millisecond.
+export async function ServeSite(root, { slowWasm = 0, isolated = false } = {}) {
+  const isolation = isolated
+    ? { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' }
+    : {};
   const server = createServer(async (request, response) => {
     const urlPath = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(root, urlPath.endsWith('/') ? urlPath + 'index.html' : urlPath);
@@ -40,6 +45,7 @@ export async function ServeSite(root, { slowWasm = 0 } = {}) {
       response.writeHead(200, {
         'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream',
         'Content-Length': body.length,
+        ...isolation,
       });
       if (slowWasm > 0 && file.endsWith('.wasm')) {
         const pieces = 8;
