@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfx/edge.h"
 #include "gfx/screen.h"
 #include "gfx/span.h"
 
@@ -18,25 +19,18 @@ int32_t ClampX(const ClipWindow& clip, int32_t x) {
   return x;
 }
 
-// floor(2^48 / n) + 1 for the edge heights of quads on the screen; taller
-// edges divide.
+// Corners are 16-bit, so t * |dx| < 2^32 and heights < 2^16: 48 bits of
+// shift divide exactly, on a 128-bit product.  Heights of quads on the
+// screen come from a table, taller ones divide once.
+constexpr int kEdgeShift = 48;
 constexpr uint32_t kTabledHeights = 256;
-constexpr auto kReciprocal = [] {
-  std::array<uint64_t, kTabledHeights + 1> m{};
-  for (uint64_t n = 1; n <= kTabledHeights; ++n) m[n] = (uint64_t{1} << 48) / n + 1;
-  return m;
-}();
+static_assert(EdgeDivisionIsExact(kEdgeShift, uint64_t{1} << 32, 65535));
+using QuadEdge = Edge<kEdgeShift, int32_t, __int128>;
 
 // Writes the edge's x for every row it crosses within top..bottom. Column 1
 // takes edges walked down the screen, column 0 those walked up or flat.
-//
-// Row y gets xs + trunc((y - ys) * dx / dy), truncated toward the start
-// corner: with t = |y - ys| and n = |dy| that is xs + sign(dx) * floor(t *
-// |dx| / n).  Corners are 16-bit, so a = t * |dx| < 2^32 and n < 2^16, and
-// floor(a / n) is (a * m) >> 48 with m = floor(2^48 / n) + 1: m exceeds
-// 2^48 / n by at most 1, which adds less than a / 2^48 < 1 / n to the
-// quotient, never enough to reach the next whole number.  One division per
-// edge, and rows that do not wait on each other.
+// Rows go in the order of growing t, so that each takes one addition, and
+// none waits on a division.
 void WalkEdge(const ClipWindow& clip, int16_t (*span)[2], int32_t xs, int32_t ys, int32_t xe,
               int32_t ye, int32_t top, int32_t bottom) {
   if (ys == ye) {
@@ -48,36 +42,24 @@ void WalkEdge(const ClipWindow& clip, int16_t (*span)[2], int32_t xs, int32_t ys
   const int32_t last = std::min(bottom, std::max(ys, ye));
   if (first > last) return;
 
-  // Rows in the order of growing t: down the screen for an edge walked
-  // down, up it for one walked up.
+  // Down the screen for an edge walked down, up it for one walked up.
   const int32_t step = ys < ye ? 1 : -1;
   int32_t y = ys < ye ? first : last;
   const int32_t rows = last - first + 1;
-  const uint64_t run = static_cast<uint64_t>(std::abs(xe - xs));
   const auto height = static_cast<uint32_t>(std::abs(ye - ys));
-  [[maybe_unused]] const uint64_t m =
-      height <= kTabledHeights ? kReciprocal[height] : (uint64_t{1} << 48) / height + 1;
-  uint64_t a = static_cast<uint64_t>(std::abs(y - ys)) * run;
-  const int32_t sign = xe < xs ? -1 : 1;
-#if defined(__SIZEOF_INT128__)
-  const auto quotient = [m](uint64_t dividend) {
-    return static_cast<int32_t>(
-        static_cast<uint64_t>((static_cast<unsigned __int128>(dividend) * m) >> 48));
-  };
-#else
-  const auto quotient = [height](uint64_t dividend) {
-    return static_cast<int32_t>(dividend / height);
-  };
-#endif
+  const uint64_t m = height <= kTabledHeights ? kEdgeReciprocals<kEdgeShift, kTabledHeights>[height]
+                                              : EdgeReciprocal<kEdgeShift>(height);
+  using Wide = __int128;
+  QuadEdge edge = MakeEdge<kEdgeShift>(xs, Wide{xe - xs}, Wide{m}, Wide{std::abs(y - ys)}, Wide{1},
+                                       xe < xs);
 
   // The edge's x stays between its corners' x: clamp only when one of them
   // is outside the window.
   if (std::min(xs, xe) >= clip.xmin && std::max(xs, xe) <= clip.xmax) {
-    for (int32_t i = 0; i < rows; ++i, y += step, a += run)
-      span[y][column] = static_cast<int16_t>(xs + sign * quotient(a));
+    for (int32_t i = 0; i < rows; ++i, y += step) span[y][column] = static_cast<int16_t>(edge.Next());
   } else {
-    for (int32_t i = 0; i < rows; ++i, y += step, a += run)
-      span[y][column] = static_cast<int16_t>(ClampX(clip, xs + sign * quotient(a)));
+    for (int32_t i = 0; i < rows; ++i, y += step)
+      span[y][column] = static_cast<int16_t>(ClampX(clip, edge.Next()));
   }
 }
 

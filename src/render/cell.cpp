@@ -3,26 +3,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <utility>
 
 #include "gfx/fill_quad.h"
 #include "gfx/screen.h"
-#include "render/corner_sort.h"
+#include "render/cell_rules.h"
 
 namespace fl {
 
-void SwapCorners(Point2& p, Point2& q) { std::swap(p, q); }
-
 void SortCorners(Point2 corners[4]) {
-  // The selection sort's moves follow from how the y values compare, pair
-  // by pair; its table gives them without a branch.
-  const int y0 = corners[0].y, y1 = corners[1].y, y2 = corners[2].y, y3 = corners[3].y;
-  const unsigned pattern = (y0 > y1) | (y0 > y2) << 1 | (y0 > y3) << 2 | (y1 > y2) << 3 |
-                           (y1 > y3) << 4 | (y2 > y3) << 5 | (y0 < y1) << 6 | (y0 < y2) << 7 |
-                           (y0 < y3) << 8 | (y1 < y2) << 9 | (y1 < y3) << 10 | (y2 < y3) << 11;
-  const unsigned order = kCornerSortOrder[pattern];
-  const Point2 in[4] = {corners[0], corners[1], corners[2], corners[3]};
-  for (int k = 0; k < 4; ++k) corners[k] = in[order >> (2 * k) & 3];
+  cell_rules::Corners<int16_t> c;
+  for (int k = 0; k < 4; ++k) c.x[k] = corners[k].x, c.y[k] = corners[k].y;
+  cell_rules::SortByY(c);
+  for (int k = 0; k < 4; ++k) corners[k] = Point2{c.x[k], c.y[k]};
+}
+
+OrderedCell OrderCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
+  OrderedCell cell{{{a.x, b.x, c.x, d.x}, {a.y, b.y, c.y, d.y}},
+                   static_cast<uint8_t>(cell_rules::CellColour<int>(a.colour, b.colour, c.colour,
+                                                                    d.colour))};
+  cell_rules::OrderCorners(cell.corners);
+  return cell;
 }
 
 namespace {
@@ -63,28 +63,17 @@ template <class Target>
 void DrawCellOn(const Target& target, const ScreenPoint* previous, const ScreenPoint* current,
                 ScreenPoint c) {
   const ScreenPoint a = previous[0], b = previous[1], d = current[0];
-  Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};
-  SortCorners(corners);
-  Point2 &p1 = corners[0], &p2 = corners[1], &p3 = corners[2], &p4 = corners[3];
-  // Top pair left to right, bottom pair right to left: a loop around the
-  // cell. An unset corner of the bottom pair always ends last.
-  if (p1.x > p2.x) SwapCorners(p1, p2);
-  if (p3.x < p4.x) SwapCorners(p3, p4);
-
+  OrderedCell cell = OrderCell(a, b, c, d);
+  cell_rules::Corners<int16_t>& q = cell.corners;
   if (a.x != kUnsetCoord && b.x != kUnsetCoord && d.x != kUnsetCoord) {
-    // Outward on every side, so neighbouring cells overlap.
-    const int colour = (a.colour + b.colour + c.colour + d.colour) / 4;
-    const int16_t w = target.widen;
-    target.Fill(static_cast<int16_t>(p1.x - w), static_cast<int16_t>(p1.y - w),
-                static_cast<int16_t>(p2.x + w), static_cast<int16_t>(p2.y - w),
-                static_cast<int16_t>(p3.x + w), static_cast<int16_t>(p3.y + w),
-                static_cast<int16_t>(p4.x - w), static_cast<int16_t>(p4.y + w),
-                static_cast<uint8_t>(colour));
+    cell_rules::Widen(q, target.widen);
+    target.Fill(q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2], q.x[3], q.y[3], cell.colour);
     return;
   }
 
   // A corner is missing: at most a shaded line along the lower pair, from
   // beside position 3 to position 4, in C's colour running to D's.
+  const Point2 p3{q.x[2], q.y[2]}, p4{q.x[3], q.y[3]};
   ShadedLine line;
   if (p4.x == kUnsetCoord || !MakeShadedLine(p3, p4, c, d, line)) return;
   for (int32_t i = 1; i <= line.n; ++i)

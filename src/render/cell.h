@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "gfx/screen.h"
+#include "render/cell_rules.h"
 #include "render/screen_point.h"
 
 namespace fl {
@@ -14,7 +15,14 @@ struct Point2 {
 
 // Selection sort by ascending y over positions 0..3.
 void SortCorners(Point2 corners[4]);
-void SwapCorners(Point2& p, Point2& q);
+
+// A cell's corners A, B, C, D in the order of its fill (cell_rules.h), not
+// yet widened, and its colour.
+struct OrderedCell {
+  cell_rules::Corners<int16_t> corners;
+  uint8_t colour;
+};
+OrderedCell OrderCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d);
 
 // The shaded line of a cell with a corner unset: pixel i = 1..n lies at
 // p3 + round(i * step) in C's colour + round(i * stepC), running to p4 and

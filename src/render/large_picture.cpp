@@ -73,31 +73,11 @@ void RenderLargePicture(const Heightmap& map, const ViewState& view, const Canva
     const uint8_t* heights = map.rowCells(row);
     for (int column = 1; column <= kGridSize; ++column) {
       const uint8_t h = heights[column - 1];
-      // Turned about x, then y, then z, a zero angle skipping its step, then
-      // moved by minus the eye: the order every render keeps.
-      double x = static_cast<double>(column - 100);
-      double y = static_cast<int16_t>(h - 127) / 2.0;
-      double z = static_cast<double>(row - 100);
-      if (a.aboutX > 0) {
-        const double y0 = y, z0 = z;
-        y = v.c1 * y0 - v.s1 * z0;
-        z = v.s1 * y0 + v.c1 * z0;
-      }
-      if (a.aboutY > 0) {
-        const double x0 = x, z0 = z;
-        x = v.c2 * x0 + v.s2 * z0;
-        z = v.c2 * z0 - v.s2 * x0;
-      }
-      if (a.aboutZ > 0) {
-        const double x0 = x, y0 = y;
-        x = v.c3 * x0 - v.s3 * y0;
-        y = v.s3 * x0 + v.c3 * y0;
-      }
-      x -= v.eyeX;
-      y -= v.eyeY;
-      z -= v.eyeZ;
-      const double depth = z + v.d;
-      const double scale = std::fabs(depth) > kDepthEpsilon ? v.d / depth : v.d / kDepthEpsilon;
+      double x, y, depth;
+      TurnAndMove(v, a.aboutX > 0, a.aboutY > 0, a.aboutZ > 0, static_cast<double>(column - 100),
+                  static_cast<int16_t>(h - 127) / 2.0, static_cast<double>(row - 100), x, y,
+                  depth);
+      const double scale = ProjectionScale(v, depth);
       const int32_t sx = NearestInt(x * scale * f.zoom + f.offsetX) + f.centreX;
       const int32_t sy = f.centreY - NearestInt(y * scale * f.zoom - f.offsetY);
 

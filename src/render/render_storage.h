@@ -42,15 +42,4 @@ struct Coverage {
   uint64_t group[kGroups][kColumnWords];
 };
 
-// The products the portable row pass (portable_rows.cpp) takes from tables
-// rather than multiply again for every point.
-struct PortableView : ViewTerms {
-  double halfHeight[256];  // gridHeight / 2.0 by height byte
-  double heightC1[256], heightS1[256], heightC3[256], heightS3[256];
-  double columnX[kGridSize + 1];  // gridX by column
-  double columnC2[kGridSize + 1], columnS2[kGridSize + 1];
-  double columnC3[kGridSize + 1], columnS3[kGridSize + 1];
-  double columnEyeX[kGridSize + 1];
-};
-
 }  // namespace fl

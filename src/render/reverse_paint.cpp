@@ -8,41 +8,31 @@
 #include <cstring>
 
 #include "gfx/screen.h"
+#include "gfx/edge.h"
 #include "render/cell.h"
+#include "render/cell_rules.h"
 
 namespace fl {
 
 namespace {
 
-// floor(2^32 / n) + 1 for edge heights n = 1..256: a cell's corners lie on
-// the screen, so an edge's t * |dx| stays below 2^17, and floor(a / n) is
-// (a * m) >> 32: m exceeds 2^32 / n by at most 1, which adds less than
-// a / 2^32 < 1 / n to the quotient, never enough to reach the next whole
-// number.
-constexpr auto kReciprocal = [] {
-  std::array<uint64_t, 257> m{};
-  for (uint64_t n = 1; n <= 256; ++n) m[n] = (uint64_t{1} << 32) / n + 1;
-  return m;
-}();
-
-// One edge of FillQuad, for any row it spans: xs + trunc((y - ys) * dx / dy),
-// clamped to the clip window.
-struct Edge {
-  int32_t xs, ys, sign;
-  uint32_t run;
-  uint64_t m;
-};
-Edge MakeEdge(int32_t xs, int32_t ys, int32_t xe, int32_t ye) {
+// A cell's corners lie on the screen, so an edge's t * |dx| stays below
+// 2^17, and its height within 256.
+constexpr int kEdgeShift = 32;
+static_assert(EdgeDivisionIsExact(kEdgeShift, uint64_t{1} << 17, 256));
+using CellEdge = Edge<kEdgeShift, int32_t, int64_t>;
+CellEdge MakeCellEdge(int32_t xs, int32_t ys, int32_t xe, int32_t ye) {
   const int32_t height = std::abs(ye - ys);
-  return Edge{xs, ys, xe < xs ? -1 : 1, static_cast<uint32_t>(std::abs(xe - xs)),
-              height == 0 ? 0 : kReciprocal[height]};
+  const auto m =
+      static_cast<int64_t>(height == 0 ? 0 : kEdgeReciprocals<kEdgeShift, 256>[height]);
+  return MakeEdge<kEdgeShift>(xs, int64_t{xe - xs}, m, int64_t{0}, int64_t{1}, xe < xs);
 }
 
-// The clip window's columns are passed in: the screen's bytes may alias
-// anything, so a global would be read again after every pixel.
-inline int32_t EdgeX(const Edge& e, int32_t y, int32_t xmin, int32_t xmax) {
-  const uint64_t a = static_cast<uint64_t>(std::abs(y - e.ys)) * e.run;
-  return std::clamp(e.xs + e.sign * static_cast<int32_t>((a * e.m) >> 32), xmin, xmax);
+// The edge's x on row y, clamped to the clip window's columns, which are
+// passed in: the screen's bytes may alias anything, so a global would be
+// read again after every pixel.
+inline int32_t EdgeX(const CellEdge& e, int32_t ys, int32_t y, int32_t xmin, int32_t xmax) {
+  return std::clamp(e.At(std::abs(y - ys)), xmin, xmax);
 }
 
 // Pixel (x, y), just taken in its row's bits, is taken in its column's and,
@@ -159,17 +149,16 @@ inline uint64_t OpenInColumns(const Coverage& coverage, int32_t left, int32_t ri
                                    ScreenPoint b, ScreenPoint c, ScreenPoint d, int32_t left,
                                    int32_t right, int32_t top, int32_t bottom,
                                    const uint64_t (&open)[kColumnWords]) {
-  Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};
-  SortCorners(corners);
-  Point2 &p1 = corners[0], &p2 = corners[1], &p3 = corners[2], &p4 = corners[3];
-  if (p1.x > p2.x) SwapCorners(p1, p2);
-  if (p3.x < p4.x) SwapCorners(p3, p4);
-  const int32_t x1 = p1.x - 1, y1 = p1.y - 1, x2 = p2.x + 1, y2 = p2.y - 1;
-  const int32_t x3 = p3.x + 1, y3 = p3.y + 1, x4 = p4.x - 1, y4 = p4.y + 1;
+  OrderedCell cell = OrderCell(a, b, c, d);
+  cell_rules::Widen(cell.corners, int16_t{1});
+  const cell_rules::Corners<int16_t>& q = cell.corners;
+  const int32_t x1 = q.x[0], y1 = q.y[0], x2 = q.x[1], y2 = q.y[1];
+  const int32_t x3 = q.x[2], y3 = q.y[2], x4 = q.x[3], y4 = q.y[3];
   enum { k12, k23, k34, k41 };
-  const Edge edges[4] = {MakeEdge(x1, y1, x2, y2), MakeEdge(x2, y2, x3, y3),
-                         MakeEdge(x3, y3, x4, y4), MakeEdge(x4, y4, x1, y1)};
-  const auto colour = static_cast<uint8_t>((a.colour + b.colour + c.colour + d.colour) / 4);
+  const CellEdge edges[4] = {MakeCellEdge(x1, y1, x2, y2), MakeCellEdge(x2, y2, x3, y3),
+                             MakeCellEdge(x3, y3, x4, y4), MakeCellEdge(x4, y4, x1, y1)};
+  const int32_t startY[4] = {y1, y2, y3, y4};
+  const uint8_t colour = cell.colour;
   const int32_t xmin = clip.xmin, xmax = clip.xmax;
   // The cell a band of rows at a time: a band's pixels lie between its first
   // and last rows' ends and the corners within it (each side follows an edge
@@ -181,10 +170,12 @@ inline uint64_t OpenInColumns(const Coverage& coverage, int32_t left, int32_t ri
                               std::clamp(x3, xmin, xmax), std::clamp(x4, xmin, xmax)};
   const int32_t cornerY[4] = {y1, y2, y3, y4};
   const auto leftAt = [&](int32_t y) {
-    return EdgeX(edges[y < y1 ? k12 : (y <= y4 ? k41 : k34)], y, xmin, xmax);
+    const int e = y < y1 ? k12 : (y <= y4 ? k41 : k34);
+    return EdgeX(edges[e], startY[e], y, xmin, xmax);
   };
   const auto rightAt = [&](int32_t y) {
-    return EdgeX(edges[y < y2 ? k12 : (y <= y3 ? k23 : k34)], y, xmin, xmax);
+    const int e = y < y2 ? k12 : (y <= y3 ? k23 : k34);
+    return EdgeX(edges[e], startY[e], y, xmin, xmax);
   };
   if (right - left < kNarrowColumns) {
     // Narrow: `open` holds the rows open in the cell's own columns.
@@ -222,10 +213,8 @@ inline uint64_t OpenInColumns(const Coverage& coverage, int32_t left, int32_t ri
 // DrawCellInGeneral's shaded line for a cell with a corner unset, its pixels in
 // reverse, so that of a position plotted twice the later colour stays.
 void LineUntaken(Coverage& coverage, ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
-  Point2 corners[4] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}, {d.x, d.y}};
-  SortCorners(corners);
-  Point2 &p3 = corners[2], &p4 = corners[3];
-  if (p3.x < p4.x) SwapCorners(p3, p4);
+  const cell_rules::Corners<int16_t> q = OrderCell(a, b, c, d).corners;
+  const Point2 p3{q.x[2], q.y[2]}, p4{q.x[3], q.y[3]};
   ShadedLine line;
   if (p4.x == kUnsetCoord || !MakeShadedLine(p3, p4, c, d, line)) return;
   for (int32_t i = line.n; i >= 1; --i) {

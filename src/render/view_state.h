@@ -11,8 +11,9 @@
 
 namespace fl {
 
-// How RenderLandscape draws: the best way this processor has (vector row
-// passes with AVX2), or the way for any processor.  Both draw the same
+// How RenderLandscape draws: the best way this processor has (the row pass
+// with AVX2), or the row pass on 128-bit vectors, which any processor of its
+// kind has.  Both draw the same
 // pictures; the choice is there so that both can be tested on one machine.
 enum class RenderKernel { kBest, kBaseline };
 // In which order the cells are painted: chosen for each picture by how tall
@@ -36,7 +37,6 @@ struct ViewState {
   // Working storage of the render in progress.
   ProjectedFrame projectedFrame{};
   Coverage coverage{};
-  PortableView portableView{};
 };
 
 }  // namespace fl

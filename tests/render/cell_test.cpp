@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "gfx/fill_quad.h"
 #include "gfx/screen.h"
+#include "render/cell_rules.h"
 
 namespace fl {
 namespace {
@@ -72,13 +74,41 @@ TEST_F(CellTest, SortCornersIsAStrictSelectionSort) {
   }
 }
 
-TEST_F(CellTest, SwapCornersExchangesBothFields) {
-  Point2 p{1, 2}, q{3, 4};
-  SwapCorners(p, q);
-  EXPECT_EQ(p.x, 3);
-  EXPECT_EQ(p.y, 4);
-  EXPECT_EQ(q.x, 1);
-  EXPECT_EQ(q.y, 2);
+TEST_F(CellTest, TheRulesOnLanesActAsOnEachCellAlone) {
+  // The painters apply the same rules to many cells at once: every lane
+  // must end as the cell would alone, ties and unset corners included.
+  typedef int16_t Lanes __attribute__((vector_size(16)));
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> coordinate(-3, 6), colour(0, 255);
+  for (int trial = 0; trial < 2000; ++trial) {
+    cell_rules::Corners<Lanes> lanes{};
+    cell_rules::Corners<int16_t> alone[8];
+    Lanes colours[4];
+    for (int k = 0; k < 8; ++k)
+      for (int i = 0; i < 4; ++i) {
+        // Small values, so that ties are common; now and then an unset x.
+        const int16_t x = trial % 5 == 0 && i == 3 && k % 3 == 0
+                              ? kUnsetCoord
+                              : static_cast<int16_t>(coordinate(random));
+        const auto y = static_cast<int16_t>(coordinate(random));
+        lanes.x[i][k] = alone[k].x[i] = x;
+        lanes.y[i][k] = alone[k].y[i] = y;
+        colours[i][k] = static_cast<int16_t>(colour(random));
+      }
+    cell_rules::OrderCorners(lanes);
+    cell_rules::Widen(lanes, Lanes{} + 2);
+    const Lanes mixed = cell_rules::CellColour(colours[0], colours[1], colours[2], colours[3]);
+    for (int k = 0; k < 8; ++k) {
+      cell_rules::OrderCorners(alone[k]);
+      cell_rules::Widen(alone[k], int16_t{2});
+      for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(lanes.x[i][k], alone[k].x[i]) << "trial " << trial << " lane " << k;
+        ASSERT_EQ(lanes.y[i][k], alone[k].y[i]) << "trial " << trial << " lane " << k;
+      }
+      ASSERT_EQ(mixed[k], cell_rules::CellColour<int16_t>(colours[0][k], colours[1][k],
+                                                          colours[2][k], colours[3][k]));
+    }
+  }
 }
 
 TEST_F(CellTest, FillsTheWidenedQuadInTheAverageColour) {

@@ -1,14 +1,15 @@
-// Internal to the renderer: the whole picture, one grid row at a time, on
-// vectors.  A row is projected four columns at a time (doubles) and its
-// cells are laid out sixteen at a time (16-bit lanes), then painted one by
-// one in column order.  Every lane does what portable_rows.cpp and
-// DrawCellInGeneral do for its own point or cell, with the same double
-// operations in the same order, so the pictures are the same bit for bit.
-// It is written with the compiler's vector types and a few AVX2
-// instructions, and used where the processor has AVX2: everything is
-// inlined into the renderer's AVX2 entry point.  Built for x86 only; elsewhere the renderer draws
-// without it.
-#pragma once
+// Internal to the renderer: the whole picture one grid row at a time, on
+// the compiler's vectors.  A row is projected four points at a time
+// (doubles) and its cells are laid out sixteen at a time (16-bit lanes),
+// then painted one by one in column order, or from the last cell
+// (reverse_paint.h) when the cells are tall.  The point's turn, the cell's
+// rules and its edges are the program's one copy of each (view_terms.h,
+// cell_rules.h, gfx/edge.h), on lanes.
+//
+// No include guard: a kernel file includes this once for each instruction
+// set, with FL_ROWS_NAMESPACE naming its copy, and FL_ROWS_AVX2 defined
+// for the copy built for AVX2 (rows_avx2.cpp, rows_128bit.cpp).
+// Every function here is inlined into that file's entry point.
 
 #include <algorithm>
 #include <cstdint>
@@ -16,9 +17,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "gfx/edge.h"
 #include "gfx/screen.h"
 #include "gfx/span.h"
 #include "render/cell.h"
+#include "render/cell_rules.h"
 #include "render/render_storage.h"
 #include "render/reverse_paint.h"
 #include "render/screen_point.h"
@@ -26,26 +29,41 @@
 #include "render/view_terms.h"
 #include "terrain/heightmap.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(FL_ROWS_AVX2)
 #include <immintrin.h>
-#define FL_ROW_PASS_AVX2 1
 #endif
 
-#if defined(FL_ROW_PASS_AVX2)
+namespace fl::FL_ROWS_NAMESPACE {
 
-namespace fl::row_pass {
-
-// Every function here is built for AVX2 and inlined into the renderer's
-// AVX2 entry point; none is called from code built for less.
+#if defined(FL_ROWS_AVX2)
 #define FL_INLINE [[gnu::always_inline, gnu::target("avx2")]] inline
+#define FL_LAMBDA __attribute__((always_inline, target("avx2")))
+#else
+#define FL_INLINE [[gnu::always_inline]] inline
+#define FL_LAMBDA __attribute__((always_inline))
+#endif
 
-typedef int16_t I16 __attribute__((vector_size(32)));
-typedef uint16_t U16 __attribute__((vector_size(32)));
-typedef double F64 __attribute__((vector_size(32)));
-typedef int64_t I64 __attribute__((vector_size(32)));
+// A vector as wide as the instruction set's registers: the lanes do not
+// wait on one another, and more of them than registers would hold go to
+// memory and back.
+#if defined(FL_ROWS_AVX2)
+constexpr int kVectorBytes = 32;
+#else
+constexpr int kVectorBytes = 16;
+#endif
+constexpr int kCells = kVectorBytes / 2;   // cells per vector
+constexpr int kPoints = kVectorBytes / 8;  // points per vector
+typedef int16_t I16 __attribute__((vector_size(kVectorBytes)));
+typedef uint16_t U16 __attribute__((vector_size(kVectorBytes)));
+typedef double F64 __attribute__((vector_size(kVectorBytes)));
+typedef int64_t I64 __attribute__((vector_size(kVectorBytes)));
+typedef int32_t PointsI32 __attribute__((vector_size(4 * kPoints)));
+typedef int16_t PointsI16 __attribute__((vector_size(2 * kPoints)));
+typedef uint8_t PointsU8 __attribute__((vector_size(kPoints)));
+typedef uint8_t CellsU8 __attribute__((vector_size(kCells)));
 
-constexpr int kCells = 16;  // cells per vector
-constexpr int kPoints = 4;  // points per vector
+using cell_rules::Pick;
+using cell_rules::Splat;
 
 template <class V>
 FL_INLINE V Load(const void* p) {
@@ -57,51 +75,57 @@ template <class V>
 FL_INLINE void Store(void* p, const V& v) {
   std::memcpy(p, &v, sizeof v);
 }
-template <class V>
-using Lane = std::remove_cvref_t<decltype(std::declval<V>()[0])>;
-template <class V>
-FL_INLINE V Splat(Lane<V> s) {
-  V v{};
-#pragma GCC unroll 16
-  for (unsigned i = 0; i < sizeof v / sizeof s; ++i) v[i] = s;
-  return v;
-}
-// Lanes of a where the mask is set, else of b.
-template <class V, class M>
-FL_INLINE V Select(const M& mask, const V& a, const V& b) {
-  return mask ? a : b;
-}
 FL_INLINE I16 Min(const I16& a, const I16& b) { return a < b ? a : b; }
 FL_INLINE I16 Max(const I16& a, const I16& b) { return a > b ? a : b; }
 FL_INLINE I16 Abs(const I16& a) { return a < 0 ? -a : a; }
 
-// The conversions the projection needs, where the compiler's own for
-// these vector types are slow: with AVX2 they are single instructions.
-FL_INLINE F64 TruncAvx2(const F64& v) {
-  return (F64)_mm256_round_pd((__m256d)v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-}
-FL_INLINE F64 BytesToDoublesAvx2(const uint8_t* p) {
+// The conversions the projection needs.  With AVX2 each is an instruction
+// or two; elsewhere the compiler's own conversions of these vectors.
+FL_INLINE F64 BytesToDoubles(const uint8_t* p) {
+#if defined(FL_ROWS_AVX2)
   int32_t four;
   std::memcpy(&four, p, 4);
   return (F64)_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
+#else
+  return __builtin_convertvector(Load<PointsU8>(p), F64);
+#endif
 }
-FL_INLINE void StoreWholeAvx2(int16_t* p, const F64& v) {
-  const __m128i i32 = _mm256_cvttpd_epi32((__m256d)v);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(i32, i32));
-}
-FL_INLINE I16 WidenBytesAvx2(const uint8_t* p) {
+FL_INLINE I16 WidenBytes(const uint8_t* p) {
+#if defined(FL_ROWS_AVX2)
   return (I16)_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+#else
+  return __builtin_convertvector(Load<CellsU8>(p), I16);
+#endif
 }
 
-// NearestInt on four lanes, as whole doubles: halves away from zero.  Only
-// positions on the screen matter, and the store that follows saturates:
-// NaN and anything beyond 32 bits become -2^31 there, and everything
-// beyond 16 bits the 16-bit limits, all far off the screen.
-FL_INLINE F64 NearestAvx2(const F64& v) {
-  const F64 one = Splat<F64>(1.0);
-  const F64 whole = TruncAvx2(v);
+// NearestInt on four lanes, as whole doubles: halves away from zero, and
+// anything beyond +-1e9 (NaN too) held there, far off the screen either way.
+FL_INLINE F64 Nearest(F64 v) {
+#if defined(FL_ROWS_AVX2)
+  // Here the rounding takes any double, and the store saturates.
+  const F64 whole = (F64)_mm256_round_pd((__m256d)v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#else
+  constexpr double kLimit = 1000000000.0;
+  v = v > -kLimit ? v : Splat<F64>(0) - kLimit;
+  v = v > kLimit ? Splat<F64>(0) + kLimit : v;
+  const F64 whole = __builtin_convertvector(__builtin_convertvector(v, PointsI32), F64);
+#endif
   const F64 fraction = v - whole;  // exact
+  const F64 one = Splat<F64>(0) + 1.0;
   return whole + (F64)((I64)one & (fraction >= 0.5)) - (F64)((I64)one & (fraction <= -0.5));
+}
+// Whole doubles within 32 bits into 16-bit lanes, saturated: beyond 16
+// bits a position is off the screen.
+FL_INLINE void StoreWhole(int16_t* p, const F64& v) {
+#if defined(FL_ROWS_AVX2)
+  const __m128i i32 = _mm256_cvttpd_epi32((__m256d)v);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(i32, i32));
+#else
+  PointsI32 i32 = __builtin_convertvector(v, PointsI32);
+  i32 = i32 < -32768 ? Splat<PointsI32>(-32768) : i32;
+  i32 = i32 > 32767 ? Splat<PointsI32>(32767) : i32;
+  Store(p, __builtin_convertvector(i32, PointsI16));
+#endif
 }
 
 using Row = PointRow;
@@ -124,47 +148,24 @@ FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const 
   // Past the last column: off the screen, so never landed.
   for (int i = kGridSize; i < kPadded; ++i) screenX[i] = -1, screenY[i] = -1, bytes[i] = 0;
 
-  const F64 z = Splat<F64>(static_cast<double>(row - 100));
+  const F64 z = Splat<F64>(0) + static_cast<double>(row - 100);
   for (int i = 0; i < kGridSize; i += kPoints) {
     // gridHeight / 2.0, as the height byte - 127 halved.
-    const F64 y = (BytesToDoublesAvx2(bytes + i) - 127.0) / 2.0;
-    const F64 x = Load<F64>(v.columnX + i);
-    // About x: new y = c y - s z, new z = s y + c z.
-    F64 y1 = y, z1 = z;
-    if constexpr (kAboutX) {
-      y1 = v.c1 * y - v.s1 * z;
-      z1 = v.s1 * y + v.c1 * z;
-    }
-    // About y: new x = c x + s z, new z = c z - s x.
-    F64 x2 = x, z2 = z1;
-    if constexpr (kAboutY) {
-      x2 = v.c2 * x + v.s2 * z1;
-      z2 = v.c2 * z1 - v.s2 * x;
-    }
-    // About z: new x = c x - s y, new y = s x + c y.
-    F64 x3 = x2, y3 = y1;
-    if constexpr (kAboutZ) {
-      x3 = v.c3 * x2 - v.s3 * y1;
-      y3 = v.s3 * x2 + v.c3 * y1;
-    }
-    const F64 xEye = x3 - v.eyeX;
-    const F64 yEye = y3 - v.eyeY;
-    const F64 depth = (z2 - v.eyeZ) + v.d;
-    const F64 magnitude = (F64)((I64)depth & Splat<I64>(INT64_MAX));
-    const F64 divisor = Select(magnitude > kDepthEpsilon, depth, Splat<F64>(kDepthEpsilon));
-    const F64 scale = v.d / divisor;
-    StoreWholeAvx2(screenX + i, NearestAvx2(xEye * scale) + 160.0);
-    StoreWholeAvx2(screenY + i, 100.0 - NearestAvx2(yEye * scale));
+    const F64 y = (BytesToDoubles(bytes + i) - 127.0) / 2.0;
+    F64 xEye, yEye, depth;
+    TurnAndMove(v, kAboutX, kAboutY, kAboutZ, Load<F64>(v.columnX + i), y, z, xEye, yEye, depth);
+    const F64 scale = ProjectionScale(v, depth);
+    StoreWhole(screenX + i, Nearest(xEye * scale) + 160.0);
+    StoreWhole(screenY + i, 100.0 - Nearest(yEye * scale));
   }
 
   for (int i = 0; i < kPadded; i += kCells) {
     const int column = i + 1;
     const I16 sx = Load<I16>(screenX + i), sy = Load<I16>(screenY + i);
     const I16 landed = ((U16)sx <= 319) & ((U16)sy <= 199);
-    Store(out.x + column, Select(landed, sx, Splat<I16>(kUnsetCoord)));
-    Store(out.y + column, Select(landed, sy, Load<I16>(stale.y + column)));
-    Store(out.colour + column,
-          Select(landed, WidenBytesAvx2(bytes + i), Load<I16>(stale.colour + column)));
+    Store(out.x + column, Pick(landed, sx, Splat<I16>(kUnsetCoord)));
+    Store(out.y + column, Pick(landed, sy, Load<I16>(stale.y + column)));
+    Store(out.colour + column, Pick(landed, WidenBytes(bytes + i), Load<I16>(stale.colour + column)));
   }
 }
 
@@ -191,138 +192,87 @@ struct Run {
   alignas(32) int16_t kind[kCells];
 };
 
-// ceil(512 / n) for edge heights n = 1..7: floor(a / n) = (a * m) >> 9
-// for every a up to 49 (7 rows times 7 columns), as the error m * n - 512
-// is below n and a * (n - 1) stays below 512; and a * m stays below 2^15.
-constexpr int16_t kEdgeScale[8] = {0, 512, 256, 171, 128, 103, 86, 74};
-constexpr bool EdgeScaleIsExact() {
-  for (int n = 1; n <= 7; ++n)
-    for (int a = 0; a <= 49; ++a) {
-      const int m = kEdgeScale[n];
-      // Up and down: trunc(-a / n) from the negative product, biased.
-      if ((a * m) >> 9 != a / n || (-a * m + 511) >> 9 != -(a / n) || a * m + 511 >= 1 << 15)
-        return false;
-    }
-  return true;
-}
-static_assert(EdgeScaleIsExact());
+// A small cell's edges are at most 7 rows high and t * |dx| at most 7 * 7,
+// so 9 bits of shift divide exactly and t * |dx| * m stays within 15 bits.
+constexpr int kSmallEdgeShift = 9;
+static_assert(EdgeDivisionIsExact(kSmallEdgeShift, 49, 7));
+static_assert(49 * EdgeReciprocal<kSmallEdgeShift>(1) < (1 << 15));
+using SmallEdge = Edge<kSmallEdgeShift, I16, I16>;
 
-// The scale of an edge n rows high, as a byte shuffle: low bytes of the
-// scales at 0..7, high bytes at 8..15, in both halves.
-FL_INLINE I16 EdgeScaleAvx2(const I16& n) {
-  constexpr auto lo = [](int k) { return static_cast<char>(kEdgeScale[k] & 0xFF); };
-  constexpr auto hi = [](int k) { return static_cast<char>(kEdgeScale[k] >> 8); };
+// m of an edge n rows high, for n = 1..7 (garbage beyond, in lanes never
+// picked).
+FL_INLINE I16 SmallEdgeReciprocal(const I16& n) {
+  constexpr auto m = [](int k) { return static_cast<int>(EdgeReciprocal<kSmallEdgeShift>(k)); };
+#if defined(FL_ROWS_AVX2)
+  // As a byte shuffle: low bytes of m at 0..7, high bytes at 8..15, in both
+  // halves.
+  constexpr auto lo = [m](int k) { return static_cast<char>(k == 0 ? 0 : m(k) & 0xFF); };
+  constexpr auto hi = [m](int k) { return static_cast<char>(k == 0 ? 0 : m(k) >> 8); };
   const __m256i table =
       _mm256_setr_epi8(lo(0), lo(1), lo(2), lo(3), lo(4), lo(5), lo(6), lo(7), hi(0), hi(1), hi(2),
                        hi(3), hi(4), hi(5), hi(6), hi(7), lo(0), lo(1), lo(2), lo(3), lo(4), lo(5),
                        lo(6), lo(7), hi(0), hi(1), hi(2), hi(3), hi(4), hi(5), hi(6), hi(7));
-  return (I16)_mm256_shuffle_epi8(table, (__m256i)(n * 0x0101 + 0x0800));
+  return (I16)_mm256_shuffle_epi8(table, (__m256i)((n & 7) * 0x0101 + 0x0800));
+#else
+  I16 r = Splat<I16>(0);
+#pragma GCC unroll 7
+  for (int k = 1; k <= 7; ++k) r = Pick(n == Splat<I16>(k), Splat<I16>(m(k)), r);
+  return r;
+#endif
 }
 
-// One edge of a small cell's FillQuad, from its start corner: x at row y is
-// xs + trunc(t * dx / n) for the t = |y - ys| rows of the n it spans, that
-// is xs + ((t * dx * scale + bias) >> 9), arithmetic, with the bias 511 when
-// dx is negative so that the shift truncates toward zero.  t grows or
-// shrinks by one a row, so the product does by a fixed step.  Rows beyond
-// the edge give garbage, which the caller never picks.
-struct Edge {
-  I16 product, step, xs;
-};
-FL_INLINE Edge MakeEdge(const I16& xs, const I16& ys, const I16& xe, const I16& ye,
-                        const I16& top) {
+// The edge from corner s to corner e of a small cell, walked down from the
+// row `top`.
+FL_INLINE SmallEdge MakeSmallEdge(const I16& xs, const I16& ys, const I16& xe, const I16& ye,
+                                  const I16& top) {
   const I16 dx = xe - xs, dy = ye - ys;
-  const I16 scaled = dx * EdgeScaleAvx2(Abs(dy));
-  // +1 down the screen, -1 up it: t at the top row, and its step.
+  // +1 down the screen, -1 up it (a mask is -1 where true).
   const I16 direction = (dy < 0) - (dy > 0);
-  const I16 bias = (dx < 0) & 511;
-  return Edge{(top - ys) * direction * scaled + bias, direction * scaled, xs};
-}
-// x on the edge's next row.
-FL_INLINE I16 NextEdgeX(Edge& e) {
-  const I16 x = e.xs + (e.product >> 9);
-  e.product += e.step;
-  return x;
+  return MakeEdge<kSmallEdgeShift>(xs, dx, SmallEdgeReciprocal(Abs(dy)),
+                                   I16((top - ys) * direction), direction, dx < 0);
 }
 
 // Whether any lane of a mask is set.
 FL_INLINE bool AnyLane(const I16& mask) {
-  uint64_t part[4];
+  uint64_t part[kVectorBytes / 8];
   std::memcpy(part, &mask, sizeof part);
-  return (part[0] | part[1] | part[2] | part[3]) != 0;
+  uint64_t any = 0;
+  for (const uint64_t p : part) any |= p;
+  return any != 0;
 }
 
-FL_INLINE void SwapWhere(const I16& mask, I16& xa, I16& ya, I16& xb, I16& yb) {
-  const I16 fx = (xa ^ xb) & mask, fy = (ya ^ yb) & mask;
-  xa ^= fx, xb ^= fx, ya ^= fy, yb ^= fy;
-}
-
-// DrawCellInGeneral's work up to the painting for the cells of columns first ..
-// first + 15: A, B from `above`, C, D from `here`.
+// DrawCellInGeneral's work up to the painting for the cells of columns
+// first .. first + 15: A, B from `above`, C, D from `here`.
 template <class Between>
 FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool fullWindow, Run& run,
                          const Between& between) {
-  I16 x0 = Load<I16>(above.x + first - 1), y0 = Load<I16>(above.y + first - 1);  // A
-  I16 x1 = Load<I16>(above.x + first), y1 = Load<I16>(above.y + first);          // B
-  I16 x2 = Load<I16>(here.x + first), y2 = Load<I16>(here.y + first);            // C
-  I16 x3 = Load<I16>(here.x + first - 1), y3 = Load<I16>(here.y + first - 1);    // D
+  cell_rules::Corners<I16> q{
+      {Load<I16>(above.x + first - 1), Load<I16>(above.x + first), Load<I16>(here.x + first),
+       Load<I16>(here.x + first - 1)},
+      {Load<I16>(above.y + first - 1), Load<I16>(above.y + first), Load<I16>(here.y + first),
+       Load<I16>(here.y + first - 1)}};
 
-  const I16 landed = x2 != kUnsetCoord;
-  const I16 leastX = Min(Min(x0, x1), Min(x2, x3)), mostX = Max(Max(x0, x1), Max(x2, x3));
-  const I16 leastY = Min(Min(y0, y1), Min(y2, y3)), mostY = Max(Max(y0, y1), Max(y2, y3));
+  const I16 landed = q.x[2] != kUnsetCoord;
+  const I16 leastX = Min(Min(q.x[0], q.x[1]), Min(q.x[2], q.x[3]));
+  const I16 mostX = Max(Max(q.x[0], q.x[1]), Max(q.x[2], q.x[3]));
+  const I16 leastY = Min(Min(q.y[0], q.y[1]), Min(q.y[2], q.y[3]));
+  const I16 mostY = Max(Max(q.y[0], q.y[1]), Max(q.y[2], q.y[3]));
   // An unset corner (x = -32767) fails the first test.
   I16 small = (leastX > 0) & (mostX < Splat<I16>(kScreenWidth - 1)) & (leastY > 0) &
               (mostY < Splat<I16>(kScreenHeight - 1));
   small &= ((U16)mostX - (U16)leastX < 6) & ((U16)mostY - (U16)leastY < 6);
   if (!fullWindow) small = Splat<I16>(0);
-  const I16 colour = (Load<I16>(above.colour + first - 1) + Load<I16>(above.colour + first) +
-                      Load<I16>(here.colour + first) + Load<I16>(here.colour + first - 1)) >>
-                     2;
+  const I16 colour = cell_rules::CellColour(
+      Load<I16>(above.colour + first - 1), Load<I16>(above.colour + first),
+      Load<I16>(here.colour + first), Load<I16>(here.colour + first - 1));
   Store(run.fill, colour * 0x0101);
 
   between(0);
-
-  // The selection sort by y, strict comparisons: each pass takes the first
-  // least y and exchanges it into place.
-  {
-    I16 lx = x0, ly = y0, m = Splat<I16>(0);
-    I16 less = y1 < ly;
-    lx = Select(less, x1, lx), ly = Select(less, y1, ly), m = Select(less, Splat<I16>(1), m);
-    less = y2 < ly;
-    lx = Select(less, x2, lx), ly = Select(less, y2, ly), m = Select(less, Splat<I16>(2), m);
-    less = y3 < ly;
-    lx = Select(less, x3, lx), ly = Select(less, y3, ly), m = Select(less, Splat<I16>(3), m);
-    I16 at = m == 1;
-    x1 = Select(at, x0, x1), y1 = Select(at, y0, y1);
-    at = m == 2;
-    x2 = Select(at, x0, x2), y2 = Select(at, y0, y2);
-    at = m == 3;
-    x3 = Select(at, x0, x3), y3 = Select(at, y0, y3);
-    x0 = lx, y0 = ly;
-  }
-  {
-    I16 lx = x1, ly = y1, m = Splat<I16>(1);
-    I16 less = y2 < ly;
-    lx = Select(less, x2, lx), ly = Select(less, y2, ly), m = Select(less, Splat<I16>(2), m);
-    less = y3 < ly;
-    lx = Select(less, x3, lx), ly = Select(less, y3, ly), m = Select(less, Splat<I16>(3), m);
-    I16 at = m == 2;
-    x2 = Select(at, x1, x2), y2 = Select(at, y1, y2);
-    at = m == 3;
-    x3 = Select(at, x1, x3), y3 = Select(at, y1, y3);
-    x1 = lx, y1 = ly;
-  }
-  SwapWhere(y2 > y3, x2, y2, x3, y3);
-  // Top pair left to right, bottom pair right to left.
-  SwapWhere(x0 > x1, x0, y0, x1, y1);
-  SwapWhere(x2 < x3, x2, y2, x3, y3);
-
+  cell_rules::OrderCorners(q);
   between(1);
-
-  // One pixel outward on every side: FillQuad's corners 1..4.
-  const I16 qx1 = x0 - 1, qy1 = y0 - 1, qx2 = x1 + 1, qy2 = y1 - 1;
-  const I16 qx3 = x2 + 1, qy3 = y2 + 1, qx4 = x3 - 1, qy4 = y3 + 1;
-  const I16 top = Min(qy1, qy2);
-  const I16 rows = Max(qy3, qy4) - top + 1;
+  cell_rules::Widen(q, Splat<I16>(1));
+  const I16 top = Min(q.y[0], q.y[1]);
+  const I16 rows = Max(q.y[2], q.y[3]) - top + 1;
   Store(run.rows, rows);
 
   // Corners 1 and 2 lie at least two rows above 3 and 4, so edge 2-3 runs
@@ -330,8 +280,10 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
   // last edge that writes it in FillQuad:
   //   left (upward and flat edges):  1-2 above y1, 4-1 on y1..y4, 3-4 below y4
   //   right (downward edges):        1-2 above y2, 2-3 on y2..y3, 3-4 below y3
-  Edge e12 = MakeEdge(qx1, qy1, qx2, qy2, top), e23 = MakeEdge(qx2, qy2, qx3, qy3, top);
-  Edge e34 = MakeEdge(qx3, qy3, qx4, qy4, top), e41 = MakeEdge(qx4, qy4, qx1, qy1, top);
+  SmallEdge e12 = MakeSmallEdge(q.x[0], q.y[0], q.x[1], q.y[1], top);
+  SmallEdge e23 = MakeSmallEdge(q.x[1], q.y[1], q.x[2], q.y[2], top);
+  SmallEdge e34 = MakeSmallEdge(q.x[2], q.y[2], q.x[3], q.y[3], top);
+  SmallEdge e41 = MakeSmallEdge(q.x[3], q.y[3], q.x[0], q.y[0], top);
   between(2);
   const U16 rowStart = (U16)top * Splat<U16>(kScreenWidth);
   I16 wide = rows > 5;
@@ -343,9 +295,9 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
   for (int16_t i = 0; i < 8; ++i) {
     if (i >= 5 && !deep) break;
     const I16 y = top + Splat<I16>(i);
-    const I16 a = NextEdgeX(e12), b = NextEdgeX(e23), c = NextEdgeX(e34), d = NextEdgeX(e41);
-    const I16 left = Select(y < qy1, a, Select(y <= qy4, d, c));
-    const I16 right = Select(y < qy2, a, Select(y <= qy3, b, c));
+    const I16 a = e12.Next(), b = e23.Next(), c = e34.Next(), d = e41.Next();
+    const I16 left = Pick(y < q.y[0], a, Pick(y <= q.y[3], d, c));
+    const I16 right = Pick(y < q.y[1], a, Pick(y <= q.y[2], b, c));
     const I16 from = Min(left, right);
     const U16 startHere =
         rowStart + Splat<U16>(static_cast<uint16_t>(kScreenWidth * i)) + (U16)from;
@@ -354,7 +306,7 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
     if (i < 3) {
       start = startHere, extra = extraHere;
     } else {
-      start = Select(inside, startHere, start), extra = Select(inside, extraHere, extra);
+      start = Pick(inside, startHere, start), extra = Pick(inside, extraHere, extra);
     }
     Store(run.start[i], start);
     Store(run.extra[i], extra);
@@ -367,28 +319,27 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
     const I16 several = extra > 0;
     const I16 single = ~several & inside;
     if (i == 0) pixelFirst = start, pixelLast = start, firstRowStart = start, firstRowExtra = extra;
-    pixelFirst = Select(single & (singles == 0), start, pixelFirst);
-    pixelLast = Select(single, start, pixelLast);
+    pixelFirst = Pick(single & (singles == 0), start, pixelFirst);
+    pixelLast = Pick(single, start, pixelLast);
     singles -= single;
     if (i == 1) {
       wide |= ~several;
       donorFirst = start, donorLast = start + (U16)extra - 1;
       const I16 firstRowSeveral = firstRowExtra > 0;
-      Store(run.first[0], Select(firstRowSeveral, firstRowStart, donorFirst));
-      Store(run.last[0],
-            Select(firstRowSeveral, firstRowStart + (U16)firstRowExtra - 1, donorLast));
+      Store(run.first[0], Pick(firstRowSeveral, firstRowStart, donorFirst));
+      Store(run.last[0], Pick(firstRowSeveral, firstRowStart + (U16)firstRowExtra - 1, donorLast));
     }
     if (i >= 1) {
-      Store(run.first[i], Select(several, start, donorFirst));
-      Store(run.last[i], Select(several, start + (U16)extra - 1, donorLast));
+      Store(run.first[i], Pick(several, start, donorFirst));
+      Store(run.last[i], Pick(several, start + (U16)extra - 1, donorLast));
     }
     if (i < 5) between(3 + i);
   }
   wide |= singles > 2;
   Store(run.pixel[0], pixelFirst);
   Store(run.pixel[1], pixelLast);
-  Store(run.kind, Select(small, Select(wide, Splat<I16>(kWideCell), Splat<I16>(kNarrowCell)),
-                         Select(landed, Splat<I16>(kOtherCell), Splat<I16>(kNoCell))));
+  Store(run.kind, Pick(small, Pick(wide, Splat<I16>(kWideCell), Splat<I16>(kNarrowCell)),
+                       Pick(landed, Splat<I16>(kOtherCell), Splat<I16>(kNoCell))));
 }
 
 // Cells begin .. end - 1 of a run, those of them in the grid.
@@ -425,7 +376,7 @@ FL_INLINE void PaintRun(const Row& above, const Row& here, int first, const Run&
 
 // The row buffers as lanes: the render's starting state in, its end state
 // out.
-inline void LoadRow(const RowBuffer& buffer, Row& row) {
+FL_INLINE void LoadRow(const RowBuffer& buffer, Row& row) {
   for (int i = 0; i < kRowSpan; ++i) {
     const bool entry = i >= 1 && i <= kGridSize;
     row.x[i] = entry ? buffer.entry[i].x : kUnsetCoord;
@@ -464,7 +415,8 @@ FL_INLINE void RenderRows(const View& v, const Heightmap& map, ViewState& view,
   int64_t totalRise = 0;
   for (int row = kGridSize; row >= 1; --row) {
     ProjectRow<kAboutX, kAboutY, kAboutZ>(v, map.rowCells(row), row, *stale, frame.rows[row]);
-    // A lane gains at most 14 times 200 a row and is emptied every 8 rows.
+    // A lane gains at most 224 / kCells times 200 a row (14 or 28 times) and
+    // is emptied every 8 rows: within 16 bits, read unsigned.
     rise += RowRise(frame.rows[row + 1], frame.rows[row]);
     if (row % 8 == 1) {
       for (int i = 0; i < kCells; ++i) totalRise += static_cast<uint16_t>(rise[i]);
@@ -487,10 +439,12 @@ FL_INLINE void RenderRows(const View& v, const Heightmap& map, ViewState& view,
       int laidOutFirst = 0;
       for (int first = 2, r = 0; first <= kGridSize; first += kCells, ++r) {
         Run& run = runs[r & 1];
-        // Two cells at each of the layout's eight stages.
-        const auto paintSome = [&](int stage) __attribute__((always_inline, target("avx2"))) {
+        // A share of the cells at each of the layout's eight stages.
+        constexpr int kShare = kCells / 8;
+        const auto paintSome = [&](int stage) FL_LAMBDA {
           if (laidOut != nullptr)
-            PaintRun(above, here, laidOutFirst, *laidOut, 2 * stage, 2 * stage + 2, clip);
+            PaintRun(above, here, laidOutFirst, *laidOut, kShare * stage, kShare * stage + kShare,
+                     clip);
         };
         LayOutRun(above, here, first, fullWindow, run, paintSome);
         laidOut = &run;
@@ -511,9 +465,14 @@ FL_INLINE void RenderRows(const View& v, const Heightmap& map, ViewState& view,
             view.previousRow.entry.begin() + kGridSize + 1);
 }
 
-FL_INLINE void RenderInView(const View& v, const Heightmap& map, ViewState& view,
-                            const ClipWindow& clip, int steps) {
-  switch (steps) {
+// The whole picture, after the row buffers are marked.
+FL_INLINE void Render(const Heightmap& map, ViewState& view, const ClipWindow& clip) {
+  View v;
+  static_cast<ViewTerms&>(v) =
+      ReadViewTerms(view.viewAngles, view.eyePosition, view.projectionDistance);
+  for (int i = 0; i < kGridSize; ++i) v.columnX[i] = static_cast<double>(i + 1 - 100);
+  const ViewAngles& a = view.viewAngles;
+  switch ((a.aboutX > 0) * 4 + (a.aboutY > 0) * 2 + (a.aboutZ > 0)) {
     case 0: RenderRows<false, false, false>(v, map, view, clip); break;
     case 1: RenderRows<false, false, true>(v, map, view, clip); break;
     case 2: RenderRows<false, true, false>(v, map, view, clip); break;
@@ -525,8 +484,16 @@ FL_INLINE void RenderInView(const View& v, const Heightmap& map, ViewState& view
   }
 }
 
+// Cell `cell` (0..15) of columns first .. first + 15, laid out with its run
+// and painted alone, on a full screen.
+FL_INLINE void PaintCellOfRun(const Row& above, const Row& here, int first, int cell) {
+  Run run;
+  first += cell / kCells * kCells;
+  LayOutRun(above, here, first, true, run, [](int) {});
+  PaintRun(above, here, first, run, cell % kCells, cell % kCells + 1, kWholeScreen);
+}
+
 #undef FL_INLINE
+#undef FL_LAMBDA
 
-}  // namespace fl::row_pass
-
-#endif  // FL_ROW_PASS_AVX2
+}  // namespace fl::FL_ROWS_NAMESPACE

@@ -1,0 +1,44 @@
+// The row pass with AVX2, built for it function by function, so that
+// nothing of it runs on a processor without it.
+#include "render/row_kernels.h"
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define FL_ROWS_AVX2 1
+#define FL_ROWS_NAMESPACE rows_avx2
+#include "render/vector_rows.h"
+
+namespace fl {
+
+bool RowsAvx2Available() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+[[gnu::target("avx2")]] void RenderRowsAvx2(const Heightmap& map, ViewState& view,
+                                            const ClipWindow& clip) {
+  rows_avx2::Render(map, view, clip);
+}
+
+[[gnu::target("avx2")]] void PaintCellOfRunAvx2(const PointRow& above, const PointRow& here,
+                                                int first, int cell) {
+  rows_avx2::PaintCellOfRun(above, here, first, cell);
+}
+
+}  // namespace fl
+
+#else
+
+namespace fl {
+
+// Not built for this processor: the 128-bit pass draws instead.
+bool RowsAvx2Available() { return false; }
+void RenderRowsAvx2(const Heightmap& map, ViewState& view, const ClipWindow& clip) {
+  RenderRows128(map, view, clip);
+}
+void PaintCellOfRunAvx2(const PointRow& above, const PointRow& here, int first, int cell) {
+  PaintCellOfRun128(above, here, first, cell);
+}
+
+}  // namespace fl
+
+#endif
