@@ -7,13 +7,8 @@ set_target_properties(fractal-landscape PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FL
 target_sources(fractal-landscape PRIVATE ${PROJECT_SOURCE_DIR}/bench/web/page_bench.cpp)
 file(GLOB FL_SITE_PALETTES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/MAPS/*.MAP)
 file(GLOB FL_PAGE_FILES CONFIGURE_DEPENDS ${FL_PAGE_DIR}/*)
-target_link_options(fractal-landscape PRIVATE
-  # The driver blocks (prompts, retraces, delays); ASYNCIFY turns each wait
-  # into a return to the browser and a resumption afterwards.
-  -sASYNCIFY
-  -sASYNCIFY_STACK_SIZE=65536
-  -sASYNCIFY_IMPORTS=[fl_page_wait,fl_page_run_ended]
-  -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify_remove.json
+# What every link of the page's program takes.
+set(FL_PAGE_LINK_OPTIONS
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   # The page lists the palettes that are there, the files of its MAPS.
@@ -22,26 +17,37 @@ target_link_options(fractal-landscape PRIVATE
   # The palettes as files of the program's own file system, found by the
   # same case-insensitive lookup as on disk.
   --embed-file ${PROJECT_SOURCE_DIR}/MAPS@/MAPS)
-# ASYNCIFY instruments every function that may be on the stack during a wait,
-# and with exceptions (each call that may throw goes through JavaScript) that
-# is nearly all of them, a quarter of the .wasm.  These never wait: the
-# command line's parser, the page's own parsers of a view's text and key
-# script, strings, the locale's facets, the file system's paths, and the C
-# library's number conversions; none of them calls the platform, a callback
-# of the program's or a std::function.
-set(FL_ASYNCIFY_REMOVE
-  "CLI::*"
-  "fl::Parse*" "fl::Format*" "fl::ViewTextProblem*"
-  "std::__2::basic_string*"
-  "*std::__2::num_get*" "*std::__2::num_put*" "*std::__2::numpunct*"
-  "*std::__2::money_*" "*std::__2::moneypunct*"
-  "*std::__2::time_get*" "*std::__2::time_put*" "*std::__2::__time_get*"
-  "*std::__2::codecvt*" "*std::__2::ctype*" "*std::__2::collate*" "*std::__2::messages*"
-  "std::__2::locale*" "*std::__2::__fs::filesystem*"
-  "strto*" "__floatscan" "*scanf*" "printf_core" "*printf*" "fmt_fp")
-list(JOIN FL_ASYNCIFY_REMOVE "\", \"" FL_ASYNCIFY_REMOVE_JSON)
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/asyncify_remove.json CONTENT "[\"${FL_ASYNCIFY_REMOVE_JSON}\"]\n")
-set_property(TARGET fractal-landscape APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/asyncify_remove.json
+# The driver blocks (prompts, retraces, delays); ASYNCIFY turns each wait
+# into a return to the browser and a resumption afterwards.  It instruments
+# only the functions that can be on the stack during a wait, found in the
+# program as linked without it (wait_graph.py): every other function, the
+# painting among them, runs as compiled.  The invoke_* trampolines' dynCall_*
+# pass the waits of the calls that may throw through.
+add_executable(fractal-landscape-unwaited src/app/web_main.cpp ${PROJECT_SOURCE_DIR}/bench/web/page_bench.cpp)
+target_link_libraries(fractal-landscape-unwaited PRIVATE fl_app fl_options)
+target_link_options(fractal-landscape-unwaited PRIVATE ${FL_PAGE_LINK_OPTIONS} --profiling-funcs)
+set_target_properties(fractal-landscape-unwaited PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/unwaited)
+find_program(FL_WASM_DIS wasm-dis REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(FL_ASYNCIFY_ONLY ${CMAKE_BINARY_DIR}/asyncify_only.json)
+add_custom_command(OUTPUT ${FL_ASYNCIFY_ONLY}
+  COMMAND ${FL_WASM_DIS} ${CMAKE_BINARY_DIR}/unwaited/fractal-landscape-unwaited.wasm
+          -o ${CMAKE_BINARY_DIR}/unwaited/program.wat
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/src/platform/web/wait_graph.py
+          ${CMAKE_BINARY_DIR}/unwaited/program.wat ${FL_ASYNCIFY_ONLY}
+  DEPENDS fractal-landscape-unwaited ${PROJECT_SOURCE_DIR}/src/platform/web/wait_graph.py
+  VERBATIM)
+add_custom_target(asyncify-only DEPENDS ${FL_ASYNCIFY_ONLY})
+add_dependencies(fractal-landscape asyncify-only)
+target_link_options(fractal-landscape PRIVATE
+  ${FL_PAGE_LINK_OPTIONS}
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_IMPORTS=[fl_page_wait,fl_page_run_ended]
+  -sASYNCIFY_ONLY=@${FL_ASYNCIFY_ONLY})
+set_property(TARGET fractal-landscape APPEND PROPERTY LINK_DEPENDS ${FL_ASYNCIFY_ONLY}
+  ${PROJECT_SOURCE_DIR}/src/platform/web/page_library.js ${FL_SITE_PALETTES})
+set_property(TARGET fractal-landscape-unwaited APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/platform/web/page_library.js ${FL_SITE_PALETTES})
 set(FL_SITE_PAGE_OUTPUTS)
 foreach(file ${FL_PAGE_FILES})
