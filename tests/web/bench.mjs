@@ -18,20 +18,21 @@ const siteDir = path.resolve(process.argv[2] ?? 'build-web/site');
 const runs = Number(process.argv[3] ?? 25);
 const nativeBench = path.resolve(process.argv[4] ?? 'build/native_page_bench');
 const kGranularities = [0, 5, 30, 100, 300, 1000, 32767];
-// The runs at a granularity are split into rounds, the native program's and
-// the page's taking turns, so that both meet the machine's other work alike.
-const kRounds = 3;
+// The runs at a granularity are split into short rounds, the native
+// program's and the page's taking turns, so that both meet the machine's
+// other work alike.
+const kRounds = Math.max(1, Math.ceil(runs / 5));
 
 // The calls both sides make, a granularity's round at a time: [call,
 // argument...].  A few new landscapes first, untimed, so that the page's
-// engine has compiled that granularity's code fully; then new landscapes
-// with seeds from 4242 on, each followed by a redraw after i turns of 11
-// degrees.
+// engine has compiled that granularity's code fully and both have it in
+// their caches; then new landscapes with seeds from 4242 on, each followed
+// by a redraw after i turns of 11 degrees.
 const rounds = [];
-for (let round = 0; round < kRounds; ++round) {
-  for (const granularity of kGranularities) {
+for (const granularity of kGranularities) {
+  for (let round = 0; round < kRounds; ++round) {
     const calls = [];
-    for (let i = 0; i < 5; ++i) calls.push({ call: ['new', granularity, 1000 + i] });
+    for (let i = 0; i < (round === 0 ? 20 : 2); ++i) calls.push({ call: ['new', granularity, 1000 + i] });
     for (let i = round; i < runs; i += kRounds) {
       calls.push({ call: ['new', granularity, 4242 + i], granularity, kind: 'newLandscape' });
       calls.push({ call: ['redraw', i % 36], granularity, kind: 'redraw' });
@@ -89,16 +90,22 @@ try {
     return { ...c, ms, sum: Module._fl_bench_screen_sum() >>> 0 };
   }), calls);
   const isolated = await page.evaluate(() => window.crossOriginIsolated);
+  // Long enough for the page's engine to have its optimised code of the
+  // whole renderer (compiled on a thread of its own while the first calls
+  // run on its quick first compile).
   const start = [{ call: ['start'] }];
+  for (let i = 0; i < 15; ++i) for (const g of kGranularities) start.push({ call: ['new', g, 1000 + i] });
   await pageReplay(start);
   if (native) await native.replay(start);
   const pageTimes = [];
   const nativeTimes = [];
-  for (const calls of rounds) {
+  for (const [k, calls] of rounds.entries()) {
+    // Each side goes first in every other round.
+    const nativeFirst = native && k % 2 === 0 ? await native.replay(calls) : null;
     const fromPage = await pageReplay(calls);
     pageTimes.push(...fromPage);
     if (!native) continue;
-    const fromNative = await native.replay(calls);
+    const fromNative = nativeFirst ?? await native.replay(calls);
     nativeTimes.push(...fromNative);
     const differs = calls.findIndex((_, i) => fromNative[i].sum !== fromPage[i].sum);
     if (differs >= 0) throw new Error(`the page's screen differs from the native one after ${calls[differs].call.join(' ')}`);
