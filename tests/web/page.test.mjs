@@ -57,6 +57,50 @@ function LitPixels(pixels, x0, y0, x1, y1) {
   return lit;
 }
 
+test('the page shows the first question before its program has come, as the program draws it, and nothing moves when it comes', async () => {
+  // The program sent slowly, so that the page is seen without it; on a
+  // phone, where the panel shows the text screen's lines.
+  const slow = await ServeSite(kSite, { slowWasm: 250 });
+  const context = await browser.createBrowserContext();
+  try {
+    const { page, errors, open } = await OpenPage(context, `${slow.url}?seed=${kSeed}`, kPhone);
+    // Every shift of the layout from the first paint on, as the browser
+    // measures them for its own scores.
+    await page.evaluateOnNewDocument(() => {
+      window.flShifts = [];
+      new PerformanceObserver((list) => {
+        for (const shift of list.getEntries()) {
+          window.flShifts.push(`${shift.value.toFixed(4)}: ${shift.sources.map((s) => s.node?.id || s.node?.nodeName).join(' ')}`);
+        }
+      }).observe({ type: 'layout-shift', buffered: true });
+    });
+    await open();
+    const layout = () => page.evaluate(() => ['monitor', 'lines', 'answer', 'line', 'bar', 'view', 'sound']
+      .map((id) => { const r = document.getElementById(id).getBoundingClientRect(); return `${id} ${r.x},${r.y} ${r.width}x${r.height}`; }));
+    const before = await page.evaluate(() => {
+      const first = document.getElementById('lines').firstElementChild;
+      first.dataset.static = 'yes';
+      return { running: document.body.dataset.runtime ?? '', mode: document.body.dataset.mode ?? '', line: first.textContent };
+    });
+    const staticFrame = await CanvasPixels(page);
+    const staticLayout = await layout();
+    assert.deepEqual(before, { running: '', mode: '', line: 'Granularity(Negative val quits):' }, 'the program has not come yet');
+    await WaitForMode(page, 'text');
+    await page.waitForFunction(() => document.body.dataset.runtime === 'ready');
+    // The program's own first frame, once its cursor blinks on, and its
+    // first line, which the page left as it was.
+    await ExpectCanvas(page, staticFrame, 'the first frame before the program');
+    assert.deepEqual(await page.$$eval('#lines > div', (e) => e.map((d) => [d.textContent, d.dataset.static ?? ''])),
+      [['Granularity(Negative val quits):', 'yes']]);
+    assert.deepEqual(await layout(), staticLayout);
+    assert.deepEqual(await page.evaluate(() => window.flShifts), []);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    await slow.close();
+  }
+});
+
 test('the page loads without a console error and asks the first question at the top of the text screen', async () => {
   const { page, errors, close } = await FreshPage(`?seed=${kSeed}`);
   try {

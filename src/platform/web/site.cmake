@@ -7,6 +7,8 @@ set_target_properties(fractal-landscape PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FL
 target_sources(fractal-landscape PRIVATE ${PROJECT_SOURCE_DIR}/bench/web/page_bench.cpp)
 file(GLOB FL_SITE_PALETTES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/MAPS/*.MAP)
 file(GLOB FL_PAGE_FILES CONFIGURE_DEPENDS ${FL_PAGE_DIR}/*)
+# page.js goes into the site with the first frame, made small (below).
+list(REMOVE_ITEM FL_PAGE_FILES ${FL_PAGE_DIR}/page.js)
 # What every link of the page's program takes.
 set(FL_PAGE_LINK_OPTIONS
   -sENVIRONMENT=web
@@ -63,9 +65,47 @@ add_custom_command(OUTPUT ${FL_SITE_DIR}/fractal-landscape-192.png
   COMMAND ${CMAKE_COMMAND} -E copy ${FL_SITE_ICON} ${FL_SITE_DIR}/fractal-landscape-192.png
   DEPENDS ${FL_SITE_ICON})
 list(APPEND FL_SITE_PAGE_OUTPUTS ${FL_SITE_DIR}/fractal-landscape-192.png)
-add_custom_target(site-page ALL DEPENDS ${FL_SITE_PAGE_OUTPUTS})
+# What the page takes from npm, as pinned by the lock in
+# src/platform/web/npm: the GIF encoder of its recordings (gifenc), copied
+# into the site with its licence, and the minifier of its script (terser).
+find_program(FL_NPM npm REQUIRED)
+find_program(FL_NODE node REQUIRED)
+set(FL_PAGE_NPM ${CMAKE_BINARY_DIR}/page-npm)
+set(FL_PAGE_NPM_SOURCE ${PROJECT_SOURCE_DIR}/src/platform/web/npm)
+set(FL_PAGE_NPM_INSTALLED ${FL_PAGE_NPM}/node_modules/.package-lock.json)
+add_custom_command(
+  OUTPUT ${FL_PAGE_NPM_INSTALLED}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${FL_PAGE_NPM}
+  COMMAND ${CMAKE_COMMAND} -E copy ${FL_PAGE_NPM_SOURCE}/package.json ${FL_PAGE_NPM_SOURCE}/package-lock.json
+          ${FL_PAGE_NPM}
+  COMMAND ${FL_NPM} ci --prefix ${FL_PAGE_NPM} --no-audit --no-fund --loglevel=error
+  DEPENDS ${FL_PAGE_NPM_SOURCE}/package.json ${FL_PAGE_NPM_SOURCE}/package-lock.json
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${FL_SITE_DIR}/gifenc.esm.js ${FL_SITE_DIR}/gifenc-LICENSE.md
+  COMMAND ${CMAKE_COMMAND} -E copy ${FL_PAGE_NPM}/node_modules/gifenc/dist/gifenc.esm.js ${FL_SITE_DIR}/gifenc.esm.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${FL_PAGE_NPM}/node_modules/gifenc/LICENSE.md ${FL_SITE_DIR}/gifenc-LICENSE.md
+  DEPENDS ${FL_PAGE_NPM_INSTALLED}
+  VERBATIM)
+# The page's script: the text screen's first frame, drawn from the console
+# font the program draws with, then page.js, minified.
+set(FL_FIRST_FRAME ${CMAKE_BINARY_DIR}/first_frame.js)
+add_custom_command(
+  OUTPUT ${FL_FIRST_FRAME}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/src/platform/web/first_frame.py ${FL_CONSOLE_FONT}
+          ${FL_PAGE_DIR}/index.html ${FL_FIRST_FRAME}
+  DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/first_frame.py ${FL_PAGE_DIR}/index.html ${FL_CONSOLE_FONT}
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${FL_SITE_DIR}/page.js
+  COMMAND ${FL_NODE} ${FL_PAGE_NPM}/node_modules/terser/bin/terser ${FL_FIRST_FRAME} ${FL_PAGE_DIR}/page.js
+          --compress --mangle --ecma 2020 --output ${FL_SITE_DIR}/page.js
+  DEPENDS ${FL_FIRST_FRAME} ${FL_PAGE_DIR}/page.js ${FL_PAGE_NPM_INSTALLED}
+  VERBATIM)
+list(APPEND FL_SITE_PAGE_OUTPUTS ${FL_SITE_DIR}/page.js ${FL_SITE_DIR}/gifenc.esm.js ${FL_SITE_DIR}/gifenc-LICENSE.md)
 # Last, once every file is there: the service worker, named for this build's
-# files, and the compressed copies that tools/serve.py sends.
+# files, and the compressed copies that tools/serve.py sends.  The one target
+# that makes the files, so that no step of theirs runs twice at once.
 find_program(FL_GZIP gzip REQUIRED)
 find_program(FL_BROTLI brotli REQUIRED)
 set(FL_SITE_FINISH ${PROJECT_SOURCE_DIR}/src/platform/web/finish_site.cmake)
@@ -80,20 +120,3 @@ add_custom_target(site ALL DEPENDS ${CMAKE_BINARY_DIR}/site-finished.stamp)
 # A palette the page has not got is named by itself, with those it has.
 target_compile_definitions(fl_app PRIVATE FL_BUILT_IN_PALETTES)
 
-# The GIF encoder of the page's recordings (gifenc), installed by npm from
-# the lock in src/platform/web/npm, as pinned there, and copied into the site
-# with its licence.
-find_program(FL_NPM npm REQUIRED)
-set(FL_PAGE_NPM ${CMAKE_BINARY_DIR}/page-npm)
-set(FL_PAGE_NPM_SOURCE ${PROJECT_SOURCE_DIR}/src/platform/web/npm)
-add_custom_command(
-  OUTPUT ${FL_SITE_DIR}/gifenc.esm.js ${FL_SITE_DIR}/gifenc-LICENSE.md
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${FL_PAGE_NPM}
-  COMMAND ${CMAKE_COMMAND} -E copy ${FL_PAGE_NPM_SOURCE}/package.json ${FL_PAGE_NPM_SOURCE}/package-lock.json
-          ${FL_PAGE_NPM}
-  COMMAND ${FL_NPM} ci --prefix ${FL_PAGE_NPM} --no-audit --no-fund --loglevel=error
-  COMMAND ${CMAKE_COMMAND} -E copy ${FL_PAGE_NPM}/node_modules/gifenc/dist/gifenc.esm.js ${FL_SITE_DIR}/gifenc.esm.js
-  COMMAND ${CMAKE_COMMAND} -E copy ${FL_PAGE_NPM}/node_modules/gifenc/LICENSE.md ${FL_SITE_DIR}/gifenc-LICENSE.md
-  DEPENDS ${FL_PAGE_NPM_SOURCE}/package.json ${FL_PAGE_NPM_SOURCE}/package-lock.json
-  VERBATIM)
-add_custom_target(site-gif-encoder ALL DEPENDS ${FL_SITE_DIR}/gifenc.esm.js ${FL_SITE_DIR}/gifenc-LICENSE.md)
