@@ -81,6 +81,15 @@ add_custom_command(
   COMMAND ${FL_NPM} ci --prefix ${FL_PAGE_NPM} --no-audit --no-fund --loglevel=error
   DEPENDS ${FL_PAGE_NPM_SOURCE}/package.json ${FL_PAGE_NPM_SOURCE}/package-lock.json
   VERBATIM)
+add_custom_target(page-npm DEPENDS ${FL_PAGE_NPM_INSTALLED})
+# The program's script as emcc writes it, made smaller: its functions' own
+# names shortened (the names it shares with page.js, its globals, stay).
+set(FL_TERSER ${FL_PAGE_NPM}/node_modules/terser/bin/terser)
+add_dependencies(fractal-landscape page-npm)
+add_custom_command(TARGET fractal-landscape POST_BUILD
+  COMMAND ${FL_NODE} ${FL_TERSER} ${FL_SITE_DIR}/fractal-landscape.js --compress --mangle --ecma 2020
+          --output ${FL_SITE_DIR}/fractal-landscape.js
+  VERBATIM)
 add_custom_command(
   OUTPUT ${FL_SITE_DIR}/gifenc.esm.js ${FL_SITE_DIR}/gifenc-LICENSE.md
   COMMAND ${CMAKE_COMMAND} -E copy ${FL_PAGE_NPM}/node_modules/gifenc/dist/gifenc.esm.js ${FL_SITE_DIR}/gifenc.esm.js
@@ -98,7 +107,7 @@ add_custom_command(
   VERBATIM)
 add_custom_command(
   OUTPUT ${FL_SITE_DIR}/page.js
-  COMMAND ${FL_NODE} ${FL_PAGE_NPM}/node_modules/terser/bin/terser ${FL_FIRST_FRAME} ${FL_PAGE_DIR}/page.js
+  COMMAND ${FL_NODE} ${FL_TERSER} ${FL_FIRST_FRAME} ${FL_PAGE_DIR}/page.js
           --compress --mangle --ecma 2020 --output ${FL_SITE_DIR}/page.js
   DEPENDS ${FL_FIRST_FRAME} ${FL_PAGE_DIR}/page.js ${FL_PAGE_NPM_INSTALLED}
   VERBATIM)
@@ -117,6 +126,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site-finished.stamp
   DEPENDS fractal-landscape ${FL_SITE_PAGE_OUTPUTS} ${FL_SITE_FINISH} ${FL_SITE_SW}
   VERBATIM)
 add_custom_target(site ALL DEPENDS ${CMAKE_BINARY_DIR}/site-finished.stamp)
+add_dependencies(site page-npm)
 # A palette the page has not got is named by itself, with those it has.
 target_compile_definitions(fl_app PRIVATE FL_BUILT_IN_PALETTES)
 
