@@ -134,13 +134,10 @@ FL_INLINE void StoreWhole(int16_t* p, const F64& v) {
   const __m128i i32 = _mm256_cvttpd_epi32((__m256d)v);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(i32, i32));
 #elif defined(FL_ROWS_WASM)
-  // As AVX2 stores them: -2^31 for NaN and all beyond 32 bits, where
-  // WebAssembly's conversion saturates (NaN to 0).
-  const v128_t within = wasm_v128_and(wasm_f64x2_ge((v128_t)v, wasm_f64x2_splat(-2147483648.0)),
-                                      wasm_f64x2_lt((v128_t)v, wasm_f64x2_splat(2147483648.0)));
-  const v128_t i32 = wasm_v128_bitselect(wasm_i32x4_trunc_sat_f64x2_zero((v128_t)v),
-                                         wasm_i32x4_splat(INT32_MIN),
-                                         wasm_i32x4_shuffle(within, within, 0, 2, 1, 3));
+  // Beyond 32 bits WebAssembly saturates where AVX2 gives -2^31: off the
+  // screen either way.  (No position is NaN: its divisor is at least
+  // kDepthEpsilon from 0.)
+  const v128_t i32 = wasm_i32x4_trunc_sat_f64x2_zero((v128_t)v);
   wasm_v128_store32_lane(p, wasm_i16x8_narrow_i32x4(i32, i32), 0);
 #else
   PointsI32 i32 = __builtin_convertvector(v, PointsI32);

@@ -8,11 +8,21 @@
 //   node tests/web/bench.mjs [build-web/site] [runs] [build/native_page_bench]
 import { readdir, readFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
-import { spawn } from 'node:child_process';
+import { availableParallelism } from 'node:os';
+import { spawn, spawnSync } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { gzipSync, brotliCompressSync, constants as zlib } from 'node:zlib';
 import path from 'node:path';
 import { ServeSite, LaunchBrowser, OpenPage } from './harness.mjs';
+
+// Both sides on one processor, the last: the machine's other work then
+// slows them alike, and neither moves between processors as it runs.
+if (process.env.FL_BENCH_CPU === undefined && spawnSync('taskset', ['-V']).status === 0) {
+  const cpu = String(availableParallelism() - 1);
+  const pinned = spawnSync('taskset', ['-c', cpu, process.execPath, ...process.argv.slice(1)],
+    { stdio: 'inherit', env: { ...process.env, FL_BENCH_CPU: cpu } });
+  process.exit(pinned.status ?? 1);
+}
 
 const siteDir = path.resolve(process.argv[2] ?? 'build-web/site');
 const runs = Number(process.argv[3] ?? 25);
@@ -90,13 +100,16 @@ try {
     return { ...c, ms, sum: Module._fl_bench_screen_sum() >>> 0 };
   }), calls);
   const isolated = await page.evaluate(() => window.crossOriginIsolated);
-  // Long enough for the page's engine to have its optimised code of the
-  // whole renderer (compiled on a thread of its own while the first calls
-  // run on its quick first compile).
   const start = [{ call: ['start'] }];
   for (let i = 0; i < 15; ++i) for (const g of kGranularities) start.push({ call: ['new', g, 1000 + i] });
   await pageReplay(start);
   if (native) await native.replay(start);
+  // The engine compiles the renderer fully on a thread of its own once it
+  // has run a while: the page goes on until it runs as fast as it will.
+  await page.evaluate((granularities) => {
+    const until = performance.now() + 3000;
+    for (let i = 0; performance.now() < until; ++i) Module._fl_bench_new_landscape(granularities[i % granularities.length], 1000 + i % 15);
+  }, kGranularities);
   const pageTimes = [];
   const nativeTimes = [];
   for (const [k, calls] of rounds.entries()) {
@@ -116,7 +129,8 @@ try {
   const pageRows = medians(pageTimes);
   const nativeRows = native && medians(nativeTimes);
   console.log(`Medians over ${runs} runs, the page in headless chromium (its clock ${isolated ? 'in microseconds' :
-    'in 0.1 ms'})${native ? ' beside the native program, the same calls, seeds and views (the same screens after each)' : ''}:`);
+    'in 0.1 ms'})${native ? ' beside the native program, the same calls, seeds and views (the same screens after each)' : ''}` +
+    `${process.env.FL_BENCH_CPU ? `, both on processor ${process.env.FL_BENCH_CPU}` : ''}:`);
   const ms = (v) => `${v.toFixed(3)} ms`.padStart(10);
   const ratio = (a, b) => `${(a / b).toFixed(2)}x`.padStart(7);
   if (nativeRows) {
