@@ -13,7 +13,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { gzipSync, brotliCompressSync, constants as zlib } from 'node:zlib';
 import path from 'node:path';
-import { ServeSite, LaunchBrowser, OpenPage } from './harness.mjs';
+import { ServeSite, LaunchBrowser, OpenPage, ReplayInPage } from './harness.mjs';
 
 // Both sides on one processor, the last: the machine's other work then
 // slows them alike, and neither moves between processors as it runs.
@@ -90,15 +90,7 @@ try {
   const { page, errors, open } = await OpenPage(browser, `${site.url}?bench`);
   await open();
   await page.waitForFunction(() => document.body.dataset.runtime === 'ready', { timeout: 30000 });
-  const pageReplay = (calls) => page.evaluate((calls) => calls.map((c) => {
-    const [call, a, b] = c.call;
-    const t = performance.now();
-    if (call === 'start') Module._fl_bench_start();
-    else if (call === 'new') Module._fl_bench_new_landscape(a, b);
-    else Module._fl_bench_redraw(a);
-    const ms = performance.now() - t;
-    return { ...c, ms, sum: Module._fl_bench_screen_sum() >>> 0 };
-  }), calls);
+  const pageReplay = (calls) => ReplayInPage(page, calls);
   const isolated = await page.evaluate(() => window.crossOriginIsolated);
   const start = [{ call: ['start'] }];
   for (let i = 0; i < 15; ++i) for (const g of kGranularities) start.push({ call: ['new', g, 1000 + i] });

@@ -85,6 +85,22 @@ export const kDesktop = { width: 960, height: 800, deviceScaleFactor: 1 };
 export const kPhone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 export const kPhoneLandscape = { ...kPhone, width: 844, height: 390, isLandscape: true };
 
+// The calls of bench/web/page_bench.cpp, made in turn in a page opened with
+// ?bench: each { call: [name, argument...] } gets back its time in ms and
+// the screen's checksum after it, with its own fields kept.
+export function ReplayInPage(page, calls) {
+  return page.evaluate((calls) => calls.map((c) => {
+    const [call, a, b, d] = c.call;
+    const t = performance.now();
+    if (call === 'start') Module._fl_bench_start();
+    else if (call === 'new') Module._fl_bench_new_landscape(a, b);
+    else if (call === 'redraw') Module._fl_bench_redraw(a);
+    else Module._fl_bench_view(a, b, d);
+    const ms = performance.now() - t;
+    return { ...c, ms, sum: Module._fl_bench_screen_sum() >>> 0 };
+  }), calls);
+}
+
 // A page with every console error and uncaught exception collected.
 export async function OpenPage(browser, url, viewport = kDesktop) {
   const page = await browser.newPage();

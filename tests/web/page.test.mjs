@@ -10,7 +10,7 @@ import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import {
   ServeSite, LaunchBrowser, OpenPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas,
-  InstrumentAudio, DecodePng, FirstDifference, kPhone, kSite, kNative,
+  InstrumentAudio, DecodePng, FirstDifference, ReplayInPage, kPhone, kSite, kNative,
 } from './harness.mjs';
 
 const kSeed = 4242;
@@ -98,6 +98,36 @@ test('the page shows the first question before its program has come, as the prog
   } finally {
     await context.close();
     await slow.close();
+  }
+});
+
+test('views about every axis, at every granularity, draw what the native program draws (the speed measurement\'s calls)', async () => {
+  // The same calls natively (bench/web, built beside the program) and in
+  // the page, compared by the screen's checksum after each.
+  const views = [[0, 0, 0], [11, 0, 0], [0, 22, 0], [0, 0, 33], [44, 55, 0], [66, 0, 77], [0, 88, 99],
+    [110, 121, 132], [187, 198, 209], [253, 264, 275], [319, 330, 341], [352, 143, 11], [90, 0, 0],
+    [33, 0, 66], [0, 99, 0], [198, 66, 264], [66, 99, 99], [99, 0, 44]];
+  const calls = [{ call: ['start'] }];
+  for (const granularity of [0, 5, 30, 100, 300, 1000, 32767]) {
+    for (const seed of [7, kSeed]) {
+      calls.push({ call: ['new', granularity, seed] });
+      for (const view of views) calls.push({ call: ['view', ...view] });
+    }
+  }
+  const bench = path.join(path.dirname(kNative), 'native_page_bench');
+  const native = spawnSync(bench, { input: calls.map((c) => `${c.call.join(' ')}\n`).join(''), encoding: 'utf8' });
+  assert.equal(native.status, 0, `${bench}: ${native.stderr}`);
+  const nativeSums = native.stdout.trim().split('\n').map((line) => Number(line.split(' ')[1]));
+  const { page, errors, close } = await FreshPage('?bench');
+  try {
+    await page.waitForFunction(() => document.body.dataset.runtime === 'ready');
+    const pageSums = (await ReplayInPage(page, calls)).map((r) => r.sum);
+    assert.equal(pageSums.length, nativeSums.length);
+    const differs = calls.find((_, i) => pageSums[i] !== nativeSums[i]);
+    assert.equal(differs, undefined, `the screens differ after ${differs?.call.join(' ')}`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
   }
 });
 
