@@ -30,7 +30,7 @@ namespace {
 // The screen: fills widened by a pixel, the line in single pixels.
 struct ScreenCells {
   const ClipWindow& clip;
-  static constexpr int16_t widen = 1;
+  static constexpr int16_t widen = cell_rules::kScreenWiden;
   void Fill(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4,
             int16_t y4, uint8_t colour) const {
     FillQuad(clip, x1, y1, x2, y2, x3, y3, x4, y4, colour);

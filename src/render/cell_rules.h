@@ -111,6 +111,9 @@ FL_RULE void OrderCorners(Corners<L>& c) {
   SwapWhere(c.x[2] < c.x[3], c, 2, 3);
 }
 
+// How far a fill on the screen reaches past its corners.
+inline constexpr int16_t kScreenWiden = 1;
+
 // Each ordered corner `widen` pixels outward: 1 up-left, 2 up-right, 3
 // down-right, 4 down-left.
 template <class L>

@@ -150,7 +150,7 @@ inline uint64_t OpenInColumns(const Coverage& coverage, int32_t left, int32_t ri
                                    int32_t right, int32_t top, int32_t bottom,
                                    const uint64_t (&open)[kColumnWords]) {
   OrderedCell cell = OrderCell(a, b, c, d);
-  cell_rules::Widen(cell.corners, int16_t{1});
+  cell_rules::Widen(cell.corners, cell_rules::kScreenWiden);
   const cell_rules::Corners<int16_t>& q = cell.corners;
   const int32_t x1 = q.x[0], y1 = q.y[0], x2 = q.x[1], y2 = q.y[1];
   const int32_t x3 = q.x[2], y3 = q.y[2], x4 = q.x[3], y4 = q.y[3];
@@ -253,7 +253,9 @@ void PaintCellsLastFirst(const ProjectedFrame& frame, Coverage& coverage, const 
   const auto least = [](Lanes a, Lanes b) { return a < b ? a : b; };
   const auto most = [](Lanes a, Lanes b) { return a > b ? a : b; };
   const Lanes unset = splat(kUnsetCoord), xmin = splat(clip.xmin), xmax = splat(clip.xmax);
-  const Lanes ymin = splat(clip.ymin), ymax = splat(clip.ymax), one = splat(1);
+  const Lanes ymin = splat(clip.ymin), ymax = splat(clip.ymax);
+  // A fill's box: its corners' widened to every side.
+  const Lanes widen = splat(cell_rules::kScreenWiden);
   // Each row's cells, by column: what each draws, and a fill's box.
   enum : int16_t { kNothing, kFill, kLine };
   alignas(16) int16_t kind[kRowSpan], left[kRowSpan], right[kRowSpan], top[kRowSpan],
@@ -272,10 +274,10 @@ void PaintCellsLastFirst(const ProjectedFrame& frame, Coverage& coverage, const 
       const Lanes xc = load(here.x + column), xd = load(here.x + column - 1);
       const Lanes ya = load(above.y + column - 1), yb = load(above.y + column);
       const Lanes yc = load(here.y + column), yd = load(here.y + column - 1);
-      const Lanes t = most(ymin, least(least(ya, yb), least(yc, yd)) - one);
-      const Lanes b = least(ymax, most(most(ya, yb), most(yc, yd)) + one);
+      const Lanes t = most(ymin, least(least(ya, yb), least(yc, yd)) - widen);
+      const Lanes b = least(ymax, most(most(ya, yb), most(yc, yd)) + widen);
       const Lanes l = least(xa, xb), r = most(xa, xb), l2 = least(xc, xd), r2 = most(xc, xd);
-      const Lanes lo = least(l, l2) - one, hi = most(r, r2) + one;
+      const Lanes lo = least(l, l2) - widen, hi = most(r, r2) + widen;
       const Lanes set = (xa != unset) & (xb != unset) & (xd != unset);
       const Lanes landed = xc != unset;
       const Lanes k = landed & ((set & (t <= b) & splat(kFill)) | (~set & splat(kLine)));

@@ -2,7 +2,9 @@
 // nothing of it runs on a processor without it.
 #include "render/row_kernels.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// GCC only: clang refuses the shared rules' 256-bit results in functions
+// built without AVX, even when inlined, and draws with the 128-bit pass.
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
 #define FL_ROWS_AVX2 1
 #define FL_ROWS_NAMESPACE rows_avx2
 #include "render/vector_rows.h"
@@ -30,7 +32,7 @@ bool RowsAvx2Available() {
 
 namespace fl {
 
-// Not built for this processor: the 128-bit pass draws instead.
+// Not built here: the 128-bit pass draws instead.
 bool RowsAvx2Available() { return false; }
 void RenderRowsAvx2(const Heightmap& map, ViewState& view, const ClipWindow& clip) {
   RenderRows128(map, view, clip);

@@ -199,6 +199,7 @@ FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const 
 // inside the second row; and two byte stores at pixel[0] and pixel[1],
 // the single pixels or else a pixel of the first row.  A wide cell is
 // painted row by row from start and extra.
+static_assert(cell_rules::kScreenWiden == 1, "the small cells' sizes follow from it");
 enum : int16_t { kNoCell, kNarrowCell, kWideCell, kOtherCell };
 struct Run {
   alignas(32) uint16_t start[8][kCells];
@@ -296,7 +297,7 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
   between(0);
   cell_rules::OrderCorners(q);
   between(1);
-  cell_rules::Widen(q, Splat<I16>(1));
+  cell_rules::Widen(q, Splat<I16>(cell_rules::kScreenWiden));
   const I16 top = Min(q.y[0], q.y[1]);
   const I16 rows = Max(q.y[2], q.y[3]) - top + 1;
   Store(run.rows, rows);

@@ -3,8 +3,6 @@
 // buffers, byte for byte, on every kernel and paint order, over many
 // landscapes, views and stale starting states; and the general cell
 // drawing, the fill and the spans alone over many random corners.
-#include "render/reference_render.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,6 +16,7 @@
 #include "gfx/screen.h"
 #include "pc/random.h"
 #include "render/cell.h"
+#include "render/reference_fixture.h"
 #include "render/renderer.h"
 #include "render/reverse_paint.h"
 #include "render/transform.h"
@@ -26,92 +25,6 @@
 namespace fl {
 
 namespace {
-
-namespace ref = reference;
-
-std::string Where(int offset) {
-  return "(" + std::to_string(offset % kScreenWidth) + ", " +
-         std::to_string(offset / kScreenWidth) + ")";
-}
-
-// Empty when the program's state matches the reference's exactly.
-std::string Mismatch(const ViewState& view) {
-  int differing = 0, first = -1;
-  for (int i = 0; i < kFramebufferSize; ++i)
-    if (DisplayMemory[i] != ref::gState.framebuffer[i]) {
-      if (first < 0) first = i;
-      ++differing;
-    }
-  if (differing > 0)
-    return std::to_string(differing) + " pixels differ, first " + Where(first) + ": " +
-           std::to_string(DisplayMemory[first]) + ", want " +
-           std::to_string(ref::gState.framebuffer[first]);
-  const struct {
-    const char* name;
-    const RowBuffer& got;
-    const RowBuffer& want;
-  } rows[] = {{"previous row", view.previousRow, ref::gState.previousRow},
-              {"current row", view.currentRow, ref::gState.currentRow}};
-  for (const auto& r : rows)
-    for (int i = 0; i <= kRowBufferSize; ++i) {
-      const ScreenPoint& g = r.got.entry[i];
-      const ScreenPoint& w = r.want.entry[i];
-      if (g.x != w.x || g.y != w.y || g.colour != w.colour)
-        return std::string(r.name) + " entry " + std::to_string(i) + " is (" + std::to_string(g.x) +
-               ", " + std::to_string(g.y) + ", " + std::to_string(g.colour) + "), want (" +
-               std::to_string(w.x) + ", " + std::to_string(w.y) + ", " + std::to_string(w.colour) +
-               ")";
-    }
-  return "";
-}
-
-// Mismatch, or the first grid point that a whole picture projected
-// otherwise than the reference: every point counts, seen or hidden.
-std::string PictureMismatch(const ViewState& view) {
-  if (std::string m = Mismatch(view); !m.empty()) return m;
-  for (int row = 1; row <= kGridSize; ++row)
-    for (int column = 1; column <= kGridSize; ++column) {
-      const PointRow& got = view.projectedFrame.rows[row];
-      const ScreenPoint& want = ref::gState.projected[row].entry[column];
-      if (got.x[column] != want.x || got.y[column] != want.y || got.colour[column] != want.colour)
-        return "grid row " + std::to_string(row) + ", column " + std::to_string(column) +
-               " projected to (" + std::to_string(got.x[column]) + ", " +
-               std::to_string(got.y[column]) + ", " + std::to_string(got.colour[column]) +
-               "), want (" + std::to_string(want.x) + ", " + std::to_string(want.y) + ", " +
-               std::to_string(want.colour) + ")";
-    }
-  return "";
-}
-
-// Both sides start from the same screen and row buffers.
-void StartBothFrom(ViewState& view, uint8_t screenByte) {
-  std::memset(DisplayMemory, screenByte, kFramebufferSize);
-  std::memset(ref::gState.framebuffer, screenByte, kFramebufferSize);
-  view.previousRow = RowBuffer{};
-  view.currentRow = RowBuffer{};
-  ref::gState.previousRow = RowBuffer{};
-  ref::gState.currentRow = RowBuffer{};
-}
-
-class ReferenceRenderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    InitGraphics(clip);
-    view.projectionDistance = 100;
-    view.eyePosition = Point3{0.0, 0.0, -100.0};
-  }
-
-  // Both draw the landscape in `view`.
-  void RenderBoth() {
-    RenderLandscape(terrain.heightmap, view, clip);
-    ref::RenderLandscape(terrain.heightmap, view, clip);
-  }
-
-  TerrainState terrain;
-  RandomGenerator random;
-  ViewState view;
-  ClipWindow clip{};
-};
 
 // Views: the start, right angles, the 11-degree steps the keys make, and odd
 // combinations in which each step is on or off.
@@ -123,16 +36,7 @@ constexpr ViewAngles kViews[] = {
     {22, 22, 22}, {308, 11, 0},   {44, 319, 275}, {355, 5, 1},  {1, 1, 1},       {200, 300, 100},
 };
 
-// Landscapes from the generator, rough and smooth, and hand-made extremes:
-// flat at either end of the range, steps from 1 to 255 between neighbours
-// (tall, thin, self-crossing cells), and small bumps of up to +-N (cells a
-// few pixels wide and up to 8 rows tall, with single-pixel rows).
-enum class Map { kGenerated, kLow, kHigh, kChecker, kNoise, kBumps };
-struct Landscape {
-  Map kind;
-  uint32_t seed;
-  int16_t granularity;
-};
+// Every kind of landscape (reference_fixture.h), rough and smooth.
 constexpr Landscape kLandscapes[] = {
     {Map::kGenerated, 1, 0},
     {Map::kGenerated, 2, 1},
@@ -149,40 +53,8 @@ constexpr Landscape kLandscapes[] = {
     {Map::kBumps, 8, 10},
 };
 
-void Make(TerrainState& terrain, const Landscape& l) {
-  std::mt19937 noise(l.seed);
-  Heightmap& map = terrain.heightmap;
-  switch (l.kind) {
-    case Map::kGenerated: {
-      RandomGenerator random;
-      SeedRandom(random, l.seed);
-      terrain.granularity = l.granularity;
-      GenerateLandscape(terrain, random);
-      return;
-    }
-    case Map::kLow: map.cells.fill(1); return;
-    case Map::kHigh: map.cells.fill(255); return;
-    case Map::kChecker:
-      for (int r = 1; r <= kGridSize; ++r)
-        for (int c = 1; c <= kGridSize; ++c) map.at(r, c) = (r + c) % 2 ? 255 : 1;
-      return;
-    case Map::kNoise:
-      for (uint8_t& h : map.cells) h = static_cast<uint8_t>(1 + noise() % 255);
-      return;
-    case Map::kBumps:
-      for (uint8_t& h : map.cells)
-        h = static_cast<uint8_t>(128 - l.granularity +
-                                 static_cast<int>(noise() % (2 * l.granularity + 1)));
-      return;
-  }
-}
-
 // The whole pictures with each instruction set the renderer can use, and
 // each order of painting the cells.
-struct Drawing {
-  RenderKernel kernel;
-  PaintOrder order;
-};
 class ReferenceRenderKernelTest : public ReferenceRenderTest,
                                   public ::testing::WithParamInterface<Drawing> {
  protected:
@@ -192,22 +64,10 @@ class ReferenceRenderKernelTest : public ReferenceRenderTest,
     view.paintOrder = GetParam().order;
   }
 };
-std::string DrawingName(const Drawing& drawing) {
-  static const char* const kOrders[] = {"Chosen", "FirstToLast", "LastToFirst"};
-  return std::string(drawing.kernel == RenderKernel::kBest ? "Best" : "Baseline") +
-         kOrders[static_cast<int>(drawing.order)];
-}
-// By its name, in the test's name and in what CTest lists, not as raw bytes.
-void PrintTo(const Drawing& drawing, std::ostream* os) { *os << DrawingName(drawing); }
-INSTANTIATE_TEST_SUITE_P(
-    Kernels, ReferenceRenderKernelTest,
-    ::testing::Values(Drawing{RenderKernel::kBest, PaintOrder::kChosen},
-                      Drawing{RenderKernel::kBest, PaintOrder::kFirstToLast},
-                      Drawing{RenderKernel::kBest, PaintOrder::kLastToFirst},
-                      Drawing{RenderKernel::kBaseline, PaintOrder::kChosen},
-                      Drawing{RenderKernel::kBaseline, PaintOrder::kFirstToLast},
-                      Drawing{RenderKernel::kBaseline, PaintOrder::kLastToFirst}),
-    [](const ::testing::TestParamInfo<Drawing>& info) { return DrawingName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Kernels, ReferenceRenderKernelTest, ::testing::ValuesIn(kDrawings),
+                         [](const ::testing::TestParamInfo<Drawing>& info) {
+                           return DrawingName(info.param);
+                         });
 
 TEST_P(ReferenceRenderKernelTest, RendersMatchTheReferenceInEveryView) {
   // Each landscape in a quarter of the views (rough ones, slow to draw, in
@@ -252,9 +112,8 @@ TEST_P(ReferenceRenderKernelTest, RoughLandscapesMatchTheReferenceOverAnyPicture
        {Landscape{Map::kGenerated, 31, 300}, Landscape{Map::kGenerated, 32, 32767}}) {
     Make(terrain, landscape);
     StartBothFrom(view, 0);
-    for (int i = 0; i < kFramebufferSize; ++i)
-      DisplayMemory[i] = ref::gState.framebuffer[i] =
-          static_cast<uint8_t>(i * 7 + i / kScreenWidth);
+    PaintEveryColour(DisplayMemory);
+    PaintEveryColour(ref::gState.framebuffer);
     for (const ViewAngles& angles : views) {
       view.viewAngles = angles;
       RenderBoth();
