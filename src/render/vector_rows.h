@@ -116,7 +116,7 @@ FL_INLINE F64 Nearest(F64 v) {
   // Here the rounding takes any double, and the store saturates.
   const F64 whole = (F64)_mm256_round_pd((__m256d)v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
 #elif defined(FL_ROWS_WASM)
-  const F64 whole = (F64)wasm_f64x2_trunc((v128_t)v);
+  const F64 whole = (F64)wasm_f64x2_trunc((v128_t)v);  // as with AVX2
 #else
   constexpr double kLimit = 1000000000.0;
   v = v > -kLimit ? v : Splat<F64>(0) - kLimit;
