@@ -28,18 +28,18 @@ struct ProjectedFrame {
   PointRow rows[kGridSize + 2];
 };
 
-constexpr int kRowWords = (kScreenWidth + 63) / 64;      // 5
-constexpr int kColumnWords = (kScreenHeight + 63) / 64;  // 4
-constexpr int kGroupColumns = 8;
-constexpr int kGroups = kScreenWidth / kGroupColumns;
+constexpr int kRowWords = (kScreenWidth + 63) / 64;  // 5
 
 // The pixels taken while the cells are painted from the last
-// (reverse_paint.h): bit x of a row, bit y of a column, and bit y of a
-// group of 8 columns when it is taken in all of them.
+// (reverse_paint.h): bit x of each row, and of each row a run of taken
+// pixels, solidLeft..solidRight (none while left > right), which most
+// rows of a hidden cell lie within.  The runs' arrays reach a vector's
+// rows past the last row of the screen.
+constexpr int kRunRows = kScreenHeight + 16;
 struct Coverage {
   uint64_t row[kScreenHeight][kRowWords];
-  uint64_t column[kScreenWidth][kColumnWords];
-  uint64_t group[kGroups][kColumnWords];
+  alignas(32) int16_t solidLeft[kRunRows];
+  alignas(32) int16_t solidRight[kRunRows];
 };
 
 }  // namespace fl

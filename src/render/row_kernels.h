@@ -22,4 +22,11 @@ void RenderRows128(const Heightmap& map, ViewState& view, const ClipWindow& clip
 void PaintCellOfRunAvx2(const PointRow& above, const PointRow& here, int first, int cell);
 void PaintCellOfRun128(const PointRow& above, const PointRow& here, int first, int cell);
 
+// The cells of a frame painted from the last (reverse_paint.h), as each pass
+// paints them.
+void PaintCellsLastFirstAvx2(const ProjectedFrame& frame, Coverage& coverage,
+                             const ClipWindow& clip);
+void PaintCellsLastFirst128(const ProjectedFrame& frame, Coverage& coverage,
+                            const ClipWindow& clip);
+
 }  // namespace fl

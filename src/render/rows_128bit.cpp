@@ -15,4 +15,9 @@ void PaintCellOfRun128(const PointRow& above, const PointRow& here, int first, i
   rows_128bit::PaintCellOfRun(above, here, first, cell);
 }
 
+void PaintCellsLastFirst128(const ProjectedFrame& frame, Coverage& coverage,
+                            const ClipWindow& clip) {
+  rows_128bit::reverse_rows::PaintCellsLastFirst(frame, coverage, clip);
+}
+
 }  // namespace fl

@@ -26,6 +26,11 @@ bool RowsAvx2Available() {
   rows_avx2::PaintCellOfRun(above, here, first, cell);
 }
 
+[[gnu::target("avx2")]] void PaintCellsLastFirstAvx2(const ProjectedFrame& frame,
+                                                     Coverage& coverage, const ClipWindow& clip) {
+  rows_avx2::reverse_rows::PaintCellsLastFirst(frame, coverage, clip);
+}
+
 }  // namespace fl
 
 #else
@@ -39,6 +44,10 @@ void RenderRowsAvx2(const Heightmap& map, ViewState& view, const ClipWindow& cli
 }
 void PaintCellOfRunAvx2(const PointRow& above, const PointRow& here, int first, int cell) {
   PaintCellOfRun128(above, here, first, cell);
+}
+void PaintCellsLastFirstAvx2(const ProjectedFrame& frame, Coverage& coverage,
+                             const ClipWindow& clip) {
+  PaintCellsLastFirst128(frame, coverage, clip);
 }
 
 }  // namespace fl

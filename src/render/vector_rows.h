@@ -12,7 +12,9 @@
 // Every function here is inlined into that file's entry point.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -34,6 +36,11 @@
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #define FL_ROWS_WASM 1
+#endif
+// SSE2's, on x86-64 and (emscripten carries them onto WebAssembly SIMD) in
+// the page.
+#if !defined(FL_ROWS_AVX2) && defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace fl::FL_ROWS_NAMESPACE {
@@ -426,6 +433,8 @@ FL_INLINE I16 RowRise(const Row& above, const Row& here) {
   return rise;
 }
 
+#include "render/reverse_rows.h"
+
 template <bool kAboutX, bool kAboutY, bool kAboutZ>
 FL_INLINE void RenderRows(const View& v, const Heightmap& map, ViewState& view,
                           const ClipWindow& clip) {
@@ -453,7 +462,7 @@ FL_INLINE void RenderRows(const View& v, const Heightmap& map, ViewState& view,
   }
   const bool fullWindow = CoversScreen(clip);
   if (ChoosePaintOrder(view.paintOrder, totalRise) == PaintOrder::kLastToFirst) {
-    PaintCellsLastFirst(frame, view.coverage, clip);
+    reverse_rows::PaintCellsLastFirst(frame, view.coverage, clip);
   } else {
     // Laying out is arithmetic and painting is stores: each run is painted
     // a few cells at a time while the next is laid out, so that the

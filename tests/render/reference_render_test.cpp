@@ -19,6 +19,7 @@
 #include "render/reference_fixture.h"
 #include "render/renderer.h"
 #include "render/reverse_paint.h"
+#include "render/row_kernels.h"
 #include "render/transform.h"
 #include "terrain/heightmap.h"
 
@@ -228,21 +229,29 @@ TEST_F(ReferenceRenderTest, LastToFirstPaintsAnyFrameAsTheReference) {
                    : anyY(random));
         r.colour[column] = static_cast<int16_t>(byte(random));
       }
-    StartBothFrom(view, static_cast<uint8_t>(0x40 + trial));
-    PaintCellsLastFirst(frame, view.coverage, clip);
-    // The cells in the order the renderer closes them; only a landed C
-    // draws.
-    const auto point = [&](int row, int column) {
-      const PointRow& r = frame.rows[row];
-      return ScreenPoint{r.x[column], r.y[column], static_cast<uint8_t>(r.colour[column])};
-    };
-    for (int row = kGridSize; row >= 1; --row)
-      for (int column = 2; column <= kGridSize; ++column)
-        if (frame.rows[row].x[column] != kUnsetCoord)
-          ref::DrawCell(point(row + 1, column - 1), point(row + 1, column), point(row, column),
-                        point(row, column - 1), clip);
-    ASSERT_EQ(Mismatch(view), "") << "trial " << trial << ", landed " << share << "/256, jitter "
-                                  << jitter;
+    // As each row pass paints it.
+    const struct {
+      const char* name;
+      void (*paint)(const ProjectedFrame&, Coverage&, const ClipWindow&);
+    } passes[] = {{"AVX2", PaintCellsLastFirstAvx2}, {"128-bit", PaintCellsLastFirst128}};
+    for (const auto& pass : passes) {
+      if (pass.paint == PaintCellsLastFirstAvx2 && !RowsAvx2Available()) continue;
+      StartBothFrom(view, static_cast<uint8_t>(0x40 + trial));
+      pass.paint(frame, view.coverage, clip);
+      // The cells in the order the renderer closes them; only a landed C
+      // draws.
+      const auto point = [&](int row, int column) {
+        const PointRow& r = frame.rows[row];
+        return ScreenPoint{r.x[column], r.y[column], static_cast<uint8_t>(r.colour[column])};
+      };
+      for (int row = kGridSize; row >= 1; --row)
+        for (int column = 2; column <= kGridSize; ++column)
+          if (frame.rows[row].x[column] != kUnsetCoord)
+            ref::DrawCell(point(row + 1, column - 1), point(row + 1, column), point(row, column),
+                          point(row, column - 1), clip);
+      ASSERT_EQ(Mismatch(view), "") << pass.name << ", trial " << trial << ", landed " << share
+                                    << "/256, jitter " << jitter;
+    }
   }
 }
 

@@ -1,0 +1,320 @@
+// Internal to the renderer, part of the row pass (vector_rows.h): the cells
+// of a frame painted from the last to the first (reverse_paint.h), on the
+// pass's vectors.  A run of cells is laid out a vector's worth at a time
+// with the cell's rules (cell_rules.h); then each of its fills, from the
+// last, is held to the rows' runs of taken pixels a vector's worth of rows
+// at a time: first its box, which hides most rows of most cells, then, in
+// the rows the box does not settle, its own sides, which settle all but
+// the rows that show.
+//
+// No include guard: vector_rows.h includes it within its namespace, for
+// each instruction set.
+
+namespace reverse_rows {
+
+// What a cell of a run draws.
+enum : int16_t { kNothing, kFill, kLine };
+
+// The cells of columns first .. first + kCells - 1, laid out: what each
+// draws, its box (the rows and columns its widened corners reach, clipped as
+// FillQuad clips them), a fill's corners 1..4, ordered and widened, and its
+// edges, edge e from corner e to corner e + 1 (so 0 is 1-2, 3 is 4-1): its
+// |dx|, its height n, and whether it runs up the screen and to the left (all
+// bits set) or not.
+struct Run {
+  alignas(32) int16_t kind[kCells];
+  alignas(32) int16_t left[kCells];
+  alignas(32) int16_t right[kCells];
+  alignas(32) int16_t top[kCells];
+  alignas(32) int16_t bottom[kCells];
+  alignas(32) int16_t x[4][kCells];
+  alignas(32) int16_t y[4][kCells];
+  alignas(32) int16_t run[4][kCells];
+  alignas(32) int16_t height[4][kCells];
+  alignas(32) int16_t up[4][kCells];
+  alignas(32) int16_t leftward[4][kCells];
+  alignas(32) int16_t colour[kCells];
+  alignas(32) int16_t clamped[kCells];  // whether the widened corners reach past the clip window's columns
+};
+
+// v in every lane, as one broadcast (cell_rules' Splat fills lane by lane,
+// which only constants fold into one).
+template <class V>
+FL_INLINE V Broadcast(int v) {
+  return V{} + static_cast<std::remove_cvref_t<decltype(V{}[0])>>(v);
+}
+
+// Lane k holds k.
+FL_INLINE I16 LaneIndex() {
+  I16 v;
+  for (int k = 0; k < kCells; ++k) v[k] = static_cast<int16_t>(k);
+  return v;
+}
+
+// The least and the greatest lane, folding the lanes in halves.
+template <bool kLeast>
+FL_INLINE int16_t FoldLanes(I16 v) {
+  const auto fold = [](const I16& a, const I16& b) FL_LAMBDA { return kLeast ? Min(a, b) : Max(a, b); };
+#if defined(FL_ROWS_AVX2)
+  v = fold(v, __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
+  v = fold(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11));
+  v = fold(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
+  v = fold(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+#else
+  v = fold(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
+  v = fold(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5));
+  v = fold(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6));
+#endif
+  return v[0];
+}
+FL_INLINE int16_t LeastLane(const I16& v) { return FoldLanes<true>(v); }
+FL_INLINE int16_t MostLane(const I16& v) { return FoldLanes<false>(v); }
+
+// Bit k set where lane k of the mask is.
+FL_INLINE uint32_t LaneBits(const I16& mask) {
+#if defined(FL_ROWS_AVX2)
+  const uint32_t bytes =
+      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16((__m256i)mask, __m256i{})));
+  return (bytes & 0xFF) | (bytes >> 8 & 0xFF00);
+#elif defined(__SSE2__)
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16((__m128i)mask, __m128i{})));
+#else
+  uint32_t bits = 0;
+  for (int k = 0; k < kCells; ++k) bits |= static_cast<uint32_t>(mask[k] != 0) << k;
+  return bits;
+#endif
+}
+
+// Bits a..b (of the same word) of a row's coverage.
+FL_INLINE uint64_t SpanBits(int32_t a, int32_t b) {
+  return (~uint64_t{0} >> (63 - (b & 63))) & (~uint64_t{0} << (a & 63));
+}
+
+// Whether any lane of a mask is set, in an instruction or two.
+FL_INLINE bool AnyOf(const I16& mask) {
+#if defined(FL_ROWS_AVX2)
+  return !_mm256_testz_si256((__m256i)mask, (__m256i)mask);
+#elif defined(__SSE2__)
+  return _mm_movemask_epi8((__m128i)mask) != 0;
+#else
+  return AnyLane(mask);
+#endif
+}
+
+// The high halves of the lanes' 32-bit products.
+FL_INLINE U16 MultiplyHigh(const U16& a, const U16& b) {
+#if defined(FL_ROWS_AVX2)
+  return (U16)_mm256_mulhi_epu16((__m256i)a, (__m256i)b);
+#elif defined(__SSE2__)
+  return (U16)_mm_mulhi_epu16((__m128i)a, (__m128i)b);
+#else
+  typedef uint32_t U32 __attribute__((vector_size(2 * kVectorBytes)));
+  return __builtin_convertvector(
+      (__builtin_convertvector(a, U32) * __builtin_convertvector(b, U32)) >> 16, U16);
+#endif
+}
+
+// Whether every row top..bottom is taken from `left` to `right` by its run.
+FL_INLINE bool BoxHidden(const Coverage& coverage, int32_t left, int32_t right, int32_t top,
+                         int32_t bottom) {
+  const I16 l = Broadcast<I16>(left), r = Broadcast<I16>(right), lanes = LaneIndex();
+  for (int32_t y0 = top; y0 <= bottom; y0 += kCells) {
+    const I16 shown = (lanes <= Broadcast<I16>(bottom - y0)) &
+                      ((Load<I16>(coverage.solidLeft + y0) > l) |
+                       (Load<I16>(coverage.solidRight + y0) < r));
+    if (AnyOf(shown)) return false;
+  }
+  return true;
+}
+
+// Edge e of cell k of a run, as FillQuad walks it (see kRowReciprocals),
+// from t = 0 at its start corner, for a vector of rows at a time: walking up
+// the screen (kUp, or where `up` is set) t grows upward.
+struct EdgeLanes {
+  int32_t ys, dx, up;
+  U16 steps;  // lane k: k |dx|, negated for an edge walked up
+  U16 height, reciprocal, leftward;
+  I16 xs;
+};
+template <int kWalk>
+FL_INLINE EdgeLanes MakeEdgeLanes(const Run& run, int e, int k) {
+  const int32_t up = kWalk == 0 ? run.up[e][k] : (kWalk < 0 ? -1 : 0);
+  const int32_t dx = run.run[e][k];
+  return EdgeLanes{run.y[e][k],
+                   dx,
+                   up,
+                   (U16)LaneIndex() * Broadcast<U16>((dx ^ up) - up),
+                   Broadcast<U16>(run.height[e][k]),
+                   Broadcast<U16>(kRowReciprocals[run.height[e][k] & 0xFF]),
+                   Broadcast<U16>(run.leftward[e][k]),
+                   Broadcast<I16>(run.x[e][k])};
+}
+// The edge's x on rows y0 .. y0 + kCells - 1; lanes whose rows it does not
+// span hold anything.
+FL_INLINE I16 EdgeRows(const EdgeLanes& edge, int32_t y0) {
+  const int32_t t0 = ((y0 - edge.ys) ^ edge.up) - edge.up;
+  const U16 a = Broadcast<U16>(t0 * edge.dx) + edge.steps;
+  U16 quotient = MultiplyHigh(a, edge.reciprocal);
+  quotient -= (U16)((quotient + 1) * edge.height <= a);
+  return edge.xs + (I16)((quotient ^ edge.leftward) - edge.leftward);
+}
+
+// Cell k of a laid-out run, a fill, painted where it is not taken yet, one
+// block of kCells rows of its box at a time.  Sorted, swapped and widened,
+// corners 1 and 2 lie at least two rows above 3 and 4, so edge 2-3 runs
+// down the screen and 4-1 up it, and each side of a row is the x of the last
+// edge that writes it in FillQuad:
+//   left (upward and flat edges):  1-2 above y1, 4-1 on y1..y4, 3-4 below y4
+//   right (downward edges):        1-2 above y2, 2-3 on y2..y3, 3-4 below y3
+// So the sides are 4-1 and 2-3, but on the rows above both y1 and y2 edge
+// 1-2 takes the side it runs along (up: the left), and below both y3 and y4
+// edge 3-4 does.  Every edge that a row takes spans that row, so none is
+// flat.  A block whose rows the runs take across the whole box needs no
+// sides.
+FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16& xmin,
+                           const I16& xmax) {
+  const int32_t top = run.top[k], bottom = run.bottom[k];
+  const I16 boxLeft = Broadcast<I16>(run.left[k]), boxRight = Broadcast<I16>(run.right[k]);
+  const int32_t lastAbove = std::max(run.y[0][k], run.y[1][k]) - 1;
+  const int32_t firstBelow = std::min(run.y[2][k], run.y[3][k]) + 1;
+  const auto colour = static_cast<uint8_t>(run.colour[k]);
+  const I16 lanes = LaneIndex();
+  const EdgeLanes e41 = MakeEdgeLanes<-1>(run, 3, k), e23 = MakeEdgeLanes<1>(run, 1, k);
+  const bool clamped = run.clamped[k];
+  for (int32_t y0 = top; y0 <= bottom; y0 += kCells) {
+    const I16 runLeft = Load<I16>(coverage.solidLeft + y0);
+    const I16 runRight = Load<I16>(coverage.solidRight + y0);
+    // Rows whose runs take the box's columns are hidden.
+    I16 open = (runLeft > boxLeft) | (runRight < boxRight);
+    if (y0 + kCells - 1 > bottom) open &= lanes <= Broadcast<I16>(bottom - y0);
+    if (!AnyOf(open)) continue;
+    I16 left = EdgeRows(e41, y0), right = EdgeRows(e23, y0);
+    if (y0 <= lastAbove) {
+      const I16 x = EdgeRows(MakeEdgeLanes<0>(run, 0, k), y0);
+      const I16 above = lanes <= Broadcast<I16>(lastAbove - y0);
+      if (run.up[0][k]) left = Pick(above, x, left);
+      else right = Pick(above, x, right);
+    }
+    if (y0 + kCells - 1 >= firstBelow) {
+      const I16 x = EdgeRows(MakeEdgeLanes<0>(run, 2, k), y0);
+      const I16 below = lanes >= Broadcast<I16>(firstBelow - y0);
+      if (run.up[2][k]) left = Pick(below, x, left);
+      else right = Pick(below, x, right);
+    }
+    if (clamped) left = Max(xmin, Min(xmax, left)), right = Max(xmin, Min(xmax, right));
+    const I16 from = Min(left, right), to = Max(left, right);
+    const I16 shown = open & ((from < runLeft) | (to > runRight));
+    if (!AnyOf(shown)) continue;
+    for (uint32_t bits = LaneBits(shown); bits != 0; bits &= bits - 1) {
+      const int i = std::countr_zero(bits);
+      const int32_t y = y0 + i, a = from[i], b = to[i];
+      // A row within one word, taken there (in another run of the row) or
+      // open in one run of pixels, is painted here; the rest row by row.
+      if (a >> 6 == b >> 6) {
+        uint64_t& taken = coverage.row[y][a >> 6];
+        const uint64_t span = SpanBits(a, b), open = span & ~taken;
+        if (open == 0) continue;
+        const int first = std::countr_zero(open);
+        const uint64_t run = open >> first;
+        if ((run & (run + 1)) == 0) {
+          const int count = std::countr_one(run);
+          uint8_t* const p = DisplayMemory + kScreenWidth * y + (a & ~63) + first;
+          if (count <= 8)
+            PaintShortSpan(p, static_cast<unsigned>(count), colour * 0x0101010101010101ull);
+          else
+            std::memset(p, colour, static_cast<size_t>(count));
+          taken |= span;
+          GrowRun(coverage, y, a, b);
+          continue;
+        }
+      }
+      PaintUntakenRow(coverage, y, a, b, colour);
+    }
+  }
+}
+
+// Cells first .. first + kCells - 1 of a grid row (those of columns 2..200):
+// false when none of them can show.
+FL_INLINE bool LayOutRun(const Row& above, const Row& here, int first, const ClipWindow& clip,
+                         const Coverage& coverage, Run& run) {
+  cell_rules::Corners<I16> q{
+      {Load<I16>(above.x + first - 1), Load<I16>(above.x + first), Load<I16>(here.x + first),
+       Load<I16>(here.x + first - 1)},
+      {Load<I16>(above.y + first - 1), Load<I16>(above.y + first), Load<I16>(here.y + first),
+       Load<I16>(here.y + first - 1)}};
+  const I16 unset = Broadcast<I16>(kUnsetCoord), widen = Broadcast<I16>(cell_rules::kScreenWiden);
+  const I16 inGrid = Broadcast<I16>(first) + LaneIndex() <= Broadcast<I16>(kGridSize);
+  const I16 landed = inGrid & (q.x[2] != unset);
+  const I16 set = (q.x[0] != unset) & (q.x[1] != unset) & (q.x[3] != unset);
+  const I16 top =
+      Max(Broadcast<I16>(clip.ymin), Min(Min(q.y[0], q.y[1]), Min(q.y[2], q.y[3])) - widen);
+  const I16 bottom =
+      Min(Broadcast<I16>(clip.ymax), Max(Max(q.y[0], q.y[1]), Max(q.y[2], q.y[3])) + widen);
+  const I16 xmin = Broadcast<I16>(clip.xmin), xmax = Broadcast<I16>(clip.xmax);
+  const I16 least = Min(Min(q.x[0], q.x[1]), Min(q.x[2], q.x[3])) - widen;
+  const I16 most = Max(Max(q.x[0], q.x[1]), Max(q.x[2], q.x[3])) + widen;
+  const I16 left = Max(xmin, Min(xmax, least)), right = Max(xmin, Min(xmax, most));
+  const I16 fill = landed & set & (top <= bottom);
+  const I16 line = landed & ~set;
+  if (!AnyLane(line)) {
+    if (!AnyLane(fill)) return false;
+    // The run's box, of its fills only.
+    const I16 most = Broadcast<I16>(INT16_MAX), least = Broadcast<I16>(INT16_MIN);
+    if (BoxHidden(coverage, LeastLane(Pick(fill, left, most)), MostLane(Pick(fill, right, least)),
+                  LeastLane(Pick(fill, top, most)), MostLane(Pick(fill, bottom, least))))
+      return false;
+  }
+  Store(run.kind, (fill & Broadcast<I16>(kFill)) | (line & Broadcast<I16>(kLine)));
+  Store(run.left, left);
+  Store(run.right, right);
+  Store(run.clamped, (least < xmin) | (most > xmax));
+  Store(run.top, top);
+  Store(run.bottom, bottom);
+  Store(run.colour, cell_rules::CellColour(
+                        Load<I16>(above.colour + first - 1), Load<I16>(above.colour + first),
+                        Load<I16>(here.colour + first), Load<I16>(here.colour + first - 1)));
+  cell_rules::OrderCorners(q);
+  cell_rules::Widen(q, widen);
+  for (int e = 0; e < 4; ++e) {
+    Store(run.x[e], q.x[e]), Store(run.y[e], q.y[e]);
+    const I16 dx = q.x[(e + 1) % 4] - q.x[e], dy = q.y[(e + 1) % 4] - q.y[e];
+    const I16 height = Abs(dy);
+    Store(run.run[e], Abs(dx));
+    Store(run.height[e], height);
+    Store(run.up[e], dy < 0);
+    Store(run.leftward[e], dx < 0);
+  }
+  return true;
+}
+
+// DrawCellInGeneral for every cell of the frame, in the order of the row
+// pass, onto the screen: the same pixels, in any clip window.  `coverage`
+// is its working storage.
+FL_INLINE void PaintCellsLastFirst(const ProjectedFrame& frame, Coverage& coverage,
+                                   const ClipWindow& clip) {
+  StartCoverage(coverage);
+  const I16 xmin = Broadcast<I16>(clip.xmin), xmax = Broadcast<I16>(clip.xmax);
+  constexpr int kLastRun = 2 + (kGridSize - 2) / kCells * kCells;
+  const auto point = [](const Row& r, int column) {
+    return ScreenPoint{r.x[column], r.y[column], static_cast<uint8_t>(r.colour[column])};
+  };
+  Run run;
+  for (int row = 1; row <= kGridSize; ++row) {
+    const Row& above = frame.rows[row + 1];
+    const Row& here = frame.rows[row];
+    for (int first = kLastRun; first >= 2; first -= kCells) {
+      if (!LayOutRun(above, here, first, clip, coverage, run)) continue;
+      for (int k = kCells - 1; k >= 0; --k) {
+        if (run.kind[k] == kFill) {
+          FillUntaken(coverage, run, k, xmin, xmax);
+        } else if (run.kind[k] == kLine) {
+          const int c = first + k;
+          LineUntaken(coverage, point(above, c - 1), point(above, c), point(here, c),
+                      point(here, c - 1));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace reverse_rows
