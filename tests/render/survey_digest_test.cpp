@@ -5,10 +5,17 @@
 // granularity and the step of u (121 views) it is in; the reference
 // comparisons in this folder then tell which pixel.
 //
-// The digests are FNV-1a 64 over each step's pictures, in survey order.  A
-// change meant to alter pictures remakes them: run this test's binary with
-// FL_WRITE_SURVEY_DIGESTS=FILE (each case appends its lines, and is
-// skipped), look at what changed, and replace survey_digests.tsv with it.
+// Built with the sanitizers, which make the renderer some twenty times
+// slower, it draws every 7th view only, in survey order from the start
+// (so its pictures are other ones: a picture depends on the row buffers
+// the one before left), against digests of that sequence made alongside.
+//
+// The digests are FNV-1a 64 over each step's pictures, in survey order, by
+// 64-bit little-endian words.  A
+// change meant to alter pictures remakes them: run this test's binary from
+// both builds with FL_WRITE_SURVEY_DIGESTS=FILE (each case appends its
+// lines, and is skipped), look at what changed, and replace
+// survey_digests.tsv with the lines of both, sorted.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,30 +25,49 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <utility>
+#include <tuple>
 
 #include "gfx/screen.h"
 #include "render/view_state.h"
 #include "support/survey_run.h"
 #include "support/survey_views.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FL_SURVEY_SAMPLED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FL_SURVEY_SAMPLED 1
+#endif
+#endif
+
 namespace fl {
 namespace {
 
 constexpr char kDigestFile[] = FL_SOURCE_DIR "/tests/render/survey_digests.tsv";
 constexpr int kViewsPerStep = survey::kSteps * survey::kSteps;
+// Every view, or every 7th: 7 is prime to 11, so the sample meets every
+// step of each key.
+#if defined(FL_SURVEY_SAMPLED)
+constexpr int kEvery = 7;
+#else
+constexpr int kEvery = 1;
+#endif
 
+// FNV-1a 64, a 64-bit word of the picture at a time (the sanitizers check
+// every load, and bytes would take them most of the test's time).
 constexpr uint64_t kFnvOffset = 14695981039346656037ull;
 uint64_t Fnv1a(uint64_t h, const uint8_t* bytes, int n) {
-  for (int i = 0; i < n; ++i) {
-    h ^= bytes[i];
+  for (int i = 0; i + 8 <= n; i += 8) {
+    uint64_t word = 0;  // little-endian on any machine, one load on most
+    for (int k = 7; k >= 0; --k) word = word << 8 | bytes[i + k];
+    h ^= word;
     h *= 1099511628211ull;
   }
   return h;
 }
 
-// By granularity and u presses.
-using Digests = std::map<std::pair<int, int>, uint64_t>;
+// By granularity, u presses and the share of views drawn.
+using Digests = std::map<std::tuple<int, int, int>, uint64_t>;
 
 Digests ReadDigests() {
   Digests digests;
@@ -50,10 +76,10 @@ Digests ReadDigests() {
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
-    int granularity = 0, presses = 0;
+    int granularity = 0, presses = 0, every = 0;
     std::string hex;
-    if (fields >> granularity >> presses >> hex)
-      digests[{granularity, presses}] = std::stoull(hex, nullptr, 16);
+    if (fields >> granularity >> presses >> every >> hex)
+      digests[{granularity, presses, every}] = std::stoull(hex, nullptr, 16);
   }
   return digests;
 }
@@ -94,7 +120,9 @@ TEST_P(SurveyDigestTest, EveryPictureIsAsPinned) {
   for (int step = 0; step < survey::kSteps; ++step) {
     uint64_t h = kFnvOffset;
     for (int k = 0; k < kViewsPerStep; ++k) {
-      survey::Redraw(*run, step * kViewsPerStep + k);
+      const int view = step * kViewsPerStep + k;
+      if (view % kEvery != 0) continue;
+      survey::Redraw(*run, view);
       h = Fnv1a(h, DisplayMemory, kFramebufferSize);
     }
     got[step] = h;
@@ -104,7 +132,7 @@ TEST_P(SurveyDigestTest, EveryPictureIsAsPinned) {
     std::FILE* f = std::fopen(out, "a");
     ASSERT_NE(f, nullptr) << out;
     for (int step = 0; step < survey::kSteps; ++step)
-      std::fprintf(f, "%d\t%d\t%016llx\n", s.granularity, 3 * step,
+      std::fprintf(f, "%d\t%d\t%d\t%016llx\n", s.granularity, 3 * step, kEvery,
                    static_cast<unsigned long long>(got[step]));
     std::fclose(f);
     GTEST_SKIP() << "digests written to " << out;
@@ -112,13 +140,15 @@ TEST_P(SurveyDigestTest, EveryPictureIsAsPinned) {
 
   const Digests pinned = ReadDigests();
   for (int step = 0; step < survey::kSteps; ++step) {
-    const auto it = pinned.find({s.granularity, 3 * step});
+    const auto it = pinned.find({s.granularity, 3 * step, kEvery});
     ASSERT_NE(it, pinned.end()) << kDigestFile << " has no digest for granularity "
-                                << s.granularity << ", u " << 3 * step;
+                                << s.granularity << ", u " << 3 * step << ", every " << kEvery
+                                << " views";
     const ViewAngles first = survey::View(step * kViewsPerStep);
     EXPECT_EQ(got[step], it->second)
-        << "a picture changed among the 121 views with u pressed " << 3 * step
-        << " times (about x " << first.aboutX << "), granularity " << s.granularity;
+        << "a picture changed among the views with u pressed " << 3 * step << " times (about x "
+        << first.aboutX << "), granularity " << s.granularity << ", every " << kEvery
+        << " views drawn";
   }
 }
 
