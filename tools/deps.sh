@@ -30,7 +30,7 @@ case "${1:-}" in
     command -v npm >/dev/null || packages+=(npm)
     ;;
   --web)
-    packages=(emscripten chromium cmake make python3 console-setup-linux libcli11-dev gzip brotli
+    packages=(emscripten binaryen chromium cmake make python3 console-setup-linux gzip brotli
       libtinygltf-dev nlohmann-json3-dev)
     command -v node >/dev/null || packages+=(nodejs)
     command -v npm >/dev/null || packages+=(npm)

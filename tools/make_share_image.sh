@@ -12,6 +12,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 headless_snapshot "$program" "$scratch" 4242 30 LANDSCAP 'uur{snap}' >/dev/null
-convert "$scratch/screen-001.png" -scale 200%x240% -strip -define png:exclude-chunks=date,time \
-  "$FL_ROOT/src/platform/web/page/share.png"
+# Each pixel repeated, not blended: the screen's own 256 colours, as a
+# palette PNG a third the size of a blended one.
+convert "$scratch/screen-001.png" -sample 200%x240% -strip -define png:exclude-chunks=date,time \
+  "PNG8:$FL_ROOT/src/platform/web/page/share.png"
 ls -l "$FL_ROOT/src/platform/web/page/share.png"

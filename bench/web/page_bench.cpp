@@ -51,6 +51,15 @@ extern "C" {
   Redraw(run);
 }
 
+// The same, turned to any view: about the horizontal axis, the vertical
+// one and the line of sight, in degrees (0..359).
+[[gnu::used]] void fl_bench_view(int aboutX, int aboutY, int aboutZ) {
+  fl::RunState& run = Measured();
+  run.view.viewAngles = fl::ViewAngles{static_cast<int16_t>(aboutX), static_cast<int16_t>(aboutY),
+                                       static_cast<int16_t>(aboutZ)};
+  Redraw(run);
+}
+
 // A checksum of the screen, so that the work cannot be skipped and a run can
 // be told from another.
 [[gnu::used]] uint32_t fl_bench_screen_sum() {

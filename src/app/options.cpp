@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if !defined(__EMSCRIPTEN__)
 #include <CLI/CLI.hpp>
+#endif
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -36,6 +38,7 @@ std::optional<uint64_t> ParseDecimal(const std::string& text, uint64_t max) {
   return value;
 }
 
+#if !defined(__EMSCRIPTEN__)
 CLI::Validator DecimalRange(uint64_t min, uint64_t max) {
   const std::string range = std::to_string(min) + ".." + std::to_string(max);
   return CLI::Validator(
@@ -55,6 +58,8 @@ bool EndsWithGif(const std::string& name) {
     return std::tolower(static_cast<unsigned char>(a)) == b;
   });
 }
+
+#endif
 
 }  // namespace
 
@@ -83,6 +88,42 @@ std::string ViewTextProblem(std::string_view text, ViewLink& link) {
   return {};
 }
 
+#if defined(__EMSCRIPTEN__)
+// The page passes only what its address can ask for (page.js), so it has no
+// use for the command line's parser, a fifth of the program's size: these
+// options, read as the desktop reads them.
+OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::ostream&,
+                            std::ostream& err) {
+  const auto refuse = [&err](const std::string& problem) {
+    err << "fractal-landscape: " << problem << "\n";
+    return OptionsOutcome{false, kOptionErrorExit};
+  };
+  bool seedGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view name = argv[i];
+    if (name == "--live") {
+      options.live = true;
+      continue;
+    }
+    if (name != "--seed" && name != "--view") return refuse("the page has no option " + std::string(name));
+    if (i + 1 >= argc) return refuse(std::string(name) + ": 1 required TEXT missing");
+    const std::string value = argv[++i];
+    if (name == "--seed") {
+      const std::optional<uint64_t> seed = ParseDecimal(value, 4294967295u);
+      if (!seed) return refuse("--seed: \"" + value + "\" is not a whole number in 0..4294967295");
+      options.seed = static_cast<uint32_t>(*seed);
+      seedGiven = true;
+    } else {
+      ViewLink link;
+      if (const std::string problem = ViewTextProblem(value, link); !problem.empty())
+        return refuse("--view: " + problem);
+      options.view = std::move(link);
+    }
+  }
+  if (seedGiven && options.view) return refuse("--view excludes --seed");
+  return {true, 0};
+}
+#else
 OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
                             std::ostream& err) {
   CLI::App app{
@@ -226,5 +267,6 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
   }
   return {true, 0};
 }
+#endif
 
 }  // namespace fl

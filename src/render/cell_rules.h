@@ -124,10 +124,12 @@ FL_RULE void Widen(Corners<L>& c, const L& widen) {
   c.x[3] -= widen, c.y[3] += widen;
 }
 
-// The fill's colour from the corners' colours (each 0..255).
+// The fill's colour from the corners' colours (each 0..255).  The sum is
+// never negative, so a shift divides it; WebAssembly has no vector division
+// and would divide lane by lane.
 template <class L>
 FL_RULE L CellColour(const L& a, const L& b, const L& c, const L& d) {
-  return (a + b + c + d) / 4;
+  return (a + b + c + d) >> 2;
 }
 
 #undef FL_RULE

@@ -33,7 +33,13 @@
 
 #if defined(FL_ROWS_AVX2)
 #include <immintrin.h>
-#elif defined(__SSE2__)
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#define FL_ROWS_WASM 1
+#endif
+// SSE2's, on x86-64 and (emscripten carries them onto WebAssembly SIMD) in
+// the page.
+#if !defined(FL_ROWS_AVX2) && defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -84,12 +90,18 @@ FL_INLINE I16 Max(const I16& a, const I16& b) { return a > b ? a : b; }
 FL_INLINE I16 Abs(const I16& a) { return a < 0 ? -a : a; }
 
 // The conversions the projection needs.  With AVX2 each is an instruction
-// or two; elsewhere the compiler's own conversions of these vectors.
+// or two, and so on WebAssembly SIMD, whose compiler makes slow ones of its
+// own (one lane at a time); elsewhere the compiler's own conversions of
+// these vectors.
 FL_INLINE F64 BytesToDoubles(const uint8_t* p) {
 #if defined(FL_ROWS_AVX2)
   int32_t four;
   std::memcpy(&four, p, 4);
   return (F64)_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
+#elif defined(FL_ROWS_WASM)
+  static_assert(kPoints == 2);
+  return (F64)wasm_f64x2_convert_low_u32x4(
+      wasm_u32x4_extend_low_u16x8(wasm_u16x8_extend_low_u8x16(wasm_v128_load16_splat(p))));
 #else
   return __builtin_convertvector(Load<PointsU8>(p), F64);
 #endif
@@ -97,6 +109,8 @@ FL_INLINE F64 BytesToDoubles(const uint8_t* p) {
 FL_INLINE I16 WidenBytes(const uint8_t* p) {
 #if defined(FL_ROWS_AVX2)
   return (I16)_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+#elif defined(FL_ROWS_WASM)
+  return (I16)wasm_u16x8_load8x8(p);
 #else
   return __builtin_convertvector(Load<CellsU8>(p), I16);
 #endif
@@ -108,6 +122,8 @@ FL_INLINE F64 Nearest(F64 v) {
 #if defined(FL_ROWS_AVX2)
   // Here the rounding takes any double, and the store saturates.
   const F64 whole = (F64)_mm256_round_pd((__m256d)v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#elif defined(FL_ROWS_WASM)
+  const F64 whole = (F64)wasm_f64x2_trunc((v128_t)v);  // as with AVX2
 #else
   constexpr double kLimit = 1000000000.0;
   v = v > -kLimit ? v : Splat<F64>(0) - kLimit;
@@ -124,6 +140,12 @@ FL_INLINE void StoreWhole(int16_t* p, const F64& v) {
 #if defined(FL_ROWS_AVX2)
   const __m128i i32 = _mm256_cvttpd_epi32((__m256d)v);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(i32, i32));
+#elif defined(FL_ROWS_WASM)
+  // Beyond 32 bits WebAssembly saturates where AVX2 gives -2^31: off the
+  // screen either way.  (No position is NaN: its divisor is at least
+  // kDepthEpsilon from 0.)
+  const v128_t i32 = wasm_i32x4_trunc_sat_f64x2_zero((v128_t)v);
+  wasm_v128_store32_lane(p, wasm_i16x8_narrow_i32x4(i32, i32), 0);
 #else
   PointsI32 i32 = __builtin_convertvector(v, PointsI32);
   i32 = i32 < -32768 ? Splat<PointsI32>(-32768) : i32;
@@ -218,6 +240,13 @@ FL_INLINE I16 SmallEdgeReciprocal(const I16& n) {
                        hi(3), hi(4), hi(5), hi(6), hi(7), lo(0), lo(1), lo(2), lo(3), lo(4), lo(5),
                        lo(6), lo(7), hi(0), hi(1), hi(2), hi(3), hi(4), hi(5), hi(6), hi(7));
   return (I16)_mm256_shuffle_epi8(table, (__m256i)((n & 7) * 0x0101 + 0x0800));
+#elif defined(FL_ROWS_WASM)
+  // The same byte shuffle on one 128-bit half.
+  constexpr auto lo = [m](int k) { return static_cast<int8_t>(k == 0 ? 0 : m(k) & 0xFF); };
+  constexpr auto hi = [m](int k) { return static_cast<int8_t>(k == 0 ? 0 : m(k) >> 8); };
+  const v128_t table = wasm_i8x16_make(lo(0), lo(1), lo(2), lo(3), lo(4), lo(5), lo(6), lo(7), hi(0),
+                                       hi(1), hi(2), hi(3), hi(4), hi(5), hi(6), hi(7));
+  return (I16)wasm_i8x16_swizzle(table, (v128_t)((n & 7) * 0x0101 + 0x0800));
 #else
   I16 r = Splat<I16>(0);
 #pragma GCC unroll 7

@@ -96,11 +96,11 @@ TEST_F(CellTest, TheRulesOnLanesActAsOnEachCellAlone) {
         colours[i][k] = static_cast<int16_t>(colour(random));
       }
     cell_rules::OrderCorners(lanes);
-    cell_rules::Widen(lanes, Lanes{} + 2);
+    cell_rules::Widen(lanes, Lanes{} + cell_rules::kScreenWiden);
     const Lanes mixed = cell_rules::CellColour(colours[0], colours[1], colours[2], colours[3]);
     for (int k = 0; k < 8; ++k) {
       cell_rules::OrderCorners(alone[k]);
-      cell_rules::Widen(alone[k], int16_t{2});
+      cell_rules::Widen(alone[k], cell_rules::kScreenWiden);
       for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(lanes.x[i][k], alone[k].x[i]) << "trial " << trial << " lane " << k;
         ASSERT_EQ(lanes.y[i][k], alone[k].y[i]) << "trial " << trial << " lane " << k;

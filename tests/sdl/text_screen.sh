@@ -59,11 +59,13 @@ title=$(window_title "$WID")
 settled_shot "$WID" "$WORK/prompt.png"
 cells rows "$WORK/prompt.png" "$FONT" "0=$PROMPT" --cursor "0,${#PROMPT}"
 
-# The cursor blinks: within a blink period two screenshots differ, and only
-# in the cursor's underline.
+# The cursor blinks: two screenshots differ, and only in the cursor's
+# underline.  A blink takes a fraction of a second; a busy machine may starve
+# the window for longer, so this waits up to 10 s.
 import -window "$WID" "$WORK/blink1.png"
 blinked=""
-for _ in $(seq 20); do
+deadline=$((SECONDS + 10))
+while [ "$SECONDS" -lt "$deadline" ]; do
   sleep 0.05
   import -window "$WID" "$WORK/blink2.png"
   if [ "$(differing_pixels "$WORK/blink1.png" "$WORK/blink2.png")" != "0" ]; then

@@ -1,56 +1,144 @@
-// The page's speed in headless chromium, timed inside the page with
-// performance.now(): a new landscape with its first picture, and a redraw
-// ("r" after a turn), medians over several runs; the pace of the view loop
-// and how busy the page is while it waits; and the size of the site's
-// files, raw, gzip'd and brotli'd.
-//   node tests/web/bench.mjs [build-web/site] [runs]
+// The page's speed in headless chromium beside the native program's: the
+// same calls (bench/web/page_bench.cpp) with the same seeds and views, a new
+// landscape with its first picture and a redraw ("r" after a turn), timed
+// around each call (performance.now() in a cross-origin isolated page,
+// std::chrono natively), medians at each granularity and their ratio; the
+// pace of the view loop and how busy the page is while it waits; and the
+// size of the site's files, raw, gzip'd and brotli'd.
+//   node tests/web/bench.mjs [build-web/site] [runs] [build/native_page_bench]
 import { readdir, readFile } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
+import { spawn, spawnSync } from 'node:child_process';
+import { createInterface } from 'node:readline';
 import { gzipSync, brotliCompressSync, constants as zlib } from 'node:zlib';
 import path from 'node:path';
-import { ServeSite, LaunchBrowser, OpenPage } from './harness.mjs';
+import { ServeSite, LaunchBrowser, OpenPage, ReplayInPage } from './harness.mjs';
+
+// Both sides on one processor, the last: the machine's other work then
+// slows them alike, and neither moves between processors as it runs.
+if (process.env.FL_BENCH_CPU === undefined && spawnSync('taskset', ['-V']).status === 0) {
+  const cpu = String(availableParallelism() - 1);
+  const pinned = spawnSync('taskset', ['-c', cpu, process.execPath, ...process.argv.slice(1)],
+    { stdio: 'inherit', env: { ...process.env, FL_BENCH_CPU: cpu } });
+  process.exit(pinned.status ?? 1);
+}
 
 const siteDir = path.resolve(process.argv[2] ?? 'build-web/site');
 const runs = Number(process.argv[3] ?? 25);
+const nativeBench = path.resolve(process.argv[4] ?? 'build/native_page_bench');
+const kGranularities = [0, 5, 30, 100, 300, 1000, 32767];
+// The runs at a granularity are split into short rounds, the native
+// program's and the page's taking turns, so that both meet the machine's
+// other work alike.
+const kRounds = Math.max(1, Math.ceil(runs / 5));
 
-const site = await ServeSite(siteDir);
+// The calls both sides make, a granularity's round at a time: [call,
+// argument...].  A few new landscapes first, untimed, so that the page's
+// engine has compiled that granularity's code fully and both have it in
+// their caches; then new landscapes with seeds from 4242 on, each followed
+// by a redraw after i turns of 11 degrees.
+const rounds = [];
+for (const granularity of kGranularities) {
+  for (let round = 0; round < kRounds; ++round) {
+    const calls = [];
+    for (let i = 0; i < (round === 0 ? 20 : 2); ++i) calls.push({ call: ['new', granularity, 1000 + i] });
+    for (let i = round; i < runs; i += kRounds) {
+      calls.push({ call: ['new', granularity, 4242 + i], granularity, kind: 'newLandscape' });
+      calls.push({ call: ['redraw', i % 36], granularity, kind: 'redraw' });
+    }
+    rounds.push(calls);
+  }
+}
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+// From each call's { ms, sum } (its time and the screen's checksum after it).
+const medians = (replay) => kGranularities.map((granularity) => {
+  const of = (kind) => median(replay.filter((r) => r.granularity === granularity && r.kind === kind).map((r) => r.ms));
+  return { granularity, newLandscapeMs: of('newLandscape'), redrawMs: of('redraw') };
+});
+
+// The native program answers each call with a line: its time and the sum.
+let native = null;
+if (existsSync(nativeBench)) {
+  const child = spawn(nativeBench, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
+  native = {
+    async replay(calls) {
+      child.stdin.write(calls.map((c) => c.call.join(' ') + '\n').join(''));
+      const out = [];
+      for (const c of calls) {
+        const { value, done } = await lines.next();
+        if (done) throw new Error(`${nativeBench} ended early`);
+        const [ms, sum] = value.split(' ');
+        out.push({ ...c, ms: Number(ms), sum: Number(sum) });
+      }
+      return out;
+    },
+    close: () => child.stdin.end(),
+  };
+} else {
+  console.log(`(no ${nativeBench}: the page alone; cmake --build build --target native_page_bench makes it)`);
+}
+
+const site = await ServeSite(siteDir, { isolated: true });
 const browser = await LaunchBrowser();
 try {
   const { page, errors, open } = await OpenPage(browser, `${site.url}?bench`);
   await open();
   await page.waitForFunction(() => document.body.dataset.runtime === 'ready', { timeout: 30000 });
-  const results = await page.evaluate((runs) => {
-    const median = (values) => {
-      const sorted = [...values].sort((a, b) => a - b);
-      const mid = sorted.length >> 1;
-      return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-    };
-    Module._fl_bench_start();
-    const rows = [];
-    for (const granularity of [0, 5, 30, 300]) {
-      // A few calls first, so the engine has compiled the hot code fully.
-      for (let i = 0; i < 20; ++i) Module._fl_bench_new_landscape(granularity, 1000 + i);
-      const fresh = [];
-      const redraw = [];
-      for (let i = 0; i < runs; ++i) {
-        let t = performance.now();
-        Module._fl_bench_new_landscape(granularity, 4242 + i);
-        fresh.push(performance.now() - t);
-        t = performance.now();
-        Module._fl_bench_redraw(i % 36);
-        redraw.push(performance.now() - t);
-      }
-      rows.push({ granularity, newLandscapeMs: median(fresh), redrawMs: median(redraw) });
-    }
-    return rows;
-  }, runs);
+  const pageReplay = (calls) => ReplayInPage(page, calls);
+  const isolated = await page.evaluate(() => window.crossOriginIsolated);
+  const start = [{ call: ['start'] }];
+  for (let i = 0; i < 15; ++i) for (const g of kGranularities) start.push({ call: ['new', g, 1000 + i] });
+  await pageReplay(start);
+  if (native) await native.replay(start);
+  // The engine compiles the renderer fully on a thread of its own once it
+  // has run a while: the page goes on until it runs as fast as it will.
+  await page.evaluate((granularities) => {
+    const until = performance.now() + 3000;
+    for (let i = 0; performance.now() < until; ++i) Module._fl_bench_new_landscape(granularities[i % granularities.length], 1000 + i % 15);
+  }, kGranularities);
+  const pageTimes = [];
+  const nativeTimes = [];
+  for (const [k, calls] of rounds.entries()) {
+    // Each side goes first in every other round.
+    const nativeFirst = native && k % 2 === 0 ? await native.replay(calls) : null;
+    const fromPage = await pageReplay(calls);
+    pageTimes.push(...fromPage);
+    if (!native) continue;
+    const fromNative = nativeFirst ?? await native.replay(calls);
+    nativeTimes.push(...fromNative);
+    const differs = calls.findIndex((_, i) => fromNative[i].sum !== fromPage[i].sum);
+    if (differs >= 0) throw new Error(`the page's screen differs from the native one after ${calls[differs].call.join(' ')}`);
+  }
+  native?.close();
   if (errors.length) throw new Error(`console errors: ${errors.join('; ')}`);
 
-  console.log(`Medians over ${runs} runs, headless chromium (timed with performance.now):`);
-  console.log('granularity  new landscape + first picture  redraw');
-  for (const r of results) {
-    console.log(`${String(r.granularity).padStart(11)}  ${r.newLandscapeMs.toFixed(2).padStart(26)} ms  ${r.redrawMs
-      .toFixed(2)
-      .padStart(6)} ms`);
+  const pageRows = medians(pageTimes);
+  const nativeRows = native && medians(nativeTimes);
+  console.log(`Medians over ${runs} runs, the page in headless chromium (its clock ${isolated ? 'in microseconds' :
+    'in 0.1 ms'})${native ? ' beside the native program, the same calls, seeds and views (the same screens after each)' : ''}` +
+    `${process.env.FL_BENCH_CPU ? `, both on processor ${process.env.FL_BENCH_CPU}` : ''}:`);
+  const ms = (v) => `${v.toFixed(3)} ms`.padStart(10);
+  const ratio = (a, b) => `${(a / b).toFixed(2)}x`.padStart(7);
+  if (nativeRows) {
+    console.log('granularity   new landscape + first picture      redraw');
+    console.log('                  native      page  ratio       native      page  ratio');
+    let worst = 0;
+    pageRows.forEach((p, i) => {
+      const n = nativeRows[i];
+      worst = Math.max(worst, p.newLandscapeMs / n.newLandscapeMs, p.redrawMs / n.redrawMs);
+      console.log(`${String(p.granularity).padStart(11)}  ${ms(n.newLandscapeMs)}${ms(p.newLandscapeMs)}` +
+        `${ratio(p.newLandscapeMs, n.newLandscapeMs)}   ${ms(n.redrawMs)}${ms(p.redrawMs)}${ratio(p.redrawMs, n.redrawMs)}`);
+    });
+    console.log(`largest ratio: ${worst.toFixed(2)}x`);
+  } else {
+    console.log('granularity  new landscape + first picture  redraw');
+    for (const r of pageRows) console.log(`${String(r.granularity).padStart(11)}  ${ms(r.newLandscapeMs).padStart(29)}  ${ms(r.redrawMs)}`);
   }
   // The running program: at the prompt, and in a view with no frame pause
   // and the colours cycling, so that every pass changes the picture.

@@ -26,8 +26,13 @@ const kTypes = {
 
 // Serves `root` on a free port of 127.0.0.1; resolves to { url, close }.
 // `slowWasm` sends the .wasm in pieces `slowWasm` ms apart, as a slow
-// network would.
-export async function ServeSite(root, { slowWasm = 0 } = {}) {
+// network would.  `isolated` makes the page cross-origin isolated, whose
+// performance.now() counts in microseconds rather than tenths of a
+// millisecond.
+export async function ServeSite(root, { slowWasm = 0, isolated = false } = {}) {
+  const isolation = isolated
+    ? { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' }
+    : {};
   const server = createServer(async (request, response) => {
     const urlPath = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(root, urlPath.endsWith('/') ? urlPath + 'index.html' : urlPath);
@@ -40,6 +45,7 @@ export async function ServeSite(root, { slowWasm = 0 } = {}) {
       response.writeHead(200, {
         'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream',
         'Content-Length': body.length,
+        ...isolation,
       });
       if (slowWasm > 0 && file.endsWith('.wasm')) {
         const pieces = 8;
@@ -78,6 +84,22 @@ export function LaunchBrowser() {
 export const kDesktop = { width: 960, height: 800, deviceScaleFactor: 1 };
 export const kPhone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 export const kPhoneLandscape = { ...kPhone, width: 844, height: 390, isLandscape: true };
+
+// The calls of bench/web/page_bench.cpp, made in turn in a page opened with
+// ?bench: each { call: [name, argument...] } gets back its time in ms and
+// the screen's checksum after it, with its own fields kept.
+export function ReplayInPage(page, calls) {
+  return page.evaluate((calls) => calls.map((c) => {
+    const [call, a, b, d] = c.call;
+    const t = performance.now();
+    if (call === 'start') Module._fl_bench_start();
+    else if (call === 'new') Module._fl_bench_new_landscape(a, b);
+    else if (call === 'redraw') Module._fl_bench_redraw(a);
+    else Module._fl_bench_view(a, b, d);
+    const ms = performance.now() - t;
+    return { ...c, ms, sum: Module._fl_bench_screen_sum() >>> 0 };
+  }), calls);
+}
 
 // A page with every console error and uncaught exception collected.
 export async function OpenPage(browser, url, viewport = kDesktop) {

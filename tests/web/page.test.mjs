@@ -10,7 +10,7 @@ import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import {
   ServeSite, LaunchBrowser, OpenPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas,
-  InstrumentAudio, DecodePng, FirstDifference, kPhone, kSite, kNative,
+  InstrumentAudio, DecodePng, FirstDifference, ReplayInPage, kPhone, kSite, kNative,
 } from './harness.mjs';
 
 const kSeed = 4242;
@@ -56,6 +56,80 @@ function LitPixels(pixels, x0, y0, x1, y1) {
     }
   return lit;
 }
+
+test('the page shows the first question before its program has come, as the program draws it, and nothing moves when it comes', async () => {
+  // The program sent slowly, so that the page is seen without it; on a
+  // phone, where the panel shows the text screen's lines.
+  const slow = await ServeSite(kSite, { slowWasm: 250 });
+  const context = await browser.createBrowserContext();
+  try {
+    const { page, errors, open } = await OpenPage(context, `${slow.url}?seed=${kSeed}`, kPhone);
+    // Every shift of the layout from the first paint on, as the browser
+    // measures them for its own scores.
+    await page.evaluateOnNewDocument(() => {
+      window.flShifts = [];
+      new PerformanceObserver((list) => {
+        for (const shift of list.getEntries()) {
+          window.flShifts.push(`${shift.value.toFixed(4)}: ${shift.sources.map((s) => s.node?.id || s.node?.nodeName).join(' ')}`);
+        }
+      }).observe({ type: 'layout-shift', buffered: true });
+    });
+    await open();
+    const layout = () => page.evaluate(() => ['monitor', 'lines', 'answer', 'line', 'bar', 'view', 'sound']
+      .map((id) => { const r = document.getElementById(id).getBoundingClientRect(); return `${id} ${r.x},${r.y} ${r.width}x${r.height}`; }));
+    const before = await page.evaluate(() => {
+      const first = document.getElementById('lines').firstElementChild;
+      first.dataset.static = 'yes';
+      return { running: document.body.dataset.runtime ?? '', mode: document.body.dataset.mode ?? '', line: first.textContent };
+    });
+    const staticFrame = await CanvasPixels(page);
+    const staticLayout = await layout();
+    assert.deepEqual(before, { running: '', mode: '', line: 'Granularity(Negative val quits):' }, 'the program has not come yet');
+    await WaitForMode(page, 'text');
+    await page.waitForFunction(() => document.body.dataset.runtime === 'ready');
+    // The program's own first frame, once its cursor blinks on, and its
+    // first line, which the page left as it was.
+    await ExpectCanvas(page, staticFrame, 'the first frame before the program');
+    assert.deepEqual(await page.$$eval('#lines > div', (e) => e.map((d) => [d.textContent, d.dataset.static ?? ''])),
+      [['Granularity(Negative val quits):', 'yes']]);
+    assert.deepEqual(await layout(), staticLayout);
+    assert.deepEqual(await page.evaluate(() => window.flShifts), []);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    await slow.close();
+  }
+});
+
+test('views about every axis, at every granularity, draw what the native program draws (the speed measurement\'s calls)', async () => {
+  // The same calls natively (bench/web, built beside the program) and in
+  // the page, compared by the screen's checksum after each.
+  const views = [[0, 0, 0], [11, 0, 0], [0, 22, 0], [0, 0, 33], [44, 55, 0], [66, 0, 77], [0, 88, 99],
+    [110, 121, 132], [187, 198, 209], [253, 264, 275], [319, 330, 341], [352, 143, 11], [90, 0, 0],
+    [33, 0, 66], [0, 99, 0], [198, 66, 264], [66, 99, 99], [99, 0, 44]];
+  const calls = [{ call: ['start'] }];
+  for (const granularity of [0, 5, 30, 100, 300, 1000, 32767]) {
+    for (const seed of [7, kSeed]) {
+      calls.push({ call: ['new', granularity, seed] });
+      for (const view of views) calls.push({ call: ['view', ...view] });
+    }
+  }
+  const bench = path.join(path.dirname(kNative), 'native_page_bench');
+  const native = spawnSync(bench, { input: calls.map((c) => `${c.call.join(' ')}\n`).join(''), encoding: 'utf8' });
+  assert.equal(native.status, 0, `${bench}: ${native.stderr}`);
+  const nativeSums = native.stdout.trim().split('\n').map((line) => Number(line.split(' ')[1]));
+  const { page, errors, close } = await FreshPage('?bench');
+  try {
+    await page.waitForFunction(() => document.body.dataset.runtime === 'ready');
+    const pageSums = (await ReplayInPage(page, calls)).map((r) => r.sum);
+    assert.equal(pageSums.length, nativeSums.length);
+    const differs = calls.find((_, i) => pageSums[i] !== nativeSums[i]);
+    assert.equal(differs, undefined, `the screens differ after ${differs?.call.join(' ')}`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
 
 test('the page loads without a console error and asks the first question at the top of the text screen', async () => {
   const { page, errors, close } = await FreshPage(`?seed=${kSeed}`);

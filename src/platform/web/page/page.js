@@ -159,6 +159,22 @@ function Present(rgba, width, height, rect) {
   ShowOnMonitor();
 }
 
+// While the program comes, the text screen's first frame as it draws it
+// (kFirstFrame, made with the page by first_frame.py): its first row, the
+// question and the cursor, light grey on black.
+function ShowFirstFrame() {
+  const { width, height, rowHeight, bits } = kFirstFrame;
+  const packed = atob(bits);
+  const rgba = new Uint8Array(width * height * 4);
+  const pixels = new Uint32Array(rgba.buffer);
+  const [black, grey] = new Uint32Array(new Uint8Array([0, 0, 0, 255, 0xAA, 0xAA, 0xAA, 255]).buffer);
+  pixels.fill(black);
+  for (let p = 0; p < width * rowHeight; ++p) {
+    if (packed.charCodeAt(p >> 3) & (0x80 >> (p & 7))) pixels[p] = grey;
+  }
+  Present(rgba, width, height);
+}
+
 // Where the screen lies on the monitor, in the monitor's device pixels: both
 // screens were shown at 4:3, so a source pixel is 1.2 times as high as wide.
 // Each is a whole number of device pixels across and down where the monitor
@@ -432,9 +448,8 @@ function ShowPalettes(names) {
   }
 }
 
-const touch = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
-document.body.classList.toggle('touch', touch);
-document.body.classList.toggle('panel', touch);
+// Told by index.html, before its first paint.
+const touch = document.body.classList.contains('touch');
 const buttonsButton = $('buttons');
 buttonsButton.hidden = touch;
 buttonsButton.addEventListener('click', () => {
@@ -782,7 +797,7 @@ var Module = {
   noInitialRun: benchOnly,
   instantiateWasm: (imports, receive) => {
     (async () => {
-      const response = await FetchWasm('fractal-landscape.wasm');
+      const response = await (programWasm ?? FetchWasm('fractal-landscape.wasm'));
       const { instance, module } = await WebAssembly.instantiateStreaming(response, imports);
       receive(instance, module);
     })().catch((error) => Module.onAbort(String(error)));
@@ -855,10 +870,25 @@ var Module = {
   },
 };
 
+// The program's two files, asked for at once: the .wasm compiles as it comes
+// while the script that starts it loads.  Asked for once the page has shown
+// the first question, which needs neither.
+let programWasm = null;
+function LoadProgram() {
+  if (programWasm !== null) return;
+  programWasm = FetchWasm('fractal-landscape.wasm');
+  programWasm.catch(() => {});  // told where it is awaited
+  const program = document.createElement('script');
+  program.src = 'fractal-landscape.js';
+  program.addEventListener('error', () => Module.onAbort('fractal-landscape.js could not be loaded'));
+  document.body.append(program);
+}
+
 // A bad seed in the address is told in the page's words, and the page
 // starts again without it.
 const seedProblem = query.has('seed') ? SeedProblem(query.get('seed')) : null;
 if (seedProblem !== null) {
+  lines.replaceChildren();  // index.html's first question: none is asked
   ShowEnd(`The address cannot be used: ${seedProblem}.`,
     'Start again to run with a new landscape each time, or give ?seed= a whole number from 0 to ' +
     `${kMaxSeed}.`);
@@ -869,10 +899,11 @@ if (seedProblem !== null) {
   };
 } else {
   document.body.dataset.state = 'running';
-  const program = document.createElement('script');
-  program.src = 'fractal-landscape.js';
-  program.addEventListener('error', () => Module.onAbort('fractal-landscape.js could not be loaded'));
-  document.body.append(program);
+  ShowFirstFrame();
+  // Once the first frame is on the screen (a hidden page paints none).
+  if (document.hidden) LoadProgram();
+  else requestAnimationFrame(() => setTimeout(LoadProgram, 0));
+  setTimeout(LoadProgram, 250);
 }
 
 // ---- Offline: the service worker keeps the site --------------------------
