@@ -131,35 +131,38 @@ FL_INLINE bool BoxHidden(const Coverage& coverage, int32_t left, int32_t right, 
 // Edge e of cell k of a run, as FillQuad walks it (see kRowReciprocals),
 // from t = 0 at its start corner, for a vector of rows at a time; t grows
 // up the screen for an edge that runs up it.  kWalk is -1 for an edge
-// known to run up, 1 for one known to run down, 0 for either.
+// known to run up, 1 for one known to run down, 0 for either.  The
+// dividend t |dx| of each lane's row is carried from one vector of rows to
+// the next (Advance) modulo 2^16: it wraps where t is negative, and on the
+// rows the edge spans, where it is below 2^16, it comes out exact.  Lanes
+// whose rows the edge does not span hold anything.
 struct EdgeLanes {
-  int32_t ys, dx, up;
-  U16 steps;  // lane k: k |dx|, negated for an edge walked up
+  U16 dividend;  // t |dx| on rows y0 .. y0 + kCells - 1
+  U16 advance;   // kCells |dx|, negated for an edge walked up
   U16 height, reciprocal, leftward;
   I16 xs;
 };
 template <int kWalk>
-FL_INLINE EdgeLanes MakeEdgeLanes(const Run& run, int e, int k) {
+FL_INLINE EdgeLanes MakeEdgeLanes(const Run& run, int e, int k, int32_t y0) {
   const int32_t up = kWalk == 0 ? run.up[e][k] : (kWalk < 0 ? -1 : 0);
   const int32_t dx = run.run[e][k];
-  return EdgeLanes{run.y[e][k],
-                   dx,
-                   up,
-                   (U16)LaneIndex() * Broadcast<U16>((dx ^ up) - up),
+  const int32_t t0 = ((y0 - run.y[e][k]) ^ up) - up;
+  const int32_t signedRun = (dx ^ up) - up;
+  return EdgeLanes{Broadcast<U16>(t0 * dx) + (U16)LaneIndex() * Broadcast<U16>(signedRun),
+                   Broadcast<U16>(kCells * signedRun),
                    Broadcast<U16>(run.height[e][k]),
                    Broadcast<U16>(kRowReciprocals[run.height[e][k] & 0xFF]),
                    Broadcast<U16>(run.leftward[e][k]),
                    Broadcast<I16>(run.x[e][k])};
 }
-// The edge's x on rows y0 .. y0 + kCells - 1; lanes whose rows it does not
-// span hold anything.
-FL_INLINE I16 EdgeRows(const EdgeLanes& edge, int32_t y0) {
-  const int32_t t0 = ((y0 - edge.ys) ^ edge.up) - edge.up;
-  const U16 a = Broadcast<U16>(t0 * edge.dx) + edge.steps;
+// The edge's x on its current vector of rows.
+FL_INLINE I16 EdgeRows(const EdgeLanes& edge) {
+  const U16 a = edge.dividend;
   U16 quotient = MultiplyHigh(a, edge.reciprocal);
   quotient -= (U16)((quotient + 1) * edge.height <= a);
   return edge.xs + (I16)((quotient ^ edge.leftward) - edge.leftward);
 }
+FL_INLINE void Advance(EdgeLanes& edge) { edge.dividend += edge.advance; }
 
 // Cell k of a laid-out run, a fill, painted where it is not taken yet, one
 // block of kCells rows of its box at a time.  Sorted, swapped and widened,
@@ -181,18 +184,18 @@ FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16&
   const int32_t firstBelow = std::min(run.y[2][k], run.y[3][k]) + 1;
   const auto colour = static_cast<uint8_t>(run.colour[k]);
   const I16 lanes = LaneIndex();
-  const EdgeLanes e41 = MakeEdgeLanes<-1>(run, 3, k), e23 = MakeEdgeLanes<1>(run, 1, k);
+  EdgeLanes e41 = MakeEdgeLanes<-1>(run, 3, k, top), e23 = MakeEdgeLanes<1>(run, 1, k, top);
   const bool clamped = run.clamped[k];
-  for (int32_t y0 = top; y0 <= bottom; y0 += kCells) {
+  for (int32_t y0 = top; y0 <= bottom; y0 += kCells, Advance(e41), Advance(e23)) {
     const I16 runLeft = Load<I16>(coverage.solidLeft + y0);
     const I16 runRight = Load<I16>(coverage.solidRight + y0);
     // Rows whose runs take the box's columns are hidden.
     I16 open = (runLeft > boxLeft) | (runRight < boxRight);
     if (y0 + kCells - 1 > bottom) open &= lanes <= Broadcast<I16>(bottom - y0);
     if (!AnyOf(open)) continue;
-    I16 left = EdgeRows(e41, y0), right = EdgeRows(e23, y0);
+    I16 left = EdgeRows(e41), right = EdgeRows(e23);
     if (y0 <= lastAbove) {
-      const I16 x = EdgeRows(MakeEdgeLanes<0>(run, 0, k), y0);
+      const I16 x = EdgeRows(MakeEdgeLanes<0>(run, 0, k, y0));
       const I16 above = lanes <= Broadcast<I16>(lastAbove - y0);
       if (run.up[0][k])
         left = Pick(above, x, left);
@@ -200,7 +203,7 @@ FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16&
         right = Pick(above, x, right);
     }
     if (y0 + kCells - 1 >= firstBelow) {
-      const I16 x = EdgeRows(MakeEdgeLanes<0>(run, 2, k), y0);
+      const I16 x = EdgeRows(MakeEdgeLanes<0>(run, 2, k, y0));
       const I16 below = lanes >= Broadcast<I16>(firstBelow - y0);
       if (run.up[2][k])
         left = Pick(below, x, left);
