@@ -13,34 +13,27 @@
 #include "pc/random.h"
 #include "render/renderer.h"
 #include "render/transform.h"
+#include "survey_run.h"
 #include "terrain/heightmap.h"
 
 namespace fl {
 namespace {
 
-// What a render reads and writes.
-struct Scene {
-  TerrainState terrain;
+// What a render reads and writes, and the generator of new landscapes.
+struct Scene : survey::Run {
   RandomGenerator random;
-  ViewState view;
-  ClipWindow clip{};
 
   void Render() { RenderLandscape(terrain.heightmap, view, clip); }
 };
 
-// A landscape as the program makes one: smooth (granularity 10) unless
-// asked for rougher, whose steep cells cover many more rows each.
+// A landscape as the program makes one, from the survey's seed: smooth
+// (granularity 10) unless asked for rougher, whose steep cells cover many
+// more rows each.
 std::unique_ptr<Scene> StartUp(ViewAngles angles, int16_t granularity = 10,
                                RenderKernel kernel = RenderKernel::kBest) {
   auto scene = std::make_unique<Scene>();
-  InitGraphics(scene->clip);
-  scene->view.projectionDistance = 100;
-  scene->view.eyePosition = Point3{0.0, 0.0, -100.0};
+  survey::SetUpRun(*scene, granularity, kernel);
   scene->view.viewAngles = angles;
-  scene->view.kernel = kernel;
-  scene->terrain.granularity = granularity;
-  SeedRandom(scene->random, 1234);
-  GenerateLandscape(scene->terrain, scene->random);
   return scene;
 }
 

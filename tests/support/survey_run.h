@@ -26,19 +26,24 @@ struct Run {
   ClipWindow clip{};
 };
 
-// A new landscape of `granularity`, the view as the program starts it.
+// A new landscape of `granularity` in `run`, the view as the program starts
+// it.
+inline void SetUpRun(Run& run, int16_t granularity, RenderKernel kernel = RenderKernel::kBest,
+                     PaintOrder order = PaintOrder::kChosen) {
+  InitGraphics(run.clip);
+  run.view.projectionDistance = 100;
+  run.view.eyePosition = Point3{0.0, 0.0, -100.0};
+  run.view.kernel = kernel;
+  run.view.paintOrder = order;
+  run.terrain.granularity = granularity;
+  RandomGenerator random;
+  SeedRandom(random, kSeed);
+  GenerateLandscape(run.terrain, random);
+}
 inline std::unique_ptr<Run> StartRun(int16_t granularity, RenderKernel kernel = RenderKernel::kBest,
                                      PaintOrder order = PaintOrder::kChosen) {
   auto run = std::make_unique<Run>();
-  InitGraphics(run->clip);
-  run->view.projectionDistance = 100;
-  run->view.eyePosition = Point3{0.0, 0.0, -100.0};
-  run->view.kernel = kernel;
-  run->view.paintOrder = order;
-  run->terrain.granularity = granularity;
-  RandomGenerator random;
-  SeedRandom(random, kSeed);
-  GenerateLandscape(run->terrain, random);
+  SetUpRun(*run, granularity, kernel, order);
   return run;
 }
 
