@@ -3,14 +3,15 @@
 // mouse; the browser's own keys; assistive technology; starts that go
 // wrong; the screen's pixels at any size; a hidden page.
 //   FL_SITE=build-web/site FL_NATIVE=build/fractal-landscape node --test tests/web/every_hand.test.mjs
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { PNG } from 'pngjs';
 import {
-  ServeSite, LaunchBrowser, FreshPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas,
-  ScreenLines, InstrumentAudio, kDesktop, kPhone, kPhoneLandscape, kSite, kNative,
+  ServeSite, FreshPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas, ScreenLines,
+  InstrumentAudio, kDesktop, kPhone, kPhoneLandscape, kSite, kNative,
 } from './harness.mjs';
+import { ShareSiteAndBrowser } from './shared_browser.mjs';
 
 const kSeed = 4242;
 const kPrompt = 'Granularity(Negative val quits):';
@@ -18,13 +19,9 @@ const kPalettePrompt = 'Palette file name(Enter uses default = VOLCANO):';
 
 let site;
 let browser;
-before(async () => {
-  site = await ServeSite(kSite);
-  browser = await LaunchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
+ShareSiteAndBrowser((served, launched) => {
+  site = served;
+  browser = launched;
 });
 
 const Open = (query, options) => FreshPage(browser, `${site.url}${query}`, options);

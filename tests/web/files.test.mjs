@@ -4,7 +4,7 @@
 // "Record" against --record's GIF (the frames decoded, their loop and
 // delays' unit).
 //   FL_SITE=build-web/site FL_NATIVE=build/fractal-landscape node --test tests/web/files.test.mjs
-import { test, before, after } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -13,21 +13,20 @@ import { spawnSync } from 'node:child_process';
 import { PNG } from 'pngjs';
 import omggif from 'omggif';
 import {
-  ServeSite, LaunchBrowser, OpenPage, WaitForMode, ExpectCanvas, kDesktop, kPhone, kSite, kNative,
+  OpenPage, WaitForMode, ExpectCanvas, kDesktop, kPhone, kNative,
 } from './harness.mjs';
+import { ShareSiteAndBrowser } from './shared_browser.mjs';
 
 const kSeed = 4242;
 
 let site;
 let browser;
 const folders = [];
-before(async () => {
-  site = await ServeSite(kSite);
-  browser = await LaunchBrowser();
+ShareSiteAndBrowser((served, launched) => {
+  site = served;
+  browser = launched;
 });
 after(async () => {
-  await browser?.close();
-  await site?.close();
   for (const folder of folders) await rm(folder, { recursive: true, force: true });
 });
 

@@ -2,28 +2,25 @@
 // native headless run of the same seed and keys, the way back to the
 // questions and out, and the speaker.
 //   FL_SITE=build-web/site FL_NATIVE=build/fractal-landscape node --test tests/web/page.test.mjs
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import {
-  ServeSite, LaunchBrowser, OpenPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas,
-  InstrumentAudio, DecodePng, FirstDifference, ReplayInPage, kPhone, kSite, kNative,
+  ServeSite, OpenPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas, InstrumentAudio,
+  DecodePng, FirstDifference, ReplayInPage, kPhone, kSite, kNative,
 } from './harness.mjs';
+import { ShareSiteAndBrowser } from './shared_browser.mjs';
 
 const kSeed = 4242;
 
 let site;
 let browser;
-before(async () => {
-  site = await ServeSite(kSite);
-  browser = await LaunchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
+ShareSiteAndBrowser((served, launched) => {
+  site = served;
+  browser = launched;
 });
 
 // A page in a browser context of its own (no state shared between tests).

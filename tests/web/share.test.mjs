@@ -2,22 +2,19 @@
 // names the view, opening it, copying it, a bad one, the remembered mute, the
 // share preview.
 //   FL_SITE=build-web/site FL_NATIVE=build/fractal-landscape node --test tests/web/share.test.mjs
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { PNG } from 'pngjs';
 import {
-  ServeSite, LaunchBrowser, OpenPage, WaitForMode, NativeRun, kSite, kNative, ExpectCanvas,
+  OpenPage, WaitForMode, NativeRun, kNative, ExpectCanvas,
 } from './harness.mjs';
+import { ShareSiteAndBrowser } from './shared_browser.mjs';
 
 let site;
 let browser;
-before(async () => {
-  site = await ServeSite(kSite);
-  browser = await LaunchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
+ShareSiteAndBrowser((served, launched) => {
+  site = served;
+  browser = launched;
 });
 
 async function FreshContext() {
