@@ -204,15 +204,19 @@ TEST_F(ReferenceRenderTest, GeneralCellsMatchTheReference) {
 TEST_F(ReferenceRenderTest, LastToFirstPaintsAnyFrameAsTheReference) {
   // Frames that no landscape makes: only a share of the points landed, the
   // rest unset with any stale y, so that few cells hide others and what
-  // each one paints shows; jittered a little (cells a few pixels across) or
-  // a lot (tall cells that cross each other), in the full window and a
-  // smaller one.
+  // each one paints shows; jittered a little (cells a few pixels across), a
+  // lot (tall cells that cross each other), or landed anywhere (cells as
+  // wide and tall as the screen, whose edges' dividends near 2^16 are
+  // carried over many blocks of rows), in the full window and a smaller one.
   ProjectedFrame& frame = view.projectedFrame;
   std::mt19937 random(13);
-  std::uniform_int_distribution<int> byte(0, 255), anyY(0, kScreenHeight - 1);
+  std::uniform_int_distribution<int> byte(0, 255), anyX(0, kScreenWidth - 1),
+      anyY(0, kScreenHeight - 1);
   const ClipWindow windows[] = {{0, 319, 0, 199}, {10, 300, 5, 190}};
   for (int trial = 0; trial < 48; ++trial) {
-    const int share = std::array{3, 24, 96, 200, 256}[trial % 5];
+    const bool anywhere = trial % 4 == 3;
+    // Few enough screen-wide cells for the plain painter.
+    const int share = std::min(std::array{3, 24, 96, 200, 256}[trial % 5], anywhere ? 96 : 256);
     const int jitter = trial % 3 == 2 ? 40 : 3;
     std::uniform_int_distribution<int> shake(-jitter, jitter);
     clip = windows[trial % 2];
@@ -221,12 +225,12 @@ TEST_F(ReferenceRenderTest, LastToFirstPaintsAnyFrameAsTheReference) {
         const bool landed =
             row <= kGridSize && column >= 1 && column <= kGridSize && byte(random) < share;
         PointRow& r = frame.rows[row];
-        r.x[column] = landed ? static_cast<int16_t>(
-                                   std::clamp(column * 8 / 5 + shake(random), 0, kScreenWidth - 1))
-                             : kUnsetCoord;
-        r.y[column] = static_cast<int16_t>(
-            landed ? std::clamp(kGridSize - row + shake(random), 0, kScreenHeight - 1)
-                   : anyY(random));
+        const int x = anywhere ? anyX(random) : column * 8 / 5 + shake(random);
+        const int y = anywhere ? anyY(random) : kGridSize - row + shake(random);
+        r.x[column] =
+            landed ? static_cast<int16_t>(std::clamp(x, 0, kScreenWidth - 1)) : kUnsetCoord;
+        r.y[column] =
+            static_cast<int16_t>(landed ? std::clamp(y, 0, kScreenHeight - 1) : anyY(random));
         r.colour[column] = static_cast<int16_t>(byte(random));
       }
     // As each row pass paints it.
@@ -249,8 +253,9 @@ TEST_F(ReferenceRenderTest, LastToFirstPaintsAnyFrameAsTheReference) {
           if (frame.rows[row].x[column] != kUnsetCoord)
             ref::DrawCell(point(row + 1, column - 1), point(row + 1, column), point(row, column),
                           point(row, column - 1), clip);
-      ASSERT_EQ(Mismatch(view), "") << pass.name << ", trial " << trial << ", landed " << share
-                                    << "/256, jitter " << jitter;
+      ASSERT_EQ(Mismatch(view), "")
+          << pass.name << ", trial " << trial << ", landed " << share << "/256, "
+          << (anywhere ? std::string("anywhere") : "jitter " + std::to_string(jitter));
     }
   }
 }
