@@ -91,17 +91,6 @@ FL_INLINE uint64_t SpanBits(int32_t a, int32_t b) {
   return (~uint64_t{0} >> (63 - (b & 63))) & (~uint64_t{0} << (a & 63));
 }
 
-// Whether any lane of a mask is set, in an instruction or two.
-FL_INLINE bool AnyOf(const I16& mask) {
-#if defined(FL_ROWS_AVX2)
-  return !_mm256_testz_si256((__m256i)mask, (__m256i)mask);
-#elif defined(__SSE2__)
-  return _mm_movemask_epi8((__m128i)mask) != 0;
-#else
-  return AnyLane(mask);
-#endif
-}
-
 // The high halves of the lanes' 32-bit products.
 FL_INLINE U16 MultiplyHigh(const U16& a, const U16& b) {
 #if defined(FL_ROWS_AVX2)
@@ -123,7 +112,7 @@ FL_INLINE bool BoxHidden(const Coverage& coverage, int32_t left, int32_t right, 
     const I16 shown =
         (lanes <= Broadcast<I16>(bottom - y0)) &
         ((Load<I16>(coverage.solidLeft + y0) > l) | (Load<I16>(coverage.solidRight + y0) < r));
-    if (AnyOf(shown)) return false;
+    if (AnyLane(shown)) return false;
   }
   return true;
 }
@@ -192,7 +181,7 @@ FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16&
     // Rows whose runs take the box's columns are hidden.
     I16 open = (runLeft > boxLeft) | (runRight < boxRight);
     if (y0 + kCells - 1 > bottom) open &= lanes <= Broadcast<I16>(bottom - y0);
-    if (!AnyOf(open)) continue;
+    if (!AnyLane(open)) continue;
     I16 left = EdgeRows(e41), right = EdgeRows(e23);
     if (y0 <= lastAbove) {
       const I16 x = EdgeRows(MakeEdgeLanes<0>(run, 0, k, y0));
@@ -213,7 +202,7 @@ FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16&
     if (clamped) left = Max(xmin, Min(xmax, left)), right = Max(xmin, Min(xmax, right));
     const I16 from = Min(left, right), to = Max(left, right);
     const I16 shown = open & ((from < runLeft) | (to > runRight));
-    if (!AnyOf(shown)) continue;
+    if (!AnyLane(shown)) continue;
     for (uint32_t bits = LaneBits(shown); bits != 0; bits &= bits - 1) {
       const int i = std::countr_zero(bits);
       const int32_t y = y0 + i, a = from[i], b = to[i];

@@ -191,7 +191,8 @@ FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const 
     const I16 landed = ((U16)sx <= 319) & ((U16)sy <= 199);
     Store(out.x + column, Pick(landed, sx, Splat<I16>(kUnsetCoord)));
     Store(out.y + column, Pick(landed, sy, Load<I16>(stale.y + column)));
-    Store(out.colour + column, Pick(landed, WidenBytes(bytes + i), Load<I16>(stale.colour + column)));
+    Store(out.colour + column,
+          Pick(landed, WidenBytes(bytes + i), Load<I16>(stale.colour + column)));
   }
 }
 
@@ -244,8 +245,8 @@ FL_INLINE I16 SmallEdgeReciprocal(const I16& n) {
   // The same byte shuffle on one 128-bit half.
   constexpr auto lo = [m](int k) { return static_cast<int8_t>(k == 0 ? 0 : m(k) & 0xFF); };
   constexpr auto hi = [m](int k) { return static_cast<int8_t>(k == 0 ? 0 : m(k) >> 8); };
-  const v128_t table = wasm_i8x16_make(lo(0), lo(1), lo(2), lo(3), lo(4), lo(5), lo(6), lo(7), hi(0),
-                                       hi(1), hi(2), hi(3), hi(4), hi(5), hi(6), hi(7));
+  const v128_t table = wasm_i8x16_make(lo(0), lo(1), lo(2), lo(3), lo(4), lo(5), lo(6), lo(7),
+                                       hi(0), hi(1), hi(2), hi(3), hi(4), hi(5), hi(6), hi(7));
   return (I16)wasm_i8x16_swizzle(table, (v128_t)((n & 7) * 0x0101 + 0x0800));
 #else
   I16 r = Splat<I16>(0);
@@ -266,13 +267,19 @@ FL_INLINE SmallEdge MakeSmallEdge(const I16& xs, const I16& ys, const I16& xe, c
                                    I16((top - ys) * direction), direction, dx < 0);
 }
 
-// Whether any lane of a mask is set.
+// Whether any lane of a mask is set, in an instruction or two.
 FL_INLINE bool AnyLane(const I16& mask) {
+#if defined(FL_ROWS_AVX2)
+  return !_mm256_testz_si256((__m256i)mask, (__m256i)mask);
+#elif defined(__SSE2__)
+  return _mm_movemask_epi8((__m128i)mask) != 0;
+#else
   uint64_t part[kVectorBytes / 8];
   std::memcpy(part, &mask, sizeof part);
   uint64_t any = 0;
   for (const uint64_t p : part) any |= p;
   return any != 0;
+#endif
 }
 
 // DrawCellInGeneral's work up to the painting for the cells of columns
@@ -280,11 +287,10 @@ FL_INLINE bool AnyLane(const I16& mask) {
 template <class Between>
 FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool fullWindow, Run& run,
                          const Between& between) {
-  cell_rules::Corners<I16> q{
-      {Load<I16>(above.x + first - 1), Load<I16>(above.x + first), Load<I16>(here.x + first),
-       Load<I16>(here.x + first - 1)},
-      {Load<I16>(above.y + first - 1), Load<I16>(above.y + first), Load<I16>(here.y + first),
-       Load<I16>(here.y + first - 1)}};
+  cell_rules::Corners<I16> q{{Load<I16>(above.x + first - 1), Load<I16>(above.x + first),
+                              Load<I16>(here.x + first), Load<I16>(here.x + first - 1)},
+                             {Load<I16>(above.y + first - 1), Load<I16>(above.y + first),
+                              Load<I16>(here.y + first), Load<I16>(here.y + first - 1)}};
 
   const I16 landed = q.x[2] != kUnsetCoord;
   const I16 leastX = Min(Min(q.x[0], q.x[1]), Min(q.x[2], q.x[3]));
@@ -296,9 +302,9 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
               (mostY < Splat<I16>(kScreenHeight - 1));
   small &= ((U16)mostX - (U16)leastX < 6) & ((U16)mostY - (U16)leastY < 6);
   if (!fullWindow) small = Splat<I16>(0);
-  const I16 colour = cell_rules::CellColour(
-      Load<I16>(above.colour + first - 1), Load<I16>(above.colour + first),
-      Load<I16>(here.colour + first), Load<I16>(here.colour + first - 1));
+  const I16 colour =
+      cell_rules::CellColour(Load<I16>(above.colour + first - 1), Load<I16>(above.colour + first),
+                             Load<I16>(here.colour + first), Load<I16>(here.colour + first - 1));
   Store(run.fill, colour * 0x0101);
 
   between(0);

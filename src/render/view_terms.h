@@ -22,8 +22,8 @@ ViewTerms ReadViewTerms(ViewAngles a, Point3 eye, int16_t projectionDistance);
 // or on lanes of them alike.
 template <class F>
 [[gnu::always_inline]] inline void TurnAndMove(const ViewTerms& v, bool aboutX, bool aboutY,
-                                               bool aboutZ, const F& atX, const F& atY, const F& atZ, F& xEye, F& yEye,
-                                               F& depth) {
+                                               bool aboutZ, const F& atX, const F& atY,
+                                               const F& atZ, F& xEye, F& yEye, F& depth) {
   F x = atX, y = atY, z = atZ;
   if (aboutX) {  // new y = c y - s z, new z = s y + c z
     const F y0 = y, z0 = z;
