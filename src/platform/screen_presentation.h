@@ -1,0 +1,70 @@
+// How every back end shows either screen on a drawable of any size, in
+// its device pixels: the monitor's 4:3 area (PictureRect: the largest 4:3
+// rectangle, centred, the rest colour 0), which the graphics screen and
+// the text screen both fill, and the filter that takes the screen's pixels
+// to it.  The key help goes over the same area.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "pc/display.h"
+
+namespace fl {
+
+enum class Scaling : uint8_t {
+  // Each screen pixel repeated by the largest whole number that fits on
+  // each axis, then filtered linearly to the exact 4:3 area; an axis
+  // shorter than the screen's is filtered by area.
+  Sharp,
+  // Only whole repeats, nothing filtered: the largest whole number down,
+  // across the whole number nearest the 4:3 shape, centred on the area.
+  // Where the area is smaller than the screen it is filtered as Sharp.
+  Whole,
+};
+
+std::string_view ScalingName(Scaling scaling);
+std::optional<Scaling> ParseScaling(std::string_view name);
+
+// Where a screen of sourceW x sourceH pixels shows in a drawable of w x h.
+PictureArea ShownScreenArea(int w, int h, int sourceW, int sourceH, Scaling scaling);
+
+// A weight of one, in the filter's fixed point.
+inline constexpr uint32_t kWeightOne = 256;
+
+// One axis of the filter: shown pixel i takes source pixels first[i] ..
+// first[i] + count[i] - 1, weighted by weights[offset[i]..], which add up
+// to kWeightOne.
+struct AxisFilter {
+  std::vector<uint16_t> first;
+  std::vector<uint16_t> count;
+  std::vector<uint32_t> offset;
+  std::vector<uint16_t> weights;
+};
+
+// The filter of `sourceLength` pixels shown as `shownLength`; Whole needs
+// a shown length that is a whole multiple of the source's.
+void PlanAxis(int sourceLength, int shownLength, Scaling scaling, AxisFilter& axis);
+
+// A screen of packed pixels (four bytes, each filtered on its own, so any
+// byte order serves) shown at a size; planned when the size changes, so
+// that showing allocates nothing.
+struct ScreenScaler {
+  int sourceW = 0, sourceH = 0, shownW = 0, shownH = 0;
+  Scaling scaling = Scaling::Sharp;
+  AxisFilter across, down;
+  std::vector<uint32_t> rows;  // each source row filtered across, shownW wide
+};
+
+void FitScaler(ScreenScaler& scaler, int sourceW, int sourceH, int shownW, int shownH,
+               Scaling scaling);
+
+// `source` holds sourceH rows of sourceW pixels, `sourcePitch` pixels
+// apart; `out` gets shownH rows of shownW, `outPitch` apart.
+void ScaleScreen(ScreenScaler& scaler, const uint32_t* source, size_t sourcePitch, uint32_t* out,
+                 size_t outPitch);
+
+}  // namespace fl
