@@ -105,7 +105,8 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       options.live = true;
       continue;
     }
-    if (name != "--seed" && name != "--view") return refuse("the page has no option " + std::string(name));
+    if (name != "--seed" && name != "--view")
+      return refuse("the page has no option " + std::string(name));
     if (i + 1 >= argc) return refuse(std::string(name) + ": 1 required TEXT missing");
     const std::string value = argv[++i];
     if (name == "--seed") {
@@ -158,7 +159,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
            "\nRun with --help for more information.\n";
   });
 
-  std::string seedText, keysText, scaleText, viewText;
+  std::string seedText, keysText, scaleText, scalingText, viewText;
   bool version = false;
   app.add_flag("--headless", options.platform.headless,
                "No window and no sound device: the screen lives in memory, the clock is virtual");
@@ -194,6 +195,12 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
   app.add_option("--scale", scaleText, "Starting window size 320*N x 240*N (default 3)")
       ->type_name("N")
       ->check(DecimalRange(1, kMaxWindowScale));
+  app.add_option("--scaling", scalingText,
+                 "How the window shows the screen in its 4:3 area: sharp (whole repeats, then "
+                 "filtered to fill it) or whole (whole repeats only); remembered with the window "
+                 "(default sharp)")
+      ->type_name("sharp|whole")
+      ->check(CLI::IsMember({"sharp", "whole"}));
   app.add_flag("--mute", options.platform.mute, "No sound");
   app.add_flag("--terminal", options.platform.terminal,
                "The dialogue on the terminal; the window shows only the picture");
@@ -216,6 +223,10 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
   if (!scaleText.empty()) {
     options.platform.scale = static_cast<int>(*ParseDecimal(scaleText, kMaxWindowScale));
     options.platform.scaleGiven = true;
+  }
+  if (!scalingText.empty()) {
+    options.platform.scaling = *ParseScaling(scalingText);
+    options.platform.scalingGiven = true;
   }
   if (!options.recordPath.empty() && !EndsWithGif(options.recordPath)) {
     // Whatever the name says, the file holds a GIF.

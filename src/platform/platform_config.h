@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/screen_presentation.h"
 #include "scripts/key_script.h"
 
 namespace fl {
@@ -14,11 +15,13 @@ constexpr int kDefaultWindowScale = 3;
 constexpr int kMaxWindowScale = 16;
 
 struct PlatformConfig {
-  bool headless = false;            // the memory display and virtual clock, whatever the build
-  KeyScript script;                 // keys fed in; headless, the run ends when they are used up
-  std::string toneLogPath;          // empty: no log
-  int scale = kDefaultWindowScale;  // starting window size: 320*scale x 240*scale
-  bool scaleGiven = false;          // asked for: the remembered window size gives way
+  bool headless = false;             // the memory display and virtual clock, whatever the build
+  KeyScript script;                  // keys fed in; headless, the run ends when they are used up
+  std::string toneLogPath;           // empty: no log
+  int scale = kDefaultWindowScale;   // starting window size: 320*scale x 240*scale
+  bool scaleGiven = false;           // asked for: the remembered window size gives way
+  Scaling scaling = Scaling::Sharp;  // how the window shows the screen
+  bool scalingGiven = false;         // asked for: the remembered scaling gives way
   bool mute = false;
   GifRecorder* recorder = nullptr;  // fed with the screen as the clock moves; outlives the back end
   // The dialogue on the terminal, the window shown only with the picture;

@@ -44,7 +44,7 @@ want='_NET_WM_NAME(UTF8_STRING) = "fractal-landscape — last seed 5 — F1: key
 title=$(window_title "$WID")
 [ "$title" = "$want" ] || fail "at the questions the title is $title, not $want"
 quit
-[ "$(cat "$SETTINGS")" = "window 50 60 800 600 0" ] || fail "remembered: $(cat "$SETTINGS")"
+[ "$(cat "$SETTINGS")" = "window 50 60 800 600 0 sharp" ] || fail "remembered: $(cat "$SETTINGS")"
 
 rm -f "$WORK/in"
 start_app --seed 5

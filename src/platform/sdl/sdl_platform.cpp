@@ -31,6 +31,8 @@ class SdlPlatform final : public Platform {
       : startNs_(MonotonicNs()),
         scale_(config.scale),
         scaleGiven_(config.scaleGiven),
+        scaling_(config.scaling),
+        scalingGiven_(config.scalingGiven),
         mute_(config.mute),
         terminal_(config.terminal),
         core_(config, MachineCore::Run::Interactive,
@@ -93,6 +95,8 @@ class SdlPlatform final : public Platform {
   const int64_t startNs_;
   const int scale_;
   const bool scaleGiven_;
+  const Scaling scaling_;
+  const bool scalingGiven_;
   const bool mute_;
   const bool terminal_;
   MachineCore core_;
@@ -104,7 +108,7 @@ class SdlPlatform final : public Platform {
 };
 
 bool SdlPlatform::Open(std::string& error) {
-  if (!presenter_.Open(scale_, scaleGiven_, error)) return false;
+  if (!presenter_.Open(scale_, scaleGiven_, scaling_, scalingGiven_, error)) return false;
   input_.Start();
   presenter_.SetTitle(core_.Title(/*helpKey=*/true));
   if (TextScreenInWindow()) {
