@@ -39,13 +39,14 @@ headless_snapshot() {
     FRACTAL_LANDSCAPE_NO_DATA_DIRS=1 "$program" --headless --seed "$seed" --keys "$keys" "$@")
 }
 
-# start_xvfb DIR [LOG]: a private X server with a 1280 x 1024 screen and no
-# window manager, its display number kept in DIR/display.  Sets XVFB to its
+# start_xvfb DIR [LOG]: a private X server with a 1280 x 1024 screen (or
+# $FL_XVFB_SCREEN, WxH) and no window manager, its display number kept in
+# DIR/display.  Sets XVFB to its
 # pid (the caller stops it) and points DISPLAY and SDL at it.  False when it
 # has not started within 10 s.
 start_xvfb() {
   local dir=$1 log=${2:-/dev/null}
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$dir/display" >"$log" 2>&1 &
+  Xvfb -displayfd 9 -screen 0 "${FL_XVFB_SCREEN:-1280x1024}x24" -nolisten tcp 9>"$dir/display" >"$log" 2>&1 &
   # shellcheck disable=SC2034  # read by the scripts that source this
   XVFB=$!
   for _ in $(seq 100); do

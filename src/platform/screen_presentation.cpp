@@ -100,10 +100,11 @@ void PlanLinear(int n, int m, AxisFilter& axis) {
 
 // One pixel of weighted sources, each byte on its own: two bytes at a time
 // in the halves of a word, which hold 255 times kWeightOne with room.
-uint32_t Blend(const uint32_t* pixels, size_t step, const uint16_t* weights, int count) {
+uint32_t Blend(const uint32_t* pixels, size_t step, const uint16_t* sources,
+               const uint16_t* weights, int count) {
   uint32_t evens = 0x00800080u, odds = 0x00800080u;
   for (int i = 0; i < count; ++i) {
-    const uint32_t p = pixels[static_cast<size_t>(i) * step], w = weights[i];
+    const uint32_t p = pixels[size_t{sources[i]} * step], w = weights[i];
     evens += (p & 0x00FF00FFu) * w;
     odds += ((p >> 8) & 0x00FF00FFu) * w;
   }
@@ -131,8 +132,11 @@ PictureArea ShownScreenArea(int w, int h, int sourceW, int sourceH, Scaling scal
   return {area.x + (area.w - shownW) / 2, area.y + (area.h - shownH) / 2, shownW, shownH};
 }
 
-void PlanAxis(int sourceLength, int shownLength, Scaling scaling, AxisFilter& axis) {
-  const int n = std::max(sourceLength, 1), m = std::max(shownLength, 1);
+void PlanAxis(int sourceLength, int shownLength, Scaling scaling, AxisFilter& axis, int dropEvery) {
+  // Shown narrower, the dots dropped first are left out of the source.
+  const bool drop = dropEvery > 1 && shownLength < sourceLength;
+  const int kept = drop ? sourceLength - sourceLength / dropEvery : sourceLength;
+  const int n = std::max(kept, 1), m = std::max(shownLength, 1);
   const auto size = static_cast<size_t>(m);
   axis.first.assign(size, 0);
   axis.count.assign(size, 0);
@@ -150,20 +154,29 @@ void PlanAxis(int sourceLength, int shownLength, Scaling scaling, AxisFilter& ax
   } else {
     PlanArea(n, m, axis);
   }
+  axis.sources.resize(axis.weights.size());
+  for (size_t p = 0; p < size; ++p)
+    for (uint16_t t = 0; t < axis.count[p]; ++t) {
+      const int i = axis.first[p] + t;
+      axis.sources[axis.offset[p] + t] =
+          static_cast<uint16_t>(drop ? i / (dropEvery - 1) * dropEvery + i % (dropEvery - 1) : i);
+    }
 }
 
-void FitScaler(ScreenScaler& s, int sourceW, int sourceH, int shownW, int shownH, Scaling scaling) {
+void FitScaler(ScreenScaler& s, int sourceW, int sourceH, int shownW, int shownH, Scaling scaling,
+               int dropEveryColumn) {
   shownW = std::max(shownW, 1);
   shownH = std::max(shownH, 1);
   if (s.sourceW == sourceW && s.sourceH == sourceH && s.shownW == shownW && s.shownH == shownH &&
-      s.scaling == scaling)
+      s.scaling == scaling && s.dropEveryColumn == dropEveryColumn)
     return;
+  s.dropEveryColumn = dropEveryColumn;
   s.sourceW = sourceW;
   s.sourceH = sourceH;
   s.shownW = shownW;
   s.shownH = shownH;
   s.scaling = scaling;
-  PlanAxis(sourceW, shownW, scaling, s.across);
+  PlanAxis(sourceW, shownW, scaling, s.across, dropEveryColumn);
   PlanAxis(sourceH, shownH, scaling, s.down);
   s.rows.assign(static_cast<size_t>(sourceH) * static_cast<size_t>(shownW), 0);
 }
@@ -175,22 +188,23 @@ void ScaleScreen(ScreenScaler& s, const uint32_t* source, size_t sourcePitch, ui
     const uint32_t* in = source + static_cast<size_t>(y) * sourcePitch;
     uint32_t* row = s.rows.data() + static_cast<size_t>(y) * shownW;
     for (size_t x = 0; x < shownW; ++x) {
-      const uint32_t* from = in + s.across.first[x];
+      const uint32_t at = s.across.offset[x];
       row[x] = s.across.count[x] == 1
-                   ? *from
-                   : Blend(from, 1, &s.across.weights[s.across.offset[x]], s.across.count[x]);
+                   ? in[s.across.sources[at]]
+                   : Blend(in, 1, &s.across.sources[at], &s.across.weights[at], s.across.count[x]);
     }
   }
   for (int y = 0; y < s.shownH; ++y) {
     const auto yi = static_cast<size_t>(y);
-    const uint32_t* from = s.rows.data() + size_t{s.down.first[yi]} * shownW;
+    const uint32_t at = s.down.offset[yi];
     uint32_t* row = out + yi * outPitch;
     if (s.down.count[yi] == 1) {
-      std::memcpy(row, from, shownW * sizeof *row);
+      std::memcpy(row, s.rows.data() + size_t{s.down.sources[at]} * shownW, shownW * sizeof *row);
       continue;
     }
-    const uint16_t* weights = &s.down.weights[s.down.offset[yi]];
-    for (size_t x = 0; x < shownW; ++x) row[x] = Blend(from + x, shownW, weights, s.down.count[yi]);
+    for (size_t x = 0; x < shownW; ++x)
+      row[x] = Blend(s.rows.data() + x, shownW, &s.down.sources[at], &s.down.weights[at],
+                     s.down.count[yi]);
   }
 }
 

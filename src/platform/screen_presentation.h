@@ -35,19 +35,29 @@ PictureArea ShownScreenArea(int w, int h, int sourceW, int sourceH, Scaling scal
 // A weight of one, in the filter's fixed point.
 inline constexpr uint32_t kWeightOne = 256;
 
-// One axis of the filter: shown pixel i takes source pixels first[i] ..
-// first[i] + count[i] - 1, weighted by weights[offset[i]..], which add up
-// to kWeightOne.
+// One axis of the filter: shown pixel i takes count[i] source pixels,
+// sources[offset[i]..], weighted by weights[offset[i]..], which add up to
+// kWeightOne.  (first[i] is where they start among the pixels kept.)
 struct AxisFilter {
   std::vector<uint16_t> first;
   std::vector<uint16_t> count;
   std::vector<uint32_t> offset;
+  std::vector<uint16_t> sources;
   std::vector<uint16_t> weights;
 };
 
+// The text screen's cells are 9 dots wide, the ninth blank beside a
+// letter and a copy of the eighth beside a line: shown narrower than its
+// 720 dots, it is shown as VGA's 8-dot cells are, 640 dots, so that no
+// letter loses a stroke to the ninth's share.
+inline constexpr int kTextDropEveryColumn = 9;
+
 // The filter of `sourceLength` pixels shown as `shownLength`; Whole needs
-// a shown length that is a whole multiple of the source's.
-void PlanAxis(int sourceLength, int shownLength, Scaling scaling, AxisFilter& axis);
+// a shown length that is a whole multiple of the source's.  With
+// `dropEvery` > 1 and the shown length the shorter, every dropEvery-th
+// source pixel is left out first.
+void PlanAxis(int sourceLength, int shownLength, Scaling scaling, AxisFilter& axis,
+              int dropEvery = 0);
 
 // A screen of packed pixels (four bytes, each filtered on its own, so any
 // byte order serves) shown at a size; planned when the size changes, so
@@ -55,12 +65,14 @@ void PlanAxis(int sourceLength, int shownLength, Scaling scaling, AxisFilter& ax
 struct ScreenScaler {
   int sourceW = 0, sourceH = 0, shownW = 0, shownH = 0;
   Scaling scaling = Scaling::Sharp;
+  int dropEveryColumn = 0;
   AxisFilter across, down;
   std::vector<uint32_t> rows;  // each source row filtered across, shownW wide
 };
 
+// `dropEveryColumn` as PlanAxis's `dropEvery` across.
 void FitScaler(ScreenScaler& scaler, int sourceW, int sourceH, int shownW, int shownH,
-               Scaling scaling);
+               Scaling scaling, int dropEveryColumn = 0);
 
 // `source` holds sourceH rows of sourceW pixels, `sourcePitch` pixels
 // apart; `out` gets shownH rows of shownW, `outPitch` apart.

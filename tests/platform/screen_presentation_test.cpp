@@ -103,7 +103,7 @@ TEST(PlanAxis, SharpWeightsAreTheRuleToWithinOneStepAndAddUpToOne) {
       for (int t = 0; t < axis.count[static_cast<size_t>(p)]; ++t) {
         const uint16_t w =
             axis.weights[axis.offset[static_cast<size_t>(p)] + static_cast<size_t>(t)];
-        got[axis.first[static_cast<size_t>(p)] + static_cast<size_t>(t)] += w;
+        got[axis.sources[axis.offset[static_cast<size_t>(p)] + static_cast<size_t>(t)]] += w;
         sum += w;
       }
       ASSERT_EQ(sum, kWeightOne) << "pixel " << p;
@@ -112,6 +112,30 @@ TEST(PlanAxis, SharpWeightsAreTheRuleToWithinOneStepAndAddUpToOne) {
             << "pixel " << p << " source " << i;
     }
   }
+}
+
+// Narrower than its 720 dots, the text screen is shown as 8-dot cells: at
+// 640 each shown column is one dot column whole, the ninth never taken;
+// narrower still, the 640 are filtered by area.
+TEST(PlanAxis, TheTextScreenNarrowerThanItsDotsLeavesOutEachCellsNinth) {
+  AxisFilter axis;
+  PlanAxis(720, 640, Scaling::Sharp, axis, kTextDropEveryColumn);
+  for (int p = 0; p < 640; ++p) {
+    ASSERT_EQ(axis.count[static_cast<size_t>(p)], 1) << p;
+    EXPECT_EQ(axis.sources[axis.offset[static_cast<size_t>(p)]], p / 8 * 9 + p % 8) << p;
+  }
+  for (const int m : {639, 480, 320}) {
+    PlanAxis(720, m, Scaling::Sharp, axis, kTextDropEveryColumn);
+    AxisFilter kept;
+    PlanAxis(640, m, Scaling::Sharp, kept);
+    EXPECT_EQ(axis.weights, kept.weights) << m;
+    for (const uint16_t source : axis.sources) ASSERT_NE(source % 9, 8) << m;
+  }
+  // Wider, every dot is there.
+  PlanAxis(720, 960, Scaling::Sharp, axis, kTextDropEveryColumn);
+  AxisFilter all;
+  PlanAxis(720, 960, Scaling::Sharp, all);
+  EXPECT_EQ(axis.sources, all.sources);
 }
 
 // A screen whose every pixel differs from its neighbours in every byte.

@@ -13,6 +13,7 @@ export FRACTAL_LANDSCAPE_NO_DATA_DIRS=1
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/fl-sdl-test.XXXXXX")
 APP=""
 XVFB=""
+PTY_HOLDER=""
 
 fail() {
   echo "FAIL: $*" >&2
@@ -29,8 +30,10 @@ fail() {
 cleanup() {
   [ -n "$APP" ] && kill -KILL "$APP" 2>/dev/null || true
   [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true
+  [ -n "$PTY_HOLDER" ] && kill "$PTY_HOLDER" 2>/dev/null || true
   exec 8>&- 2>/dev/null || true
-  rm -rf "$WORK"
+  # FL_KEEP_WORK=1 keeps the screenshots and logs for a look.
+  [ -n "${FL_KEEP_WORK:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
 
@@ -73,6 +76,31 @@ start_app() {
   (cd "$WORK" && exec "$BIN" "$@" <"$WORK/in" >"$WORK/out" 2>"$WORK/err") &
   APP=$!
   exec 8>"$WORK/in"
+}
+
+# A terminal that nobody types on, so that the dialogue is the window's and
+# the keys come from it: sets TTY.  The helper keeps both ends open and what
+# is written to the terminal in $WORK/tty-out.
+open_tty() {
+  python3 -c '
+import os, pty, sys
+master, slave = pty.openpty()
+print(os.ttyname(slave), flush=True)
+with open(sys.argv[1], "ab", buffering=0) as out:
+    while True:
+        out.write(os.read(master, 4096))' "$WORK/tty-out" >"$WORK/pty" &
+  PTY_HOLDER=$!
+  for _ in $(seq 50); do [ -s "$WORK/pty" ] && break; sleep 0.1; done
+  TTY=$(head -1 "$WORK/pty")
+  [ -c "$TTY" ] || fail "no pseudo-terminal"
+}
+
+# Standard input on the terminal; standard output there too, or in a file.
+start_on_tty() {
+  local out=$1
+  shift
+  (cd "$WORK" && exec "$BIN" "$@" <"$TTY" >"$out" 2>"$WORK/err") &
+  APP=$!
 }
 
 answer() {

@@ -30,7 +30,7 @@ bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& scre
     view.shown.Forget();
   }
   if (view.scaler.scaling != scaling) view.shown.Forget();
-  FitScaler(view.scaler, w, h, dst.w, dst.h, scaling);
+  FitScaler(view.scaler, w, h, dst.w, dst.h, scaling, kTextDropEveryColumn);
   const TextRedraw redraw = view.shown.Needed(screen, frame);
   if (redraw != TextRedraw::Nothing) {
     uint32_t colours[16];
