@@ -64,8 +64,8 @@ void WritePictures(RunState& run, const PicturesDue& due) {
   std::string path, error;
   for (uint16_t i = 0; i < due.screenSnaps; ++i) {
     if (!NextOutputPath(run.outputNumbers, snapDir, OutputKind::Screen, path, error) ||
-        !WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters, false,
-                         error))
+        !WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters,
+                         kScreenPixels, error))
       Report(error);
   }
   for (uint16_t i = 0; i < due.heightmapSnaps; ++i) {
@@ -79,7 +79,7 @@ void WritePictures(RunState& run, const PicturesDue& due) {
       Report(error);
       gPlatform->Notify("No screenshot: " + error);
     } else if (WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters,
-                               /*aspectChunk=*/true, error)) {
+                               kScreenPixels, error)) {
       std::cerr << "saved screenshot " << path << std::endl;
       gPlatform->Notify("Screenshot saved as " + FullPath(path));
     } else {
@@ -101,8 +101,9 @@ bool WriteLargePicture(const RunState& run, const std::string& path, int width, 
     return false;
   }
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-  RenderLargePicture(run.terrain.heightmap, run.view, Canvas{pixels.data(), width, height});
-  return WriteIndexedPng(path, width, height, pixels.data(), ColourRegisters, false, error);
+  const PixelShape shape = LargePicturePixels(width, height);
+  RenderLargePicture(run.terrain.heightmap, run.view, Canvas{pixels.data(), width, height}, shape);
+  return WriteIndexedPng(path, width, height, pixels.data(), ColourRegisters, shape, error);
 }
 
 void WriteLargePictures(RunState& run, const PicturesDue& due) {

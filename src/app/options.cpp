@@ -147,7 +147,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       "  Escape        back to the dialogue\n"
       "  F12           in the window: save a screenshot in the current folder\n"
       "  F11           in the window: save the landscape as .stl and .glb models there\n"
-      "  F10           in the window: save the view as a 3840 x 2400 picture there\n"
+      "  F10           in the window: save the view as a 3840 x 2880 picture there\n"
       "  Alt+Enter     in the window: full screen on and off\n"
       "  F1            in the window: these keys over the picture; the next key hides them\n"
       "  mouse         in the window: drag to turn, the wheel to roll\n"

@@ -25,7 +25,7 @@ constexpr std::string_view kHelp[] = {
     "Escape     back to the questions",
     "F12        screenshot in the current folder",
     "F11        the landscape as STL and glTF files",
-    "F10        the view as a 3840 x 2400 picture",
+    "F10        the view as a 3840 x 2880 picture",
     "Alt+Enter  full screen",
     "Drag       turn, drawn at once",
     "Wheel      roll, drawn at once",

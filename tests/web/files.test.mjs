@@ -69,6 +69,18 @@ async function Downloaded(folder, name, timeout = 15000) {
   }
 }
 
+// A PNG's pHYs: [across, down] pixels per unit, or null without one.
+function PixelShape(pngBytes) {
+  for (let at = 8; at + 8 <= pngBytes.length;) {
+    const length = pngBytes.readUInt32BE(at);
+    if (pngBytes.toString('latin1', at + 4, at + 8) === 'pHYs') {
+      return [pngBytes.readUInt32BE(at + 8), pngBytes.readUInt32BE(at + 12)];
+    }
+    at += 12 + length;
+  }
+  return null;
+}
+
 function Rgba(pngBytes) {
   const png = PNG.sync.read(pngBytes);
   return { width: png.width, height: png.height, data: Array.from(png.data) };
@@ -123,7 +135,11 @@ test('Save picture gives screenshot-001.png, then 002, with the pixels and colou
     await Answer(page, '30', '');
     await ExpectCanvas(page, expected[0], 'the first picture');
     await page.click('#save-picture');
-    assert.deepEqual(Rgba(await Downloaded(downloads, 'screenshot-001.png')), expected[0]);
+    const first = await Downloaded(downloads, 'screenshot-001.png');
+    assert.deepEqual(Rgba(first), expected[0]);
+    // The screen's pixels, 1.2 times as tall as wide, as {snap} tells them.
+    assert.deepEqual(PixelShape(first), [6, 5]);
+    assert.deepEqual(PixelShape(await readFile(path.join(dir, 'screen-001.png'))), [6, 5]);
     for (const key of [']', 'u', 'u', 'r']) await page.keyboard.press(key);
     await ExpectCanvas(page, expected[1], 'the second picture');
     // The keyboard's way to the button: Tab to it, Enter.

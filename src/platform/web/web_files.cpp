@@ -46,16 +46,17 @@ bool SameColours(const DacRegister* a, const DacRegister* b) {
 
 // The page's pictures ("Save picture", "Save large picture"): the colours
 // widened as the desktop's PNG writer widens them, encoded by the browser
-// (as RGB, with no aspect chunk: it has no place in a canvas's PNG).
+// (as RGB), the pixels' shape added by the page.
 bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
-                     const DacRegister* colours, bool, std::string& error) {
+                     const DacRegister* colours, PixelShape shape, std::string& error) {
   if (width < 1 || height < 1) {
     error = "cannot offer " + path + ": the picture is empty";
     return false;
   }
   std::array<uint8_t, 256 * 3> rgb{};
   ShownColours(colours, rgb.data());
-  fl_page_offer_picture(BaseName(path).c_str(), pixels, width, height, rgb.data());
+  fl_page_offer_picture(BaseName(path).c_str(), pixels, width, height, rgb.data(), shape.across,
+                        shape.down);
   return true;
 }
 

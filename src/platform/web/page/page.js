@@ -122,7 +122,8 @@ document.addEventListener('visibilitychange', () => {
   if (hiddenSince !== null) hiddenTotal += performance.now() - hiddenSince;
   hiddenSince = null;
   speaker.setPaused(false);
-  ShowOnMonitor();
+  if (programReady) TellMonitor();
+  else ShowStandIn();
   const waiting = whenShown;
   whenShown = [];
   for (const wake of waiting) wake();
@@ -138,7 +139,8 @@ const monitor = $('monitor');
 const monitorContext = monitor.getContext('2d', { alpha: false });
 const stage = $('stage');
 
-// The whole screen, or only `rect` of it (a cursor's blink).
+// The whole screen, or only `rect` of it (a cursor's blink), into the
+// program's own canvas; the monitor shows it as the program scales it (Show).
 function Present(rgba, width, height, rect) {
   if (source.width !== width || source.height !== height) {
     source.width = width;
@@ -156,7 +158,7 @@ function Present(rgba, width, height, rect) {
     }
     sourceContext.putImageData(imageData, 0, 0, rect.x, rect.y, rect.w, rect.h);
   }
-  ShowOnMonitor();
+  if (!programReady) ShowStandIn();
 }
 
 // While the program comes, the text screen's first frame as it draws it
@@ -175,56 +177,81 @@ function ShowFirstFrame() {
   Present(rgba, width, height);
 }
 
-// Where the screen lies on the monitor, in the monitor's device pixels: both
-// screens were shown at 4:3, so a source pixel is 1.2 times as high as wide.
-// Each is a whole number of device pixels across and down where the monitor
-// is large enough for one; below that the screen is scaled down smoothly, so
-// that no column of it is lost.
-function ScreenPlacement(width, height, boxWidth, boxHeight) {
-  let across = Math.floor(boxWidth / width);
-  for (; across >= 1; --across) {
-    const down = Math.max(1, Math.round(across * 1.2));
-    if (height * down <= boxHeight) {
-      return { crisp: true, w: width * across, h: height * down, across, down };
-    }
+// Where the screen lies on the monitor, in its device pixels, as the
+// program placed it: { x, y, w, h }.
+let placement = null;
+let shownImage = null;
+
+// The screen as the program shows it on the monitor (platform/
+// screen_presentation.h): its pixels at (x, y), colour 0 around them.
+function Show(rgba, x, y, w, h) {
+  if (document.hidden) return;
+  if (placement === null || placement.x !== x || placement.y !== y || placement.w !== w ||
+      placement.h !== h || shownImage === null) {
+    monitorContext.fillStyle = '#000';
+    monitorContext.fillRect(0, 0, monitor.width, monitor.height);
+    placement = { x, y, w, h };
+    shownImage = monitorContext.createImageData(w, h);
   }
-  const scale = Math.min(boxWidth / width, boxHeight / (height * 1.2));
-  return { crisp: false, w: Math.floor(width * scale), h: Math.floor(height * 1.2 * scale) };
+  shownImage.data.set(rgba);
+  monitorContext.putImageData(shownImage, x, y);
 }
 
-let placement = null;
-
-function ShowOnMonitor() {
+// Until the program runs, its first frame stands in, drawn by the browser
+// over the middle of the monitor; the program's own picture replaces it.
+function ShowStandIn() {
   if (document.hidden || monitor.width === 0) return;
-  placement = ScreenPlacement(source.width, source.height, monitor.width, monitor.height);
-  placement.x = Math.floor((monitor.width - placement.w) / 2);
-  placement.y = Math.floor((monitor.height - placement.h) / 2);
+  const w = Math.min(monitor.width, Math.floor(monitor.height * 4 / 3));
+  const h = Math.floor(w * 3 / 4);
   monitorContext.fillStyle = '#000';
   monitorContext.fillRect(0, 0, monitor.width, monitor.height);
-  monitorContext.imageSmoothingEnabled = !placement.crisp;
-  monitorContext.imageSmoothingQuality = 'high';
+  monitorContext.imageSmoothingEnabled = true;
   monitorContext.drawImage(source, 0, 0, source.width, source.height,
-    placement.x, placement.y, placement.w, placement.h);
+    Math.floor((monitor.width - w) / 2), Math.floor((monitor.height - h) / 2), w, h);
 }
 
-// The monitor fills the largest 4:3 box of the stage, at whole CSS pixels
-// from the stage's corner; its pixels are the device's, so the browser
-// shows them one for one.
+// The screen's scaling, as --scaling gives it in a window: "sharp" or
+// "whole", remembered across visits where the browser keeps storage.
+const kScalingKey = 'fractal-landscape.scaling';
+const scalingChoice = $('scaling');
+try {
+  if (localStorage.getItem(kScalingKey) === 'whole') scalingChoice.value = 'whole';
+} catch {
+  // No storage: sharp, as by default.
+}
+scalingChoice.addEventListener('change', () => {
+  try {
+    localStorage.setItem(kScalingKey, scalingChoice.value);
+  } catch {
+    // Not kept: the choice holds for this visit only.
+  }
+  scalingChoice.blur();
+  TellMonitor();
+});
+
+// The program is told the monitor's size and the scaling, and shows the
+// screen in it at once.
+function TellMonitor() {
+  if (!programReady || monitor.width === 0) return;
+  placement = null;
+  Module._fl_web_monitor(monitor.width, monitor.height, scalingChoice.value === 'whole' ? 1 : 0);
+}
+
+// The monitor fills the stage, its pixels the device's, so that the
+// browser shows them one for one.
 function SizeMonitor() {
   const dpr = window.devicePixelRatio || 1;
-  const boxW = Math.floor(Math.min(stage.clientWidth, stage.clientHeight * 4 / 3));
-  const boxH = Math.floor(boxW * 3 / 4);
-  const w = Math.max(1, Math.round(boxW * dpr));
-  const h = Math.max(1, Math.round(boxH * dpr));
-  monitor.style.width = `${boxW}px`;
-  monitor.style.height = `${boxH}px`;
-  monitor.style.left = `${Math.floor((stage.clientWidth - boxW) / 2)}px`;
-  monitor.style.top = `${Math.floor((stage.clientHeight - boxH) / 2)}px`;
+  const cssW = stage.clientWidth, cssH = stage.clientHeight;
+  const w = Math.max(1, Math.round(cssW * dpr));
+  const h = Math.max(1, Math.round(cssH * dpr));
+  monitor.style.width = `${cssW}px`;
+  monitor.style.height = `${cssH}px`;
   if (monitor.width !== w || monitor.height !== h) {
     monitor.width = w;
     monitor.height = h;
+    if (programReady) TellMonitor();
+    else ShowStandIn();
   }
-  ShowOnMonitor();
 }
 new ResizeObserver(SizeMonitor).observe(stage);
 window.addEventListener('resize', SizeMonitor);
@@ -502,10 +529,39 @@ largeSave.addEventListener('click', (e) => {
 });
 largeSize.addEventListener('change', () => largeSize.blur());
 
+// PNG's CRC of `bytes`.
+const kCrcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function Crc32(bytes) {
+  let c = 0xFFFFFFFF;
+  for (const b of bytes) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
+  return (c ^ 0xFFFFFFFF) >>> 0;
+}
+
+// `png` with a pHYs chunk after its header: `across` : `down` pixels per
+// unit, as the desktop's writer gives pixels that are not square.
+async function WithPixelShape(png, across, down) {
+  if (across === down) return png;
+  const bytes = new Uint8Array(await png.arrayBuffer());
+  const chunk = new Uint8Array(21);
+  const view = new DataView(chunk.buffer);
+  view.setUint32(0, 9);
+  chunk.set([0x70, 0x48, 0x59, 0x73], 4);  // "pHYs"
+  view.setUint32(8, across);
+  view.setUint32(12, down);
+  chunk[16] = 0;  // the unit is unknown: only the shape is told
+  view.setUint32(17, Crc32(chunk.subarray(4, 17)));
+  const afterHeader = 8 + 25;  // the signature, then IHDR
+  return new Blob([bytes.subarray(0, afterHeader), chunk, bytes.subarray(afterHeader)], { type: 'image/png' });
+}
+
 // The program's colour indexes and colours as a PNG the browser encodes,
 // downloaded as `name`.  The pixels are the program's memory: they are
 // copied before this returns.
-function OfferPicture(name, indexes, width, height, rgb) {
+function OfferPicture(name, indexes, width, height, rgb, across = 1, down = 1) {
   const canvas = document.createElement('canvas');
   canvas.width = width;
   canvas.height = height;
@@ -517,12 +573,13 @@ function OfferPicture(name, indexes, width, height, rgb) {
   const out = new Uint32Array(image.data.buffer);
   for (let i = 0; i < indexes.length; ++i) out[i] = colours[indexes[i]];
   context.putImageData(image, 0, 0);
-  canvas.toBlob((blob) => {
-    if (blob === null) {
+  canvas.toBlob(async (encoded) => {
+    if (encoded === null) {
       largeStatus.textContent = `${name} could not be made`;
       console.error(`${name}: the browser could not encode the picture`);
       return;
     }
+    const blob = await WithPixelShape(encoded, across, down);
     const url = URL.createObjectURL(blob);
     const link = document.createElement('a');
     link.href = url;
@@ -617,6 +674,7 @@ function ProgramStarted() {
   }
   $('loading').hidden = true;
   document.body.dataset.runtime = 'ready';
+  TellMonitor();
   // What came while the program loaded, in the order it came.
   for (const input of waitingInput.splice(0)) {
     if (input.text !== undefined) SendText(input.text);
@@ -841,6 +899,7 @@ var Module = {
         : `The program has ended with exit code ${code}.`, why);
     },
     present: Present,
+    show: Show,
     offerPicture: OfferPicture,
     speaker: speaker,
     clockMs: PageClockMs,
