@@ -512,8 +512,11 @@ test('the monitor fills the space the layout gives it, and either screen fills i
         assert.equal(sizes.h, Math.round(sizes.cssH * dpr), `${what} ${mode}: device pixels down`);
         const area = Area(sizes.w, sizes.h);
         assert.deepEqual(sizes.placement, area, `${what} ${mode}: the screen's place on the monitor`);
-        const shot = PNG.sync.read(await page.screenshot({ type: 'png' }));
-        const left = Math.round(sizes.x * dpr), top = Math.round(sizes.y * dpr);
+        // The monitor's own pixels, which the browser shows one for one (the
+        // controls the layout may lay over it are not the monitor's).
+        const url = await page.$eval('#monitor', (m) => m.toDataURL('image/png'));
+        const shot = PNG.sync.read(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+        const left = 0, top = 0;
         // Colour 0 around the area.
         for (const [x, y] of [[0, 0], [sizes.w - 1, sizes.h - 1], [area.x - 1, area.y + 1], [area.x + 1, area.y - 1],
           [area.x + area.w, area.y + area.h - 2], [area.x + area.w - 2, area.y + area.h]]) {
