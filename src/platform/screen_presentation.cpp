@@ -111,6 +111,15 @@ uint32_t Blend(const uint32_t* pixels, size_t step, const uint16_t* sources,
   return ((evens >> 8) & 0x00FF00FFu) | (odds & 0xFF00FF00u);
 }
 
+// Two pixels mixed, b weighed w of kWeightOne: the common case of the linear
+// filter, kept apart so that the compiler makes a row of them vectors.
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
+  const uint32_t v = kWeightOne - w;
+  const uint32_t evens = (a & 0x00FF00FFu) * v + (b & 0x00FF00FFu) * w + 0x00800080u;
+  const uint32_t odds = ((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u;
+  return ((evens >> 8) & 0x00FF00FFu) | (odds & 0xFF00FF00u);
+}
+
 }  // namespace
 
 std::string_view ScalingName(Scaling scaling) {
@@ -200,6 +209,13 @@ void ScaleScreen(ScreenScaler& s, const uint32_t* source, size_t sourcePitch, ui
     uint32_t* row = out + yi * outPitch;
     if (s.down.count[yi] == 1) {
       std::memcpy(row, s.rows.data() + size_t{s.down.sources[at]} * shownW, shownW * sizeof *row);
+      continue;
+    }
+    if (s.down.count[yi] == 2) {
+      const uint32_t* a = s.rows.data() + size_t{s.down.sources[at]} * shownW;
+      const uint32_t* b = s.rows.data() + size_t{s.down.sources[at + 1]} * shownW;
+      const uint32_t w = s.down.weights[at + 1];
+      for (size_t x = 0; x < shownW; ++x) row[x] = Mix(a[x], b[x], w);
       continue;
     }
     for (size_t x = 0; x < shownW; ++x)
