@@ -190,38 +190,78 @@ void FitScaler(ScreenScaler& s, int sourceW, int sourceH, int shownW, int shownH
   s.rows.assign(static_cast<size_t>(sourceH) * static_cast<size_t>(shownW), 0);
 }
 
-void ScaleScreen(ScreenScaler& s, const uint32_t* source, size_t sourcePitch, uint32_t* out,
-                 size_t outPitch) {
+namespace {
+
+// Source rows y0 .. y1 - 1 filtered across into the scaler's rows.
+void FilterAcross(ScreenScaler& s, const uint32_t* source, size_t sourcePitch, int y0, int y1) {
   const auto shownW = static_cast<size_t>(s.shownW);
-  for (int y = 0; y < s.sourceH; ++y) {
+  const AxisFilter& a = s.across;
+  for (int y = y0; y < y1; ++y) {
     const uint32_t* in = source + static_cast<size_t>(y) * sourcePitch;
     uint32_t* row = s.rows.data() + static_cast<size_t>(y) * shownW;
     for (size_t x = 0; x < shownW; ++x) {
-      const uint32_t at = s.across.offset[x];
-      row[x] = s.across.count[x] == 1
-                   ? in[s.across.sources[at]]
-                   : Blend(in, 1, &s.across.sources[at], &s.across.weights[at], s.across.count[x]);
+      const uint32_t at = a.offset[x];
+      const uint16_t* from = &a.sources[at];
+      switch (a.count[x]) {
+        case 1: row[x] = in[from[0]]; break;
+        case 2: row[x] = Mix(in[from[0]], in[from[1]], a.weights[at + 1]); break;
+        default: row[x] = Blend(in, 1, from, &a.weights[at], a.count[x]);
+      }
     }
   }
+}
+
+// Shown rows y0 .. y1 - 1 filtered down from the scaler's rows into `out`,
+// which holds shown row y0 first.
+void FilterDown(const ScreenScaler& s, uint32_t* out, size_t outPitch, int y0, int y1) {
+  const auto shownW = static_cast<size_t>(s.shownW);
+  const AxisFilter& d = s.down;
+  for (int y = y0; y < y1; ++y) {
+    const auto yi = static_cast<size_t>(y);
+    const uint32_t at = d.offset[yi];
+    uint32_t* row = out + static_cast<size_t>(y - y0) * outPitch;
+    const uint32_t* a = s.rows.data() + size_t{d.sources[at]} * shownW;
+    if (d.count[yi] == 1) {
+      std::memcpy(row, a, shownW * sizeof *row);
+    } else if (d.count[yi] == 2) {
+      const uint32_t* b = s.rows.data() + size_t{d.sources[at + 1]} * shownW;
+      const uint32_t w = d.weights[at + 1];
+      for (size_t x = 0; x < shownW; ++x) row[x] = Mix(a[x], b[x], w);
+    } else {
+      for (size_t x = 0; x < shownW; ++x)
+        row[x] = Blend(s.rows.data() + x, shownW, &d.sources[at], &d.weights[at], d.count[yi]);
+    }
+  }
+}
+
+}  // namespace
+
+void ScaleScreen(ScreenScaler& s, const uint32_t* source, size_t sourcePitch, uint32_t* out,
+                 size_t outPitch) {
+  FilterAcross(s, source, sourcePitch, 0, s.sourceH);
+  FilterDown(s, out, outPitch, 0, s.shownH);
+}
+
+ShownRows RowsShowing(const ScreenScaler& s, int firstRow, int endRow) {
+  ShownRows r{s.shownH, 0};
   for (int y = 0; y < s.shownH; ++y) {
     const auto yi = static_cast<size_t>(y);
-    const uint32_t at = s.down.offset[yi];
-    uint32_t* row = out + yi * outPitch;
-    if (s.down.count[yi] == 1) {
-      std::memcpy(row, s.rows.data() + size_t{s.down.sources[at]} * shownW, shownW * sizeof *row);
-      continue;
+    for (uint16_t t = 0; t < s.down.count[yi]; ++t) {
+      const int source = s.down.sources[s.down.offset[yi] + t];
+      if (source >= firstRow && source < endRow) {
+        r.first = std::min(r.first, y);
+        r.end = std::max(r.end, y + 1);
+      }
     }
-    if (s.down.count[yi] == 2) {
-      const uint32_t* a = s.rows.data() + size_t{s.down.sources[at]} * shownW;
-      const uint32_t* b = s.rows.data() + size_t{s.down.sources[at + 1]} * shownW;
-      const uint32_t w = s.down.weights[at + 1];
-      for (size_t x = 0; x < shownW; ++x) row[x] = Mix(a[x], b[x], w);
-      continue;
-    }
-    for (size_t x = 0; x < shownW; ++x)
-      row[x] = Blend(s.rows.data() + x, shownW, &s.down.sources[at], &s.down.weights[at],
-                     s.down.count[yi]);
   }
+  if (r.end <= r.first) r = ShownRows{0, 0};
+  return r;
+}
+
+void ScaleScreenRows(ScreenScaler& s, const uint32_t* source, size_t sourcePitch, int firstRow,
+                     int endRow, const ShownRows& shown, uint32_t* out, size_t outPitch) {
+  FilterAcross(s, source, sourcePitch, std::max(firstRow, 0), std::min(endRow, s.sourceH));
+  FilterDown(s, out, outPitch, shown.first, shown.end);
 }
 
 }  // namespace fl

@@ -79,4 +79,14 @@ void FitScaler(ScreenScaler& scaler, int sourceW, int sourceH, int shownW, int s
 void ScaleScreen(ScreenScaler& scaler, const uint32_t* source, size_t sourcePitch, uint32_t* out,
                  size_t outPitch);
 
+// Where only source rows firstRow .. endRow - 1 changed since the screen
+// was last scaled (a blink of the cursor): the shown rows they reach,
+// first .. end - 1, and those alone scaled again, `out` holding the first.
+struct ShownRows {
+  int first, end;
+};
+ShownRows RowsShowing(const ScreenScaler& scaler, int firstRow, int endRow);
+void ScaleScreenRows(ScreenScaler& scaler, const uint32_t* source, size_t sourcePitch, int firstRow,
+                     int endRow, const ShownRows& shown, uint32_t* out, size_t outPitch);
+
 }  // namespace fl

@@ -150,9 +150,9 @@ std::vector<uint32_t> Pattern(int w, int h) {
 }
 
 std::vector<uint32_t> Shown(const std::vector<uint32_t>& source, int sw, int sh, int w, int h,
-                            Scaling scaling) {
+                            Scaling scaling, int dropEveryColumn = 0) {
   ScreenScaler scaler;
-  FitScaler(scaler, sw, sh, w, h, scaling);
+  FitScaler(scaler, sw, sh, w, h, scaling, dropEveryColumn);
   std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h), 0xDEADBEEF);
   ScaleScreen(scaler, source.data(), static_cast<size_t>(sw), out.data(), static_cast<size_t>(w));
   return out;
@@ -202,6 +202,29 @@ TEST(ScaleScreen, BytesAreFilteredApartAndOneColourStaysOneColour) {
   EXPECT_EQ(out[2], two[1]);
   // The middle pixel straddles both halves: every byte half way.
   EXPECT_EQ(out[1], 0x80808080u);
+}
+
+// A blink changes a cell's rows: the rows they reach, scaled again alone,
+// leave the whole as scaling it all again would.
+TEST(ScaleScreen, RowsScaledAgainAloneEqualTheWholeScaledAgain) {
+  for (const auto& [w, h] : {std::pair{960, 720}, std::pair{640, 480}, std::pair{1440, 1080}}) {
+    SCOPED_TRACE(Size(w, h));
+    std::vector<uint32_t> source = Pattern(720, 400);
+    ScreenScaler scaler;
+    FitScaler(scaler, 720, 400, w, h, Scaling::Sharp, kTextDropEveryColumn);
+    std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+    ScaleScreen(scaler, source.data(), 720, out.data(), static_cast<size_t>(w));
+    for (int y = 48; y < 64; ++y)
+      for (int x = 0; x < 720; ++x) source[static_cast<size_t>(y * 720 + x)] ^= 0x00FFFFFFu;
+    const ShownRows rows = RowsShowing(scaler, 48, 64);
+    ASSERT_LT(rows.first, rows.end);
+    ScaleScreenRows(scaler, source.data(), 720, 48, 64, rows,
+                    out.data() + static_cast<size_t>(rows.first) * static_cast<size_t>(w),
+                    static_cast<size_t>(w));
+    EXPECT_EQ(out, Shown(source, 720, 400, w, h, Scaling::Sharp, kTextDropEveryColumn));
+    // Only those rows: the rows above and below them show no changed row.
+    EXPECT_EQ(RowsShowing(scaler, 0, 48).end, rows.first + (rows.first > 0 ? 1 : 0));
+  }
 }
 
 }  // namespace

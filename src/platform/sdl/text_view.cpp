@@ -37,19 +37,30 @@ bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& scre
     for (int i = 0; i < 16; ++i)
       colours[i] =
           uint32_t{kTextColours[i].r} << 16 | uint32_t{kTextColours[i].g} << 8 | kTextColours[i].b;
-    if (redraw == TextRedraw::CursorCell) {
-      // A blink: the cursor's cell is all that changed.
-      RenderTextCell(screen, font, frame, colours, view.pixels.data(), static_cast<size_t>(w),
-                     screen.cursorRow, screen.cursorColumn);
-    } else {
-      RenderTextScreen(screen, font, frame, colours, view.pixels.data(), static_cast<size_t>(w));
-    }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(view.screen, nullptr, &pixels, &pitch) != 0) return false;
-    ScaleScreen(view.scaler, view.pixels.data(), static_cast<size_t>(w),
-                static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / sizeof(uint32_t));
-    SDL_UnlockTexture(view.screen);
+    if (redraw == TextRedraw::CursorCell) {
+      // A blink: the cursor's cell is all that changed, and only the rows
+      // of the window that show its rows are scaled again.
+      RenderTextCell(screen, font, frame, colours, view.pixels.data(), static_cast<size_t>(w),
+                     screen.cursorRow, screen.cursorColumn);
+      const int top = screen.cursorRow * font.height, end = top + font.height;
+      const ShownRows rows = RowsShowing(view.scaler, top, end);
+      const SDL_Rect changed{0, rows.first, dst.w, rows.end - rows.first};
+      if (changed.h > 0) {
+        if (SDL_LockTexture(view.screen, &changed, &pixels, &pitch) != 0) return false;
+        ScaleScreenRows(view.scaler, view.pixels.data(), static_cast<size_t>(w), top, end, rows,
+                        static_cast<uint32_t*>(pixels),
+                        static_cast<size_t>(pitch) / sizeof(uint32_t));
+        SDL_UnlockTexture(view.screen);
+      }
+    } else {
+      RenderTextScreen(screen, font, frame, colours, view.pixels.data(), static_cast<size_t>(w));
+      if (SDL_LockTexture(view.screen, nullptr, &pixels, &pitch) != 0) return false;
+      ScaleScreen(view.scaler, view.pixels.data(), static_cast<size_t>(w),
+                  static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / sizeof(uint32_t));
+      SDL_UnlockTexture(view.screen);
+    }
     view.shown.Drawn(screen, frame);
   }
   return SDL_RenderCopy(renderer, view.screen, nullptr, &dst) == 0;

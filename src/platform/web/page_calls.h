@@ -10,8 +10,9 @@ void fl_page_present(const uint8_t* rgba, int width, int height);
 // The same where only the rectangle at (x, y), w x h, changed since.
 void fl_page_present_rect(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 // The screen as the monitor shows it: w x h RGBA pixels at (x, y) of the
-// monitor's canvas, the rest of it colour 0.
-void fl_page_show(const uint8_t* rgba, int x, int y, int w, int h);
+// monitor's canvas, the rest of it colour 0; rows firstRow .. endRow - 1 of
+// them changed since the last call of the same place and size.
+void fl_page_show(const uint8_t* rgba, int x, int y, int w, int h, int firstRow, int endRow);
 // The first key press: browsers let sound start only after a gesture.
 void fl_page_audio_unlock();
 // The speaker sounds `hz` from now on; a change of pitch is phase-continuous.

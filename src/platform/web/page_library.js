@@ -7,8 +7,8 @@ mergeInto(LibraryManager.library, {
   fl_page_present_rect: function (rgba, width, height, x, y, w, h) {
     Module.flPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, { x, y, w, h });
   },
-  fl_page_show: function (rgba, x, y, w, h) {
-    Module.flPage.show(HEAPU8.subarray(rgba, rgba + w * h * 4), x, y, w, h);
+  fl_page_show: function (rgba, x, y, w, h, firstRow, endRow) {
+    Module.flPage.show(HEAPU8.subarray(rgba, rgba + w * h * 4), x, y, w, h, firstRow, endRow);
   },
   fl_page_audio_unlock: function () {
     Module.flPage.speaker.unlock();

@@ -319,15 +319,31 @@ class WebPlatform final : public Platform {
   }
 
   // The screen in rgba_, scaled into the monitor by the rule every back end
-  // shows it by.
-  void ShowOnMonitor(int sourceW, int sourceH, int dropEveryColumn) {
+  // shows it by; with `changedRows` only the monitor's rows that show those
+  // source rows.
+  void ShowOnMonitor(int sourceW, int sourceH, int dropEveryColumn,
+                     const ShownRows* changedRows = nullptr) {
     if (monitorW_ < 1 || monitorH_ < 1) return;
     const PictureArea area = ShownScreenArea(monitorW_, monitorH_, sourceW, sourceH, scaling_);
+    const bool fitted = scaler_.sourceW == sourceW && scaler_.sourceH == sourceH &&
+                        scaler_.shownW == area.w && scaler_.shownH == area.h &&
+                        scaler_.scaling == scaling_ && scaler_.dropEveryColumn == dropEveryColumn;
     FitScaler(scaler_, sourceW, sourceH, area.w, area.h, scaling_, dropEveryColumn);
     shown_.resize(static_cast<size_t>(area.w) * static_cast<size_t>(area.h));
-    ScaleScreen(scaler_, rgba_.data(), static_cast<size_t>(sourceW), shown_.data(),
-                static_cast<size_t>(area.w));
-    fl_page_show(reinterpret_cast<const uint8_t*>(shown_.data()), area.x, area.y, area.w, area.h);
+    const auto w = static_cast<size_t>(area.w);
+    if (changedRows != nullptr && fitted) {
+      const ShownRows rows = RowsShowing(scaler_, changedRows->first, changedRows->end);
+      if (rows.end <= rows.first) return;
+      ScaleScreenRows(scaler_, rgba_.data(), static_cast<size_t>(sourceW), changedRows->first,
+                      changedRows->end, rows, shown_.data() + static_cast<size_t>(rows.first) * w,
+                      w);
+      fl_page_show(reinterpret_cast<const uint8_t*>(shown_.data()), area.x, area.y, area.w, area.h,
+                   rows.first, rows.end);
+      return;
+    }
+    ScaleScreen(scaler_, rgba_.data(), static_cast<size_t>(sourceW), shown_.data(), w);
+    fl_page_show(reinterpret_cast<const uint8_t*>(shown_.data()), area.x, area.y, area.w, area.h, 0,
+                 area.h);
   }
 
   void PresentText(bool force) {
@@ -350,11 +366,13 @@ class WebPlatform final : public Platform {
       const int cellW = TextCellWidth(font);
       fl_page_present_rect(pixels, w, h, screen.cursorColumn * cellW,
                            screen.cursorRow * font.height, cellW, font.height);
+      const ShownRows cell{screen.cursorRow * font.height, (screen.cursorRow + 1) * font.height};
+      ShowOnMonitor(w, h, kTextDropEveryColumn, &cell);
     } else {
       RenderTextScreen(screen, font, frame, colours, rgba_.data(), static_cast<size_t>(w));
       fl_page_present(pixels, w, h);
+      ShowOnMonitor(w, h, kTextDropEveryColumn);
     }
-    ShowOnMonitor(w, h, kTextDropEveryColumn);
     shownText_.Drawn(screen, frame);
     canvas_ = Canvas::Text;
   }

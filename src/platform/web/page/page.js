@@ -183,8 +183,9 @@ let placement = null;
 let shownImage = null;
 
 // The screen as the program shows it on the monitor (platform/
-// screen_presentation.h): its pixels at (x, y), colour 0 around them.
-function Show(rgba, x, y, w, h) {
+// screen_presentation.h): its pixels at (x, y), colour 0 around them; rows
+// firstRow .. endRow - 1 of them changed since the last picture there.
+function Show(rgba, x, y, w, h, firstRow, endRow) {
   if (document.hidden) return;
   if (placement === null || placement.x !== x || placement.y !== y || placement.w !== w ||
       placement.h !== h || shownImage === null) {
@@ -192,9 +193,11 @@ function Show(rgba, x, y, w, h) {
     monitorContext.fillRect(0, 0, monitor.width, monitor.height);
     placement = { x, y, w, h };
     shownImage = monitorContext.createImageData(w, h);
+    firstRow = 0;
+    endRow = h;
   }
-  shownImage.data.set(rgba);
-  monitorContext.putImageData(shownImage, x, y);
+  shownImage.data.set(rgba.subarray(firstRow * w * 4, endRow * w * 4), firstRow * w * 4);
+  monitorContext.putImageData(shownImage, x, y, 0, firstRow, w, endRow - firstRow);
 }
 
 // Until the program runs, its first frame stands in, drawn by the browser
