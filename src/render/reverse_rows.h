@@ -277,8 +277,8 @@ FL_INLINE bool LayOutBatch(const Row& above, const Row& here, int first, const C
 // DrawCellInGeneral for every cell of the frame, in the order of the row
 // pass, onto the screen: the same pixels, in any clip window.  `coverage`
 // is its working storage.
-FL_INLINE void PaintCellsLastFirst(const ProjectedFrame& frame, Coverage& coverage,
-                                   const ClipWindow& clip) {
+FL_APART void PaintCellsLastFirst(const ProjectedFrame& frame, Coverage& coverage,
+                                  const ClipWindow& clip) {
   StartCoverage(coverage);
   const I16 xmin = Broadcast<I16>(clip.xmin), xmax = Broadcast<I16>(clip.xmax);
   constexpr int kLastBatch = 2 + (kGridSize - 2) / kCells * kCells;

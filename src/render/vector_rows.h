@@ -47,9 +47,11 @@ namespace fl::FL_ROWS_NAMESPACE {
 
 #if defined(FL_ROWS_AVX2)
 #define FL_INLINE [[gnu::always_inline, gnu::target("avx2")]] inline
+#define FL_APART [[gnu::noinline, gnu::target("avx2")]] inline
 #define FL_LAMBDA __attribute__((always_inline, target("avx2")))
 #else
 #define FL_INLINE [[gnu::always_inline]] inline
+#define FL_APART [[gnu::noinline]] inline
 #define FL_LAMBDA __attribute__((always_inline))
 #endif
 
@@ -287,21 +289,21 @@ FL_INLINE bool AnyLane(const I16& mask) {
 // steps: what one step leaves the next.
 struct BatchLayout {
   cell_rules::Corners<I16> q;
-  I16 small{}, landed{};
-  I16 top{}, rows{};
-  SmallEdge e12{}, e23{}, e34{}, e41{};
-  U16 rowStart{};
-  bool deep = false;  // whether any cell has rows past the 5th
-  I16 wide{};
+  I16 small, landed;
+  I16 top, rows;
+  SmallEdge e12, e23, e34, e41;
+  U16 rowStart;
+  bool deep;  // whether any cell has rows past the 5th
+  I16 wide;
   // The row last laid out, and what the rows after it take from rows 0 and 1.
-  U16 start{}, donorFirst{}, donorLast{}, pixelFirst{}, pixelLast{}, firstRowStart{};
-  I16 extra{}, firstRowExtra{}, singles{};
+  U16 start, donorFirst, donorLast, pixelFirst, pixelLast, firstRowStart;
+  I16 extra, firstRowExtra, singles;
 };
 
 // The corners, whether each cell is small, and its colour.
-FL_INLINE BatchLayout ReadBatchCorners(const Row& above, const Row& here, int first,
-                                       bool fullWindow, CellBatch& batch) {
-  BatchLayout l;
+FL_INLINE void ReadBatchCorners(const Row& above, const Row& here, int first, bool fullWindow,
+                                BatchLayout& l, CellBatch& batch) {
+  l.singles = Splat<I16>(0);
   cell_rules::Corners<I16>& q = l.q;
   q = {{Load<I16>(above.x + first - 1), Load<I16>(above.x + first), Load<I16>(here.x + first),
         Load<I16>(here.x + first - 1)},
@@ -321,7 +323,6 @@ FL_INLINE BatchLayout ReadBatchCorners(const Row& above, const Row& here, int fi
       cell_rules::CellColour(Load<I16>(above.colour + first - 1), Load<I16>(above.colour + first),
                              Load<I16>(here.colour + first), Load<I16>(here.colour + first - 1));
   Store(batch.fill, colour * 0x0101);
-  return l;
 }
 
 // After the corners are ordered: widened, the cells' first row, how many
@@ -348,7 +349,8 @@ FL_INLINE void StartBatchEdges(BatchLayout& l, CellBatch& batch) {
 
 // Row i (0..7) of every cell: where it starts and how far it goes on, and
 // for rows 0..4 the narrow cells' word and byte stores.
-FL_INLINE void LayOutBatchRow(BatchLayout& l, int i, CellBatch& batch) {
+template <int i>
+FL_INLINE void LayOutBatchRow(BatchLayout& l, CellBatch& batch) {
   const cell_rules::Corners<I16>& q = l.q;
   const I16 y = l.top + Splat<I16>(i);
   const I16 a = l.e12.Next(), b = l.e23.Next(), c = l.e34.Next(), d = l.e41.Next();
@@ -359,27 +361,27 @@ FL_INLINE void LayOutBatchRow(BatchLayout& l, int i, CellBatch& batch) {
       l.rowStart + Splat<U16>(static_cast<uint16_t>(kScreenWidth * i)) + (U16)from;
   const I16 extraHere = Max(left, right) - from;
   const I16 inside = i < 3 ? Splat<I16>(-1) : Splat<I16>(i) < l.rows;
-  if (i < 3) {
+  if constexpr (i < 3) {
     l.start = startHere, l.extra = extraHere;
   } else {
     l.start = Pick(inside, startHere, l.start), l.extra = Pick(inside, extraHere, l.extra);
   }
   Store(batch.start[i], l.start);
   Store(batch.extra[i], l.extra);
-  if (i >= 5) return;
+  if constexpr (i >= 5) return;
   l.wide |= l.extra >= 4;
   // A single-pixel row sends its word stores to the cell's second row: the
   // first row's go there once it is known.  Its pixel takes one of the
   // cell's two byte stores, which otherwise repeat a pixel of the first row.
   const I16 several = l.extra > 0;
   const I16 single = ~several & inside;
-  if (i == 0)
+  if constexpr (i == 0)
     l.pixelFirst = l.start, l.pixelLast = l.start, l.firstRowStart = l.start,
     l.firstRowExtra = l.extra;
   l.pixelFirst = Pick(single & (l.singles == 0), l.start, l.pixelFirst);
   l.pixelLast = Pick(single, l.start, l.pixelLast);
   l.singles -= single;
-  if (i == 1) {
+  if constexpr (i == 1) {
     l.wide |= ~several;
     l.donorFirst = l.start, l.donorLast = l.start + (U16)l.extra - 1;
     const I16 firstRowSeveral = l.firstRowExtra > 0;
@@ -387,7 +389,7 @@ FL_INLINE void LayOutBatchRow(BatchLayout& l, int i, CellBatch& batch) {
     Store(batch.last[0],
           Pick(firstRowSeveral, l.firstRowStart + (U16)l.firstRowExtra - 1, l.donorLast));
   }
-  if (i >= 1) {
+  if constexpr (i >= 1) {
     Store(batch.first[i], Pick(several, l.start, l.donorFirst));
     Store(batch.last[i], Pick(several, l.start + (U16)l.extra - 1, l.donorLast));
   }
@@ -396,8 +398,9 @@ FL_INLINE void LayOutBatchRow(BatchLayout& l, int i, CellBatch& batch) {
 // After rows 0..4: rows 5..7 where a cell has them, and each cell's kind.
 FL_INLINE void FinishBatch(BatchLayout& l, CellBatch& batch) {
   if (l.deep) {
-#pragma GCC unroll 3
-    for (int i = 5; i < 8; ++i) LayOutBatchRow(l, i, batch);
+    LayOutBatchRow<5>(l, batch);
+    LayOutBatchRow<6>(l, batch);
+    LayOutBatchRow<7>(l, batch);
   }
   l.wide |= l.singles > 2;
   Store(batch.pixel[0], l.pixelFirst);
@@ -446,23 +449,21 @@ FL_INLINE void LayOutBatch(const Row& above, const Row& here, int first, bool fu
                            CellBatch& batch, const CellBatch* before, int beforeFirst,
                            const ClipWindow& clip) {
   constexpr int kShare = kCells / 8;  // the layout has eight steps to paint after
-  int painted = 0;
-  const auto paintShare = [&]() FL_LAMBDA {
+  const auto paintShare = [&](int step) FL_LAMBDA {
     if (before != nullptr)
-      PaintBatch(above, here, beforeFirst, *before, painted, painted + kShare, clip);
-    painted += kShare;
+      PaintBatch(above, here, beforeFirst, *before, kShare * step, kShare * step + kShare, clip);
   };
-  BatchLayout l = ReadBatchCorners(above, here, first, fullWindow, batch);
-  paintShare();
+  BatchLayout l;
+  ReadBatchCorners(above, here, first, fullWindow, l, batch);
+  paintShare(0);
   cell_rules::OrderCorners(l.q);
-  paintShare();
+  paintShare(1);
   StartBatchEdges(l, batch);
-  paintShare();
-#pragma GCC unroll 5
-  for (int i = 0; i < 5; ++i) {
-    LayOutBatchRow(l, i, batch);
-    paintShare();
+  paintShare(2);
+  [&]<int... i>(std::integer_sequence<int, i...>) FL_LAMBDA {
+    ((LayOutBatchRow<i>(l, batch), paintShare(3 + i)), ...);
   }
+  (std::make_integer_sequence<int, 5>{});
   FinishBatch(l, batch);
 }
 
@@ -493,6 +494,26 @@ FL_INLINE I16 RowRise(const Row& above, const Row& here) {
 
 #include "render/reverse_rows.h"
 
+// Every cell of the frame in column order, each batch painted while the
+// next is laid out.  Built once, not in each of RenderRows' turns.
+FL_APART void PaintCellsFirstLast(const ProjectedFrame& frame, const ClipWindow& clip) {
+  const bool fullWindow = CoversScreen(clip);
+  CellBatch batches[2];
+  for (int row = kGridSize; row >= 1; --row) {
+    const Row& above = frame.rows[row + 1];
+    const Row& here = frame.rows[row];
+    const CellBatch* laidOut = nullptr;
+    int laidOutFirst = 0;
+    for (int first = 2, r = 0; first <= kGridSize; first += kCells, ++r) {
+      CellBatch& batch = batches[r & 1];
+      LayOutBatch(above, here, first, fullWindow, batch, laidOut, laidOutFirst, clip);
+      laidOut = &batch;
+      laidOutFirst = first;
+    }
+    PaintBatch(above, here, laidOutFirst, *laidOut, 0, kCells, clip);
+  }
+}
+
 template <bool kAboutX, bool kAboutY, bool kAboutZ>
 FL_INLINE void RenderRows(const View& v, const Heightmap& map, ViewState& view,
                           const ClipWindow& clip) {
@@ -518,26 +539,10 @@ FL_INLINE void RenderRows(const View& v, const Heightmap& map, ViewState& view,
     }
     stale = &frame.rows[row];
   }
-  const bool fullWindow = CoversScreen(clip);
-  if (ChoosePaintOrder(view.paintOrder, totalRise) == PaintOrder::kLastToFirst) {
+  if (ChoosePaintOrder(view.paintOrder, totalRise) == PaintOrder::kLastToFirst)
     reverse_rows::PaintCellsLastFirst(frame, view.coverage, clip);
-  } else {
-    // Each batch is painted while the next is laid out.
-    CellBatch batches[2];
-    for (int row = kGridSize; row >= 1; --row) {
-      const Row& above = frame.rows[row + 1];
-      const Row& here = frame.rows[row];
-      const CellBatch* laidOut = nullptr;
-      int laidOutFirst = 0;
-      for (int first = 2, r = 0; first <= kGridSize; first += kCells, ++r) {
-        CellBatch& batch = batches[r & 1];
-        LayOutBatch(above, here, first, fullWindow, batch, laidOut, laidOutFirst, clip);
-        laidOut = &batch;
-        laidOutFirst = first;
-      }
-      PaintBatch(above, here, laidOutFirst, *laidOut, 0, kCells, clip);
-    }
-  }
+  else
+    PaintCellsFirstLast(frame, clip);
   // Both buffers end holding row 1; entries past the grid's columns are
   // copied from the current row on every row.
   const Row& last = frame.rows[1];
@@ -579,6 +584,7 @@ FL_INLINE void PaintCellOfBatch(const Row& above, const Row& here, int first, in
 }
 
 #undef FL_INLINE
+#undef FL_APART
 #undef FL_LAMBDA
 
 }  // namespace fl::FL_ROWS_NAMESPACE
