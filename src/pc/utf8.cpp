@@ -28,4 +28,13 @@ size_t DecodeUtf8(std::string_view text, uint32_t& codePoint) {
   return static_cast<size_t>(length);
 }
 
+void AppendLatin1AsUtf8(std::string& out, uint8_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
 }  // namespace fl

@@ -19,6 +19,7 @@
 #include "pc/frame_clock.h"
 #include "pc/speaker_timer.h"
 #include "pc/text_screen.h"
+#include "pc/utf8.h"
 #include "platform/machine_core.h"
 #include "platform/pointer_turning.h"
 #include "platform/screen_console.h"
@@ -271,11 +272,8 @@ class WebPlatform final : public Platform {
         const uint8_t c = cell.code;
         if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
           line += ' ';
-        } else if (c < 0x80) {
-          line += static_cast<char>(c);
         } else {
-          line += static_cast<char>(0xC0 | (c >> 6));
-          line += static_cast<char>(0x80 | (c & 0x3F));
+          AppendLatin1AsUtf8(line, c);
         }
       }
       line.erase(line.find_last_not_of(' ') + 1);
