@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "files/dos_paths.h"
+#include "support/in_temp_dir.h"
 
 namespace fl {
 namespace {
@@ -30,34 +28,18 @@ bool Same(const std::optional<DacRegister>& a, const std::optional<DacRegister>&
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "fl_palette_XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-    oldCwd_ = fs::current_path();
-    fs::current_path(dir_);
-    // An installed MAPS folder must not answer for files the test left out.
-    SetDataSearchDirs({});
     entries.fill(DacRegister{1, 1, 1});  // a read sets every entry, none left over
   }
-  void TearDown() override {
-    fs::current_path(oldCwd_);
-    SetDataSearchDirs(DefaultDataSearchDirs());
-    fs::remove_all(dir_);
-  }
 
-  static void Write(const std::string& path, const std::string& contents) {
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
-  }
   bool Read(const std::string& contents, int count = 256) {
-    Write("P.MAP", contents);
+    test::WriteFile("P.MAP", contents);
     return ReadPaletteFile("P.MAP", count, entries);
   }
   void ExpectNoEntries() const {
     for (int i = 0; i < 256; ++i) EXPECT_FALSE(entries[static_cast<size_t>(i)]) << "entry " << i;
   }
 
-  fs::path dir_, oldCwd_;
+  test::InTempDir here_;
   PaletteFileEntries entries{};
 };
 
@@ -206,8 +188,8 @@ TEST_F(PaletteFileTest, ClosesTheFileOnEveryPath) {
   auto openFds = [] {
     return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
   };
-  Write("GOOD.MAP", "4 8 12\r\n");
-  Write("BAD.MAP", "x y z\r\n");
+  test::WriteFile("GOOD.MAP", "4 8 12\r\n");
+  test::WriteFile("BAD.MAP", "x y z\r\n");
   const auto before = openFds();
   for (int round = 0; round < 3; ++round) {
     ReadPaletteFile("GOOD.MAP", 256, entries);
@@ -221,13 +203,13 @@ TEST_F(PaletteFileTest, ClosesTheFileOnEveryPath) {
 
 TEST_F(PaletteFileTest, FindsFileWhateverItsCase) {
   fs::create_directory("maps");
-  Write("maps/volcano.map", "252 0 4\r\n");
+  test::WriteFile("maps/volcano.map", "252 0 4\r\n");
   EXPECT_TRUE(ReadPaletteFile("MAPS\\VOLCANO.MAP", 256, entries));
   EXPECT_TRUE(Same(entries[0], DacRegister{63, 0, 1}));
 }
 
 TEST_F(PaletteFileTest, StreamIsReadFromWhereItStandsAndLeftOpen) {
-  Write("P.MAP", "skipped\r\n4 8 12\r\n");
+  test::WriteFile("P.MAP", "skipped\r\n4 8 12\r\n");
   std::FILE* file = std::fopen("P.MAP", "rb");
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(std::fseek(file, 9, SEEK_SET), 0);

@@ -1,16 +1,13 @@
 #include "gfx/palette.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "files/dos_paths.h"
 #include "pc/display.h"
+#include "support/in_temp_dir.h"
 
 namespace fl {
 namespace {
@@ -55,32 +52,14 @@ void ExpectRegistersMirrorPalette(const Palette& palette) {
 
 class TempDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "fl_palette_XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-    oldCwd_ = fs::current_path();
-    fs::current_path(dir_);
-    // An installed MAPS folder must not answer for files the test left out.
-    SetDataSearchDirs({});
-    FillPattern(palette);
-  }
-  void TearDown() override {
-    fs::current_path(oldCwd_);
-    SetDataSearchDirs(DefaultDataSearchDirs());
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { FillPattern(palette); }
 
-  static void Write(const std::string& path, const std::string& contents) {
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
-  }
   bool Load(const std::string& contents, int count = 256) {
-    Write("P.MAP", contents);
+    test::WriteFile("P.MAP", contents);
     return LoadPalette(palette, "P.MAP", count);
   }
 
-  fs::path dir_, oldCwd_;
+  test::InTempDir here_;
   Palette palette{};
 };
 
