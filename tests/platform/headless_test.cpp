@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/lifecycle.h"
+#include "pc/frame_clock.h"
 
 // Counts every allocation of this test program, to show the view loop's calls
 // allocate nothing.
