@@ -14,10 +14,10 @@
 #include "gfx/screen.h"
 #include "pc/random.h"
 #include "platform/platform.h"
-#include "platform/view_link.h"
 #include "render/view_state.h"
 #include "sound/playback.h"
 #include "terrain/heightmap.h"
+#include "view/view_link.h"
 
 namespace fl {
 

@@ -19,7 +19,7 @@
 #include "platform/sdl/real_clock.h"
 #include "platform/sdl/sound_device.h"
 #include "platform/sdl/x11_window.h"
-#include "platform/view_text.h"
+#include "view/view_text.h"
 
 namespace fl {
 

@@ -21,11 +21,11 @@
 #include "pc/text_screen.h"
 #include "pc/utf8.h"
 #include "platform/machine_core.h"
-#include "platform/pointer_turning.h"
 #include "platform/screen_console.h"
 #include "platform/shown_screen.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_keys.h"
+#include "view/pointer_turning.h"
 
 namespace fl {
 

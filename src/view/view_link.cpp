@@ -1,4 +1,4 @@
-#include "platform/view_link.h"
+#include "view/view_link.h"
 
 #include <optional>
 

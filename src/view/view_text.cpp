@@ -1,9 +1,9 @@
-#include "platform/view_text.h"
+#include "view/view_text.h"
 
 #include <string_view>
 
 #include "pc/utf8.h"
-#include "platform/view_link.h"
+#include "view/view_link.h"
 
 namespace fl {
 
