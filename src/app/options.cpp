@@ -105,7 +105,8 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       options.live = true;
       continue;
     }
-    if (name != "--seed" && name != "--view") return refuse("the page has no option " + std::string(name));
+    if (name != "--seed" && name != "--view")
+      return refuse("the page has no option " + std::string(name));
     if (i + 1 >= argc) return refuse(std::string(name) + ": 1 required TEXT missing");
     const std::string value = argv[++i];
     if (name == "--seed") {
