@@ -19,9 +19,11 @@ int Utf8Length(unsigned char lead);
 // overlong, a surrogate, beyond U+10FFFF).  `text` must not be empty.
 size_t DecodeUtf8(std::string_view text, uint32_t& codePoint);
 
-// Appends the Latin-1 code `code` (U+0000..U+00FF) as UTF-8: one byte below
-// 0x80, two from there on.  Which codes are shown some other way (control
-// codes) is the caller's choice.
+// The Latin-1 code `code` (U+0000..U+00FF) as UTF-8 in `out`: its length,
+// one byte below 0x80, two from there on.  Which codes are shown some other
+// way (control codes) is the caller's choice.
+size_t EncodeLatin1AsUtf8(uint8_t code, uint8_t out[2]);
+// The same, appended to `out`.
 void AppendLatin1AsUtf8(std::string& out, uint8_t code);
 
 }  // namespace fl

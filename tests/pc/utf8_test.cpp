@@ -19,6 +19,9 @@ TEST(Latin1AsUtf8Test, EachCodeIsItsOwnCodePoint) {
     std::string out = "x";
     AppendLatin1AsUtf8(out, c.code);
     EXPECT_EQ(out, "x" + c.utf8) << int{c.code};
+    uint8_t bytes[2] = {0xEE, 0xEE};
+    const size_t length = EncodeLatin1AsUtf8(c.code, bytes);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), length), c.utf8) << int{c.code};
   }
   // Every code reads back as itself.
   for (int code = 0; code < 256; ++code) {
