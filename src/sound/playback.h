@@ -21,8 +21,8 @@ struct PlaybackState {
   uint64_t scoreMs = 0;
 };
 
-// `machine` is the speaker, keys, clock and screen the playback uses;
-// nullptr plays only the score: no screen, no keys, no speaker, no waiting.
+// `machine` gives the speaker, the keys and the waits; nullptr plays only the
+// score: nothing drawn, no keys, no speaker, no waiting.
 void PlayLandscape(Platform* machine, PlaybackState& playback, const Heightmap& map);
 // The speaker calls of a whole playback after `from`, no key cutting it
 // short; `endMs` is when it ends.
