@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "console/console.h"
+#include "console/terminal.h"
 #include "pc/display.h"
 
 namespace fl {
@@ -25,7 +25,7 @@ void HeadlessPlatform::SetVideoMode(uint16_t mode) { core_.SetGraphics(!IsTextMo
 
 void HeadlessPlatform::RestoreTextMode() {
   core_.SetGraphics(false);
-  ConsoleClearScreen();
+  Terminal().ClearScreen();
 }
 
 std::unique_ptr<Platform> CreateHeadlessPlatform(PlatformConfig config) {

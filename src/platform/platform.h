@@ -81,7 +81,4 @@ class Platform {
   virtual ConsoleDevice* TextConsole() { return nullptr; }
 };
 
-// The back end of this run.  Set once by main before anything else runs.
-extern Platform* gPlatform;
-
 }  // namespace fl

@@ -8,7 +8,6 @@
 
 #include <utility>
 
-#include "console/console.h"
 #include "console/lifecycle.h"
 #include "console/terminal.h"
 #include "pc/display.h"
@@ -160,7 +159,7 @@ void SdlPlatform::RestoreTextMode() {
     TextScreenClear(console_.Screen());
     Present();
   } else {
-    ConsoleClearScreen();
+    Terminal().ClearScreen();
   }
 }
 

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
 #include "console/lifecycle.h"
 #include "files/gif_recorder.h"
 #include "pc/display.h"
@@ -74,7 +73,7 @@ class WebPlatform final : public CoreBackEnd {
     core_.SetGraphics(false);
     core_.Keys().DropTyped();
     turning_ = PointerTurning{};  // a drag turns only the view it began on
-    ConsoleClearScreen();
+    console_.ClearScreen();
     fl_page_mode(0);
     ShowViewText();
     Present(true);
