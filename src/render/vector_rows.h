@@ -460,10 +460,16 @@ FL_INLINE void LayOutBatch(const Row& above, const Row& here, int first, bool fu
   paintShare(1);
   StartBatchEdges(l, batch);
   paintShare(2);
-  [&]<int... i>(std::integer_sequence<int, i...>) FL_LAMBDA {
-    ((LayOutBatchRow<i>(l, batch), paintShare(3 + i)), ...);
-  }
-  (std::make_integer_sequence<int, 5>{});
+  LayOutBatchRow<0>(l, batch);
+  paintShare(3);
+  LayOutBatchRow<1>(l, batch);
+  paintShare(4);
+  LayOutBatchRow<2>(l, batch);
+  paintShare(5);
+  LayOutBatchRow<3>(l, batch);
+  paintShare(6);
+  LayOutBatchRow<4>(l, batch);
+  paintShare(7);
   FinishBatch(l, batch);
 }
 
