@@ -7,24 +7,8 @@ set -euo pipefail
 # shellcheck source=SCRIPTDIR/lib.sh
 source "$(dirname "$0")/lib.sh"
 BIN=$(realpath "${1:-$FL_ROOT/build/fractal-landscape}")
-WORK=$(mktemp -d)
-APP="" XVFB=""
-cleanup() {
-  [ -n "$APP" ] && kill -TERM "$APP" 2>/dev/null || true
-  [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true
-  exec 8>&- 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-start_xvfb "$WORK" || { echo "window_shots: Xvfb did not start" >&2; exit 1; }
-export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
-export XDG_CONFIG_HOME="$WORK/config" FRACTAL_LANDSCAPE_NO_DATA_DIRS=1
-link_maps "$WORK"
-mkfifo "$WORK/in"
-(cd "$WORK" && exec "$BIN" --seed 4242 --scale 3 <"$WORK/in" >/dev/null 2>"$WORK/err") &
-APP=$!
-exec 8>"$WORK/in"
-WID=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP" | head -1)
+export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+start_window_program "$BIN" --seed 4242 --scale 3
 printf '30\nLANDSCAP\n' >&8
 sleep 2
 xdotool key --window "$WID" --delay 100 u u r

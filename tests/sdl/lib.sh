@@ -14,6 +14,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/fl-sdl-test.XXXXXX")
 APP=""
 XVFB=""
 PTY_HOLDER=""
+WM=""
 
 fail() {
   echo "FAIL: $*" >&2
@@ -31,6 +32,7 @@ cleanup() {
   [ -n "$APP" ] && kill -KILL "$APP" 2>/dev/null || true
   [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true
   [ -n "$PTY_HOLDER" ] && kill "$PTY_HOLDER" 2>/dev/null || true
+  [ -n "$WM" ] && kill "$WM" 2>/dev/null || true
   exec 8>&- 2>/dev/null || true
   # FL_KEEP_WORK=1 keeps the screenshots and logs for a look.
   [ -n "${FL_KEEP_WORK:-}" ] || rm -rf "$WORK"
@@ -53,6 +55,19 @@ start_x() {
   export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw"
   # The window's remembered place is the run's own, never the user's.
   export XDG_CONFIG_HOME="$WORK/config"
+}
+
+# openbox on the test's X server, managing windows once it has announced
+# itself on the root window.
+start_wm() {
+  need openbox
+  openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+  WM=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #" && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id #" || fail "openbox did not start"
 }
 
 # Palette files whose every colour is unique, so a screenshot tells which

@@ -8,22 +8,9 @@
 #   presentation.sh PROGRAM FONT
 source "$(dirname "$0")/lib.sh"
 FONT=$2
-need openbox
 export FL_XVFB_SCREEN=1920x1080
 start_x
 make_maps
-# Under a window manager, which carries out the full screen.
-start_wm() {
-  openbox --sm-disable >"$WORK/wm.log" 2>&1 &
-  WM=$!
-  trap 'kill "$WM" 2>/dev/null || true; cleanup' EXIT
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #" && break
-    sleep 0.1
-  done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id #" || fail "openbox did not start"
-}
-
 SEED=4242
 PROMPT="Granularity(Negative val quits):"
 TYPED="mmmm MMMM"

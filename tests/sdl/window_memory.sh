@@ -89,15 +89,7 @@ expect_geometry "$WID" 960x720+160+152 "after a bad settings file"
 quit
 
 # Under a window manager.
-need openbox
-openbox --sm-disable >"$WORK/wm.log" 2>&1 &
-WM=$!
-trap 'kill "$WM" 2>/dev/null || true; cleanup' EXIT
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #" && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id #" || fail "openbox did not start"
+start_wm
 rm -f "$WORK/in" "$SETTINGS"
 start_app --seed 5
 WID=$(wait_window)

@@ -547,6 +547,42 @@ test('the monitor fills the space the layout gives it, and either screen fills i
   }
 });
 
+test('the scaling chosen on the page is remembered, and whole shows each dot as whole device pixels, centred on the 4:3 area', async () => {
+  const viewport = { width: 1366, height: 768, deviceScaleFactor: 1 };
+  const { page, errors, close } = await Open(`?seed=${kSeed}`, { viewport });
+  try {
+    await WaitForMode(page, 'text');
+    assert.equal(await page.$eval('#scaling', (e) => e.value), 'sharp', 'sharp at first');
+    await page.select('#scaling', 'whole');
+    for (const when of ['chosen', 'after a reload']) {
+      await page.waitForFunction(() => placement !== null && placement.w === 720, { timeout: 10000 });
+      const sizes = await page.evaluate(() => ({ w: monitor.width, h: monitor.height, placement: { ...placement } }));
+      // 720 x 400 dots once each: nothing larger fits 1 x 1 in the area.
+      const area = Area(sizes.w, sizes.h);
+      assert.deepEqual(sizes.placement, { x: area.x + Math.floor((area.w - 720) / 2), y: area.y + Math.floor((area.h - 400) / 2), w: 720, h: 400 }, when);
+      const url = await page.$eval('#monitor', (m) => m.toDataURL('image/png'));
+      const shot = PNG.sync.read(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+      const source = await CanvasPixels(page);
+      let differ = 0;
+      for (let y = 0; y < 16; ++y) {
+        for (let x = 0; x < 32 * 9; ++x) {
+          const at = ((sizes.placement.y + y) * shot.width + sizes.placement.x + x) * 4;
+          differ += shot.data[at] !== source.data[(y * 720 + x) * 4];
+        }
+      }
+      assert.equal(differ, 0, `${when}: the question's dots as they are`);
+      if (when === 'chosen') {
+        await page.reload({ waitUntil: 'load' });
+        await WaitForMode(page, 'text');
+        assert.equal(await page.$eval('#scaling', (e) => e.value), 'whole', 'remembered');
+      }
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
 test('a hidden page draws nothing and its run stands still; shown again, it goes on where it was', async () => {
   const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys', 'uur{snap}'], '30\n\n');
   const CountDraws = () => {
