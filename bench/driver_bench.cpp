@@ -24,7 +24,7 @@ View StartView() {
   fl::KeyScript script;
   std::string error;
   fl::ParseKeyScript("{wait 86400000}x", script, error);
-  View view{fl::CreateHeadlessPlatform(fl::PlatformConfig{true, std::move(script), ""})};
+  View view{fl::CreateHeadlessPlatform(fl::PlatformConfig{true, std::move(script), nullptr})};
   fl::gPlatform = view.platform.get();
   fl::RunState& run = *view.run;
   fl::StartUp(run);

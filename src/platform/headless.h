@@ -17,7 +17,6 @@ namespace fl {
 // the first key poll), the tone log and the recorder.
 class HeadlessPlatform final : public Platform {
  public:
-  // Throws std::runtime_error when the tone log cannot be created.
   explicit HeadlessPlatform(PlatformConfig config);
 
   void SetVideoMode(uint16_t mode) override;
@@ -43,7 +42,6 @@ class HeadlessPlatform final : public Platform {
   MachineCore core_;
 };
 
-// Throws std::runtime_error when the tone log cannot be created.
 std::unique_ptr<Platform> CreateHeadlessPlatform(PlatformConfig config);
 
 }  // namespace fl

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/limited_folders.h"
 #include "support/viewer.h"
 
 namespace fl::test {
@@ -42,26 +43,6 @@ TEST(LargePicture, AtTheScreensSizeIsTheSnapByteForByteAndLargerOnesFollowIt) {
   EXPECT_EQ(twice.at(321, 201) != 0, screen.at(160, 100) != 0);
 }
 
-// A folder on a file system with no room left: a tmpfs of 64 KiB, mounted
-// when the tests run as root.
-class FullFolder {
- public:
-  explicit FullFolder(const std::filesystem::path& path) : path_(path) {
-    std::filesystem::create_directory(path);
-    mounted_ =
-        std::system(
-            ("mount -t tmpfs -o size=64k tmpfs " + path.string() + " 2>/dev/null").c_str()) == 0;
-  }
-  ~FullFolder() {
-    if (mounted_) std::system(("umount " + path_.string()).c_str());
-  }
-  bool Mounted() const { return mounted_; }
-
- private:
-  std::filesystem::path path_;
-  bool mounted_ = false;
-};
-
 std::vector<std::string> Names(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder))
@@ -72,11 +53,11 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
 TEST(LargePicture, AFullDiskIsReportedLeavesNoFileAndTheRunGoesOn) {
   Viewer v;
   const FullFolder full(v.dir() / "full");
-  if (!full.Mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  if (!full.made()) GTEST_SKIP() << "needs root to mount a small tmpfs";
   const RunResult r =
       v.RunKeys("300\n\n", "{big 7680x4800}{snap}", 1, {"--snap-dir", (v.dir() / "full").string()});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.err.find("cannot write " + (v.dir() / "full" / "picture-001.png").string() +
+  EXPECT_EQ(r.exitCode, 3) << "a file was not written";
+  EXPECT_NE(r.err.find("cannot write picture-001.png in " + (v.dir() / "full").string() +
                        ": No space left on device"),
             std::string::npos)
       << r.err;
@@ -252,11 +233,13 @@ TEST(TuneFile, BadNamesAndFoldersAreRefusedAtTheStart) {
 TEST(TuneFile, AFullDiskIsAClearErrorLeavingNoFile) {
   Viewer v;
   const FullFolder full(v.dir() / "full");
-  if (!full.Mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  if (!full.made()) GTEST_SKIP() << "needs root to mount a small tmpfs";
   const std::string path = (v.dir() / "full" / "tune.wav").string();
   const RunResult r = v.RunKeys("30\n\n", "{snap}", 1, {"--tune", path});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("cannot write " + path + ": No space left on device"), std::string::npos)
+  EXPECT_EQ(r.exitCode, 3) << "a file was not written";
+  EXPECT_NE(r.err.find("cannot write tune.wav in " + (v.dir() / "full").string() +
+                       ": No space left on device"),
+            std::string::npos)
       << r.err;
   EXPECT_TRUE(Names(v.dir() / "full").empty());
 }

@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/lifecycle.h"
 #include "files/dos_paths.h"
+#include "files/tone_log.h"
 #include "platform/headless.h"
 #include "scripts/key_script.h"
 #include "support/memory_console.h"
@@ -41,7 +42,8 @@ class RunHere {
     KeyScript script;
     std::string error;
     EXPECT_TRUE(ParseKeyScript(plan.keys, script, error)) << error;
-    platform_ = CreateHeadlessPlatform(PlatformConfig{true, std::move(script), dir / "tones"});
+    EXPECT_TRUE(toneLog_.Open((dir / "tones").string(), error)) << error;
+    platform_ = CreateHeadlessPlatform(PlatformConfig{true, std::move(script), &toneLog_});
     run_->settings.seedOverride = plan.seed;
     run_->settings.snapDir = dir.string();
     Use();
@@ -60,8 +62,12 @@ class RunHere {
     }
   }
 
-  // The back end closes its tone log.
-  void Finish() { platform_.reset(); }
+  // As the program's end: the back end first, then its tone log.
+  void Finish() {
+    platform_.reset();
+    std::string error;
+    EXPECT_TRUE(toneLog_.Close(error)) << error;
+  }
 
   int exitCode = -1;
 
@@ -72,6 +78,7 @@ class RunHere {
   }
 
   MemoryConsole console_;
+  ToneLog toneLog_;
   std::unique_ptr<Platform> platform_;
   const std::unique_ptr<RunState> run_ = std::make_unique<RunState>();
 };
