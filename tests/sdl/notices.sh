@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# F12 and F11 tell the person at the window what became of them, over the
-# picture for a few seconds and never in it: the file's full path, or why
-# nothing was saved.
+# F12, F11 and the tune tell the person at the window what became of them,
+# over the picture for a few seconds and never in it: the file's full path,
+# or why nothing was saved.
 #   notices.sh PROGRAM FONT
 source "$(dirname "$0")/lib.sh"
 FONT=$2
@@ -12,7 +12,7 @@ mv "$WORK/MAPS" "$WORK/run/MAPS"
 WORK_RUN=$(cd "$WORK/run" && pwd -P)
 
 mkfifo "$WORK/in"
-(cd "$WORK/run" && exec "$BIN" --seed 4242 <"$WORK/in" >"$WORK/out" 2>"$WORK/err") &
+(cd "$WORK/run" && exec "$BIN" --seed 4242 --keys '{tune}' --tune tune.wav <"$WORK/in" >"$WORK/out" 2>"$WORK/err") &
 APP=$!
 exec 8>"$WORK/in"
 answer 20 ""
@@ -45,12 +45,28 @@ xdotool key F11
 notice "Landscape saved as $WORK_RUN/landscape-001.stl and $WORK_RUN/landscape-001.glb"
 sleep 6
 
+# The tune is written beside the view once its playback is over; the
+# picture is then the playback's top view, without the notice once it has
+# gone.
+xdotool key 2
+sleep 0.5
+xdotool key x
+sleep 1
+import -window "$WID" "$WORK/tune.png"
+sleep 6
+settled_shot "$WID" "$WORK/top.png"
+got=$(python3 "$HERE/text_cells.py" overlay "$WORK/tune.png" "$WORK/top.png" "$FONT" | tr '\n' ' ' | sed 's/ *$//') || true
+[ "$got" = "Tune saved as $WORK_RUN/tune.wav" ] || fail "the tune's notice says \"$got\""
+cp "$WORK/top.png" "$WORK/view.png"
+
 # The folder gone: nothing can be saved there, and the notice says why.
 rm -rf "$WORK/run"
 xdotool key F12
-notice "No screenshot: cannot save screenshot screenshot-001.png: No such file or directory"
+notice "Cannot write screenshot-001.png in the current folder: No such file or directory"
+grep -qx "fractal-landscape: cannot write screenshot-001.png in the current folder: No such file or directory" "$WORK/err" ||
+  fail "standard error does not say what the notice said"
 xdotool key Escape
 answer -1
 wait_exit 10
-[ "$EXIT_CODE" = "0" ] || fail "the run ended with $EXIT_CODE, not 0"
+[ "$EXIT_CODE" = "3" ] || fail "the run ended with $EXIT_CODE, not 3: a file was not written"
 echo "PASS"

@@ -127,6 +127,9 @@ void SdlPlatform::HoldEnding(int exitCode) {
   if (!TextScreenInWindow() || !console_.Interactive() || X11WindowLost()) return;
   sound_.Set(0);  // the tone log keeps the program's own speaker calls only
   presenter_.SetTitle(EndedTitle(exitCode));
+  // Until the window closes: half the frame counter's range on.
+  presenter_.ShowNotice(EndedNotice(exitCode),
+                        static_cast<uint32_t>(core_.Clock().Frame()) + (1u << 31) - 1);
   input_.AwaitDismissal([this] { Present(); });
 }
 
