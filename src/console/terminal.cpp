@@ -271,6 +271,11 @@ bool StandardInputCarriesAnswers() {
   return fstat(STDIN_FILENO, &st) == 0 && CarriesAnswers(st.st_mode);
 }
 
+void DropTerminalTypeAhead(int fd) {
+  // Only the terminal's foreground may flush it without being stopped.
+  if (isatty(fd) && tcgetpgrp(fd) == getpgrp()) tcflush(fd, TCIFLUSH);
+}
+
 TerminalConsole& Terminal() {
   static TerminalConsole terminal;
   return terminal;
@@ -326,8 +331,7 @@ void TerminalConsole::DropTypedKeys() {
   if (!gStdinIsTerminal) return;
   gInputHead = gInputTail = 0;
   gPendingCount = gPendingNext = 0;
-  // Only the terminal's foreground may flush it without being stopped.
-  if (tcgetpgrp(STDIN_FILENO) == getpgrp()) tcflush(STDIN_FILENO, TCIFLUSH);
+  DropTerminalTypeAhead(STDIN_FILENO);
 }
 
 bool TerminalConsole::Interactive() const { return gStdinIsTerminal; }

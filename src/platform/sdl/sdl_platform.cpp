@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <utility>
 
 #include "console/console.h"
@@ -24,6 +25,9 @@
 namespace fl {
 
 namespace {
+
+constexpr char kQuestionsInWindow[] =
+    "fractal-landscape: the questions are in the window (--terminal asks them here)\n";
 
 class SdlPlatform final : public Platform {
  public:
@@ -46,6 +50,12 @@ class SdlPlatform final : public Platform {
                            input_.Pump();
                            Present();
                          }}) {}
+
+  // Started from a terminal, whose keys the window's questions took
+  // instead: what was typed there meanwhile must not reach the shell.
+  ~SdlPlatform() override {
+    if (questionsFromTerminal_) DropTerminalTypeAhead(STDIN_FILENO);
+  }
 
   bool Open(std::string& error);
 
@@ -95,6 +105,7 @@ class SdlPlatform final : public Platform {
   const bool scaleGiven_;
   const bool mute_;
   const bool terminal_;
+  bool questionsFromTerminal_ = false;  // the window asks a terminal's user
   MachineCore core_;
   ScreenConsole console_;
   Presenter presenter_{console_.Screen()};
@@ -117,6 +128,11 @@ bool SdlPlatform::Open(std::string& error) {
     console_.Start({.keysTyped = !StandardInputCarriesAnswers(),
                     .transcriptToStdout = transcript,
                     .fatalToStderr = true});
+    if (isatty(STDIN_FILENO) != 0) {
+      // A terminal's user would otherwise wait there for a question.
+      questionsFromTerminal_ = true;
+      std::fputs(kQuestionsInWindow, stderr);
+    }
     ShowWindow();
   }
   return true;
