@@ -200,6 +200,14 @@ void Presenter::WindowChanged() {
     return;
   SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
   SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  // The place is the client area's, but a window manager puts a new
+  // window's frame where it is asked to: the frame's place is remembered, so
+  // that the window opens where it was rather than a title bar lower.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+    windowed_.x -= left;
+    windowed_.y -= top;
+  }
 }
 
 void Presenter::Hide() {
