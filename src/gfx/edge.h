@@ -34,8 +34,7 @@ inline constexpr auto kEdgeReciprocals = [] {
 // 2^shift) / (n 2^shift) must keep r / n below 1 even for r = n - 1.
 constexpr bool EdgeDivisionIsExact(int shift, uint64_t most, uint64_t heights) {
   for (uint64_t n = 1; n <= heights; ++n) {
-    const uint64_t excess = ((uint64_t{1} << shift) / n + 1) * n -
-                            (uint64_t{1} << shift);
+    const uint64_t excess = ((uint64_t{1} << shift) / n + 1) * n - (uint64_t{1} << shift);
     if (most * excess >= (uint64_t{1} << shift)) return false;
   }
   return true;
@@ -66,9 +65,9 @@ struct Edge {
 // negative (true, or all bits set in a lane).  Wide is signed.
 template <int kShift, class Lanes, class Wide, class Mask>
 [[gnu::always_inline]] inline Edge<kShift, Lanes, Wide> MakeEdge(const Lanes& xs, const Wide& dx,
-                                                                   const Wide& m, const Wide& t,
-                                                                   const Wide& direction,
-                                                                   const Mask& negative) {
+                                                                 const Wide& m, const Wide& t,
+                                                                 const Wide& direction,
+                                                                 const Mask& negative) {
   const Wide perRow = dx * m, one = Wide{} + 1;
   const Wide bias = negative ? (one << kShift) - one : Wide{};
   return Edge<kShift, Lanes, Wide>{xs, perRow, bias, t * perRow + bias, direction * perRow};

@@ -36,7 +36,8 @@ void PrintTo(Painter painter, std::ostream* os) {
 
 class CellAloneTest : public ::testing::TestWithParam<Painter> {};
 
-INSTANTIATE_TEST_SUITE_P(Painters, CellAloneTest, ::testing::Values(Painter::kAvx2, Painter::k128Bit),
+INSTANTIATE_TEST_SUITE_P(Painters, CellAloneTest,
+                         ::testing::Values(Painter::kAvx2, Painter::k128Bit),
                          [](const ::testing::TestParamInfo<Painter>& info) {
                            return ::testing::PrintToString(info.param);
                          });
