@@ -121,6 +121,8 @@ void WriteLargePictures(RunState& run, const PicturesDue& due) {
 
 // The sound file is rendered and written beside the view, which goes on.
 void WriteTune(RunState& run, std::vector<SpeakerEvent> events, uint64_t endMs) {
+  // A later {tune}'s playback replaces the file once the one before is in.
+  CollectBackgroundFile(*gPlatform, run.outputs, run.tune, /*wait=*/true);
   run.tuneWritten = true;
   run.tune.path = run.settings.tunePath;
   run.tune.what = "Tune";

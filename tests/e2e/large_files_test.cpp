@@ -193,6 +193,19 @@ TEST(TuneFile, ThePlaybackAfterTuneHasTheToneLogsCallsToTheSample) {
   ExpectFileFollowsLog(Decode(v.dir() / "tune.wav"), recorded, true);
 }
 
+// The file is written beside the view; a second {tune} waits for the
+// first one's file and then replaces it.
+TEST(TuneFile, ASecondTuneReplacesTheFirst) {
+  Viewer v;
+  const RunResult r = v.RunKeys("30\n\n", "{tune}2{wait 300}x{tune}2{wait 2000}x", 3,
+                                {"--tune", (v.dir() / "tune.wav").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const Sound s = Decode(v.dir() / "tune.wav");
+  EXPECT_GT(s.samples.size(), 1500u * 24) << "the second playback's, not the first's";
+  EXPECT_EQ(Names(v.dir().path()), (std::vector<std::string>{"MAPS", "tune.wav"}));
+}
+
 TEST(TuneFile, WithoutTuneItIsTheFirstLandscapesWholePlaybackAsKeyTwoPlaysIt) {
   Viewer v;
   const RunResult r = v.RunKeys("30\n\n", "2", 4242,

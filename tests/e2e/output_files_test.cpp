@@ -62,6 +62,22 @@ std::string Line(const Output& output, const fs::path& folder, const std::string
          ": " + reason + "\n";
 }
 
+// A file that cannot be written where it is named: refused before anything
+// runs when the start can try it, else told as the run goes on to its end.
+void ExpectUnwritten(const RunResult& r, const Output& output, const fs::path& folder,
+                     const std::string& reason) {
+  if (output.refusedAtStart) {
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(output.file), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << "nothing ran";
+  } else {
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, Line(output, folder, reason));
+    EXPECT_EQ(r.out, kWentOn);
+  }
+}
+
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(folder))
@@ -93,17 +109,7 @@ TEST(OutputFiles, InAReadOnlyFolderEachIsNamedWithItsFolder) {
     if (!readOnly.made()) GTEST_SKIP() << "needs root for chattr +i";
     // Into the current folder, where the run has its palettes.
     const RunResult r = RunMaking(viewer, output, {});
-    const std::string reason = "Operation not permitted";
-    if (output.refusedAtStart) {
-      EXPECT_EQ(r.exitCode, 2);
-      EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
-      EXPECT_NE(r.err.find(output.file), std::string::npos) << r.err;
-      EXPECT_EQ(r.out, "") << "nothing ran";
-    } else {
-      EXPECT_EQ(r.exitCode, 3);
-      EXPECT_EQ(r.err, Line(output, viewer.dir().path(), reason));
-      EXPECT_EQ(r.out, kWentOn);
-    }
+    ExpectUnwritten(r, output, viewer.dir().path(), "Operation not permitted");
     EXPECT_EQ(Names(viewer.dir().path()), std::vector<std::string>{"MAPS"});
   }
 }
@@ -138,16 +144,7 @@ TEST(OutputFiles, ALinkToADeviceIsRefusedAndLeftAsItIs) {
     fs::create_directories(folder);
     fs::create_symlink("/dev/null", folder / output.file);
     const RunResult r = RunMaking(viewer, output, folder);
-    const std::string reason = "it links to /dev/null, a device, not a regular file";
-    if (output.refusedAtStart) {
-      EXPECT_EQ(r.exitCode, 2);
-      EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
-      EXPECT_EQ(r.out, "") << "nothing ran";
-    } else {
-      EXPECT_EQ(r.exitCode, 3);
-      EXPECT_EQ(r.err, Line(output, folder, reason));
-      EXPECT_EQ(r.out, kWentOn);
-    }
+    ExpectUnwritten(r, output, folder, "it links to /dev/null, a device, not a regular file");
     EXPECT_TRUE(fs::is_symlink(folder / output.file));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
   }
