@@ -59,23 +59,23 @@ void WritePictures(RunState& run, const PicturesDue& due) {
     if (!NextOutputPath(run.outputNumbers, snapDir, OutputKind::Screen, path, error) ||
         !WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters, false,
                          error))
-      ReportUnwritten(*gPlatform, run.outputs, error);
+      ReportUnwritten(run.machine, run.outputs, error);
   }
   for (uint16_t i = 0; i < due.heightmapSnaps; ++i) {
     // Row-major storage already puts row y + 1, column x + 1 at pixel (x, y).
     if (!NextOutputPath(run.outputNumbers, snapDir, OutputKind::Heightmap, path, error) ||
         !WriteGreyPng(path, kGridSize, kGridSize, run.terrain.heightmap.cells.data(), error))
-      ReportUnwritten(*gPlatform, run.outputs, error);
+      ReportUnwritten(run.machine, run.outputs, error);
   }
   for (uint16_t i = 0; i < due.screenshots; ++i) {
     if (!NextOutputPath(run.outputNumbers, snapDir, OutputKind::Screenshot, path, error)) {
-      ReportUnwritten(*gPlatform, run.outputs, error);
+      ReportUnwritten(run.machine, run.outputs, error);
     } else if (WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters,
                                /*aspectChunk=*/true, error)) {
-      ReportSaved(*gPlatform, "Screenshot", std::span(&path, 1));
+      ReportSaved(run.machine, "Screenshot", std::span(&path, 1));
     } else {
       std::remove(path.c_str());  // the name claimed for it
-      ReportUnwritten(*gPlatform, run.outputs, error);
+      ReportUnwritten(run.machine, run.outputs, error);
     }
   }
 }
@@ -103,18 +103,18 @@ void WriteLargePictures(RunState& run, const PicturesDue& due) {
     if (!NextOutputPath(run.outputNumbers, run.settings.snapDir, OutputKind::LargePicture, path,
                         error) ||
         !WriteLargePicture(run, path, size.width, size.height, error))
-      ReportUnwritten(*gPlatform, run.outputs, error);
+      ReportUnwritten(run.machine, run.outputs, error);
   }
   for (uint16_t i = 0; i < due.windowLargePictureCount; ++i) {
     const PicturesDue::LargePicture size = due.windowLargePictures[i];
     if (!NextOutputPath(run.outputNumbers, run.settings.snapDir, OutputKind::WindowPicture, path,
                         error)) {
-      ReportUnwritten(*gPlatform, run.outputs, error);
+      ReportUnwritten(run.machine, run.outputs, error);
     } else if (WriteLargePicture(run, path, size.width, size.height, error)) {
-      ReportSaved(*gPlatform, "Picture", std::span(&path, 1));
+      ReportSaved(run.machine, "Picture", std::span(&path, 1));
     } else {
       std::remove(path.c_str());  // the name claimed for it
-      ReportUnwritten(*gPlatform, run.outputs, error);
+      ReportUnwritten(run.machine, run.outputs, error);
     }
   }
 }
@@ -122,7 +122,7 @@ void WriteLargePictures(RunState& run, const PicturesDue& due) {
 // The sound file is rendered and written beside the view, which goes on.
 void WriteTune(RunState& run, std::vector<SpeakerEvent> events, uint64_t endMs) {
   // A later {tune}'s playback replaces the file once the one before is in.
-  CollectBackgroundFile(*gPlatform, run.outputs, run.tune, /*wait=*/true);
+  CollectBackgroundFile(run.machine, run.outputs, run.tune, /*wait=*/true);
   run.tuneWritten = true;
   run.tune.path = run.settings.tunePath;
   run.tune.what = "Tune";
@@ -164,20 +164,20 @@ void WriteModels(RunState& run, const PicturesDue& due) {
   for (uint16_t i = 0; i < due.meshes; ++i) {
     if (!NextOutputPaths(run.outputNumbers, snapDir, OutputKind::Landscape, paths, error) ||
         !WriteModelFiles(map, paths, error))
-      ReportUnwritten(*gPlatform, run.outputs, error);
+      ReportUnwritten(run.machine, run.outputs, error);
   }
   for (uint16_t i = 0; i < due.windowMeshes; ++i) {
     if (!NextOutputPaths(run.outputNumbers, snapDir, OutputKind::WindowLandscape, paths, error)) {
-      ReportUnwritten(*gPlatform, run.outputs, error);
+      ReportUnwritten(run.machine, run.outputs, error);
     } else if (WriteModelFiles(map, paths, error)) {
-      gPlatform->Saved(paths.solid);
-      gPlatform->Saved(paths.model);
+      run.machine.Saved(paths.solid);
+      run.machine.Saved(paths.model);
       const std::string both[] = {paths.solid, paths.model};
-      ReportSaved(*gPlatform, "Landscape", both);
+      ReportSaved(run.machine, "Landscape", both);
     } else {
       std::remove(paths.solid.c_str());  // the names claimed for them
       std::remove(paths.model.c_str());
-      ReportUnwritten(*gPlatform, run.outputs, error);
+      ReportUnwritten(run.machine, run.outputs, error);
     }
   }
 }
@@ -188,10 +188,10 @@ void WriteModels(RunState& run, const PicturesDue& due) {
 // its own pass.
 void TurnLive(RunState& run) {
   Keystroke next;
-  while (gPlatform->KeyAvailable() && gPlatform->PeekKey(next) &&
+  while (run.machine.KeyAvailable() && run.machine.PeekKey(next) &&
          IsTurningKey(next.code == 0 ? next.scan : next.code)) {
-    uint8_t key = gPlatform->ReadKey();
-    if (key == 0) key = gPlatform->ReadKey();
+    uint8_t key = run.machine.ReadKey();
+    if (key == 0) key = run.machine.ReadKey();
     run.lastKey = key;
     ActOnKey(run, key);
   }
@@ -207,7 +207,7 @@ void FollowView(RunState& run) {
   if (shown.angles == angles && shown.cycle == run.paletteOffset) return;
   shown.angles = angles;
   shown.cycle = run.paletteOffset;
-  gPlatform->SetViewInfo(shown);
+  run.machine.SetViewInfo(shown);
 }
 
 int16_t ClampToInt16(int32_t value) {
@@ -218,14 +218,15 @@ int16_t ClampToInt16(int32_t value) {
 // meanwhile must not cut the tear-down short.  The speaker needs no call here:
 // a back end falls silent when it is destroyed, and the tone log keeps only
 // the program's own speaker calls.
-void TearDown(bool restoreTextMode) {
+void TearDown(RunState& run, bool restoreTextMode) {
   try {
-    if (restoreTextMode && gPlatform->InGraphicsMode()) RestoreTextMode();
-  } catch (const ProgramExit&) {
+    if (restoreTextMode && run.machine.InGraphicsMode()) run.machine.RestoreTextMode();
+  } catch (const ProgramExit& exit) {
+    if (exit.breakKey) ConsoleReportBreak(run.console);
   } catch (const std::exception& e) {
     std::cerr << "fractal-landscape: " << e.what() << std::endl;
   }
-  ConsoleShutdown();
+  ConsoleShutdown(run.console);
   std::fflush(stdout);
 }
 
@@ -244,45 +245,45 @@ void RunCycle(RunState& run) {
   // A view opened by its text answers the questions once, as if typed.
   const std::optional<ViewLink> opening = std::exchange(run.settings.firstView, std::nullopt);
 
-  ConsoleWrite(kGranularityPrompt);
+  ConsoleWrite(run.console, kGranularityPrompt);
   int32_t granularity = 0;
   if (opening) {
     granularity = opening->granularity;
-    ConsoleWrite(std::to_string(granularity) + "\n");
+    ConsoleWrite(run.console, std::to_string(granularity) + "\n");
   } else {
-    granularity = ConsoleReadInteger();
-    ConsoleSkipLine();
+    granularity = ConsoleReadInteger(run.console);
+    ConsoleSkipLine(run.console);
   }
   // Beyond 16 bits: a huge roughness is the roughest, a huge negative quits.
   run.terrain.granularity = ClampToInt16(granularity);
   if (run.terrain.granularity < 0) ExitProgram(0);
 
-  ConsoleWrite(kPalettePrompt);
+  ConsoleWrite(run.console, kPalettePrompt);
   std::string typed;
   if (opening) {
     typed = opening->palette;
-    ConsoleWrite(typed + "\n");
+    ConsoleWrite(run.console, typed + "\n");
   } else {
-    typed = ConsoleReadText(kMaxPathLength);
+    typed = ConsoleReadText(run.console, kMaxPathLength);
   }
   const std::string name = typed.empty() ? std::string(kDefaultPaletteName) : typed;
   run.palettePath = "MAPS\\" + name + ".MAP";
   if (run.palettePath.size() > kMaxPathLength) run.palettePath.resize(kMaxPathLength);
 
-  SetVideoMode(kGraphicsMode);
+  run.machine.SetVideoMode(kGraphicsMode);
   if (!LoadPalette(run.palette, run.palettePath, kPaletteEntries)) {
     // Standard output stays the dialogue's own.  After the mode set, which
     // clears a text screen, so the line stays above the prompt that follows.
     const std::string why = "fractal-landscape: " + PaletteFailureMessage(run.palettePath);
     const std::string brief = PaletteFailureBrief(name, run.palettePath);
-    RestoreTextMode();
-    ConsoleNotice(why, brief);
+    run.machine.RestoreTextMode();
+    ConsoleNotice(run.console, why, brief);
     return;
   }
   const RunSettings& settings = run.settings;
   const uint32_t seed = opening                 ? opening->seed
                         : settings.seedOverride ? *settings.seedOverride
-                                                : gPlatform->ClockSeed();
+                                                : run.machine.ClockSeed();
   SeedRandom(run.random, seed);
   GenerateLandscape(run.terrain, run.random);
   std::string shownName = FoundPaletteName(run.palettePath);
@@ -300,7 +301,7 @@ void RunCycle(RunState& run) {
     run.shownView.angles = opening->angles;
     run.shownView.cycle = opening->cycle;
   }
-  gPlatform->SetViewInfo(run.shownView);
+  run.machine.SetViewInfo(run.shownView);
   ClearScreen(gFramebuffer);
   RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
   if (!settings.tunePath.empty() && !settings.tuneAfterScript && !run.tuneWritten) {
@@ -311,7 +312,7 @@ void RunCycle(RunState& run) {
   run.paletteOffset = opening ? opening->cycle : 0;
   while (ViewLoopPass(run)) {
   }
-  RestoreTextMode();
+  run.machine.RestoreTextMode();
 }
 
 bool ViewLoopPass(RunState& run) {
@@ -320,22 +321,22 @@ bool ViewLoopPass(RunState& run) {
   if (run.settings.liveTurning && IsTurningKey(run.lastKey)) TurnLive(run);
   FollowView(run);
   RotatePalette(run.palette, run.paletteOffset);
-  WaitRetrace();
-  if (run.framePauseMs > 0) gPlatform->Delay(static_cast<uint16_t>(run.framePauseMs));
+  run.machine.WaitRetrace();
+  if (run.framePauseMs > 0) run.machine.Delay(static_cast<uint16_t>(run.framePauseMs));
   return run.lastKey != kEscape;
 }
 
 uint8_t PollKey(RunState& run) {
-  WatchStreamedOutputs(*gPlatform, run.outputs, run.streamedOutputs);
-  CollectBackgroundFile(*gPlatform, run.outputs, run.tune, /*wait=*/false);
-  const PicturesDue due = gPlatform->BeginKeyPoll();
+  WatchStreamedOutputs(run.machine, run.outputs, run.streamedOutputs);
+  CollectBackgroundFile(run.machine, run.outputs, run.tune, /*wait=*/false);
+  const PicturesDue due = run.machine.BeginKeyPoll();
   if (due.Any()) {
     WritePictures(run, due);
     WriteModels(run, due);
     WriteLargePictures(run, due);
     if (due.tuneRecordings != 0) run.tuneArmed = true;
   }
-  return gPlatform->KeyAvailable() ? gPlatform->ReadKey() : kNoKey;
+  return run.machine.KeyAvailable() ? run.machine.ReadKey() : kNoKey;
 }
 
 int Main(int argc, char** argv) {
@@ -361,18 +362,14 @@ int Main(int argc, char** argv) {
         return 2;
       }
     }
-    // A state of its own for every run, on the heap: it holds whole
-    // pictures' working storage.
-    const auto run = std::make_unique<RunState>();
-    run->settings = RunSettings{options.seed, options.snapDir,  options.live,
-                                options.view, options.tunePath, options.tuneAfterScript};
+    std::vector<StreamedOutput> streamed;
     if (recorder) {
-      run->streamedOutputs.push_back({[&recorder] { return recorder->Failure(); },
-                                      [&recorder](std::string& e) { return recorder->Finish(e); }});
+      streamed.push_back({[&recorder] { return recorder->Failure(); },
+                          [&recorder](std::string& e) { return recorder->Finish(e); }});
     }
     if (toneLog) {
-      run->streamedOutputs.push_back({[&toneLog] { return toneLog->Failure(); },
-                                      [&toneLog](std::string& e) { return toneLog->Close(e); }});
+      streamed.push_back({[&toneLog] { return toneLog->Failure(); },
+                          [&toneLog](std::string& e) { return toneLog->Close(e); }});
     }
 
     options.platform.recorder = recorder.get();
@@ -380,13 +377,18 @@ int Main(int argc, char** argv) {
     std::unique_ptr<Platform> platform = CreatePlatform(std::move(options.platform), error);
     if (!platform) {
       std::cerr << "fractal-landscape: " << error << std::endl;
-      FinishStreamedOutputs(run->outputs, run->streamedOutputs);
+      OutputOutcome outcome;
+      FinishStreamedOutputs(outcome, streamed);
       return 1;
     }
-    gPlatform = platform.get();
+    // A state of its own for every run, on the heap: it holds whole
+    // pictures' working storage.
+    const auto run = std::make_unique<RunState>(*platform);
+    run->settings = RunSettings{options.seed, options.snapDir,  options.live,
+                                options.view, options.tunePath, options.tuneAfterScript};
+    run->streamedOutputs = std::move(streamed);
     InstallSignalHandlers();
-    ConsoleInit();
-    SetConsoleDevice(gPlatform->TextConsole());
+    ConsoleStart(run->console, platform->TextConsole());
 
     int code = 0;
     bool restoreTextMode = false;
@@ -396,17 +398,16 @@ int Main(int argc, char** argv) {
     } catch (const ProgramExit& exit) {
       code = exit.code;
       restoreTextMode = exit.restoreTextMode;
+      if (exit.breakKey) ConsoleReportBreak(run->console);
       // A runtime error or "^C" stays readable in a window.
-      if (code != 0) gPlatform->HoldEnding(code);
+      if (code != 0) platform->HoldEnding(code);
     } catch (const std::exception& e) {
       std::cerr << "fractal-landscape: " << e.what() << std::endl;
       code = 1;
       restoreTextMode = true;
     }
-    CollectBackgroundFile(*gPlatform, run->outputs, run->tune, /*wait=*/true);
-    TearDown(restoreTextMode);
-    SetConsoleDevice(nullptr);
-    gPlatform = nullptr;
+    CollectBackgroundFile(*platform, run->outputs, run->tune, /*wait=*/true);
+    TearDown(*run, restoreTextMode);
     // The recording is finished last, after the back end has shown its
     // final screen, however the run ended.
     platform.reset();

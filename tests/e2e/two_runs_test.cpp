@@ -44,15 +44,15 @@ class RunHere {
     EXPECT_TRUE(ParseKeyScript(plan.keys, script, error)) << error;
     EXPECT_TRUE(toneLog_.Open((dir / "tones").string(), error)) << error;
     platform_ = CreateHeadlessPlatform(PlatformConfig{true, std::move(script), &toneLog_});
+    run_ = std::make_unique<RunState>(*platform_);
     run_->settings.seedOverride = plan.seed;
     run_->settings.snapDir = dir.string();
-    Use();
+    ConsoleStart(run_->console, &console_);
     StartUp(*run_);
   }
 
   // One cycle of prompts and view; false once the run has ended.
   bool Cycle() {
-    Use();
     try {
       RunCycle(*run_);
       return true;
@@ -62,8 +62,9 @@ class RunHere {
     }
   }
 
-  // As the program's end: the back end first, then its tone log.
+  // As the program's end: the run and its back end first, then the tone log.
   void Finish() {
+    run_.reset();
     platform_.reset();
     std::string error;
     EXPECT_TRUE(toneLog_.Close(error)) << error;
@@ -72,15 +73,10 @@ class RunHere {
   int exitCode = -1;
 
  private:
-  void Use() {
-    gPlatform = platform_.get();
-    SetConsoleDevice(&console_);
-  }
-
   MemoryConsole console_;
   ToneLog toneLog_;
   std::unique_ptr<Platform> platform_;
-  const std::unique_ptr<RunState> run_ = std::make_unique<RunState>();
+  std::unique_ptr<RunState> run_;
 };
 
 // The files a run of `plan` writes: its pictures, numbered over the run, and
@@ -145,8 +141,6 @@ TEST(TwoRuns, RunsInOneProcessGiveWhatEachGivesAlone) {
     EXPECT_EQ(run->exitCode, 0);
     run->Finish();
   }
-  gPlatform = nullptr;
-  SetConsoleDevice(nullptr);
   fs::current_path(home);
   SetDataSearchDirs(DefaultDataSearchDirs());
 
