@@ -59,6 +59,16 @@ got=$(python3 "$HERE/text_cells.py" overlay "$WORK/tune.png" "$WORK/top.png" "$F
 [ "$got" = "Tune saved as $WORK_RUN/tune.wav" ] || fail "the tune's notice says \"$got\""
 cp "$WORK/top.png" "$WORK/view.png"
 
+# A folder that cannot be written (root ignores the permission bits, not
+# chattr): the notice names the file and its folder.
+trap 'chattr -i "$WORK/run" 2>/dev/null || true; cleanup' EXIT
+if [ "$(id -u)" = 0 ] && chattr +i "$WORK/run" 2>/dev/null; then
+  xdotool key F12
+  notice "Cannot write screenshot-002.png in $WORK_RUN: Operation not permitted"
+  chattr -i "$WORK/run"
+  sleep 6
+fi
+
 # The folder gone: nothing can be saved there, and the notice says why.
 rm -rf "$WORK/run"
 xdotool key F12
