@@ -147,17 +147,25 @@ void FinishStreamedOutputs(OutputOutcome& outcome, std::vector<StreamedOutput>& 
 }
 
 void StartBackgroundFile(BackgroundFile& file, std::function<bool(std::string& error)> write) {
+  file.pending = true;
   file.done = false;
+#if defined(__EMSCRIPTEN__)
+  // The page runs no threads (and writes no tune): the file is written now.
+  file.ok = write(file.error);
+  file.done = true;
+#else
   file.writer = std::thread([&file, write = std::move(write)] {
     file.ok = write(file.error);
     file.done.store(true, std::memory_order_release);
   });
+#endif
 }
 
 void CollectBackgroundFile(Platform& platform, OutputOutcome& outcome, BackgroundFile& file,
                            bool wait) {
-  if (!file.writer.joinable() || (!wait && !file.done.load(std::memory_order_acquire))) return;
-  file.writer.join();
+  if (!file.pending || (!wait && !file.done.load(std::memory_order_acquire))) return;
+  if (file.writer.joinable()) file.writer.join();
+  file.pending = false;
   if (file.ok) {
     platform.Notify(file.what + " saved as " + FullPath(file.path));
   } else {

@@ -61,6 +61,7 @@ struct BackgroundFile {
   std::string path;
   std::string what;  // for the notice: "Tune"
   std::thread writer;
+  bool pending = false;  // started and not yet told of
   std::atomic<bool> done{false};
   bool ok = false;
   std::string error;
