@@ -67,6 +67,8 @@ Presenter::~Presenter() {
   // without an X error, which Xlib would answer with exit code 1 once SDL
   // has put its own handler back; the process is about to end anyway.
   if (X11WindowLost()) return;
+  // The frame's size may have come after the window last moved.
+  WindowChanged();
   if (window_ != nullptr && windowed_.w > 0 && windowed_.h > 0) {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     std::string error;
