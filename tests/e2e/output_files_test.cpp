@@ -114,39 +114,35 @@ TEST(OutputFiles, InAReadOnlyFolderEachIsNamedWithItsFolder) {
   }
 }
 
-TEST(OutputFiles, ALinkToAFileStaysALinkAndTheFileItNamesIsWritten) {
-  for (const Output& output : kOutputs) {
-    SCOPED_TRACE(output.what);
-    Viewer viewer;
-    const fs::path folder = viewer.dir() / "out";
-    fs::create_directories(folder);
-    fs::create_directories(viewer.dir() / "kept");
-    WriteFile(viewer.dir() / "kept" / "mine", "old");
-    fs::create_symlink("../kept/mine", folder / output.file);
-    const RunResult r = RunMaking(viewer, output, folder);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    ASSERT_TRUE(fs::is_symlink(folder / output.file));
-    EXPECT_EQ(fs::read_symlink(folder / output.file), "../kept/mine");
-    const std::string written = ReadFile(viewer.dir() / "kept" / "mine");
-    EXPECT_NE(written, "old");
-    EXPECT_NE(written.find(output.contents), std::string::npos) << "not what the run writes";
-    EXPECT_EQ(Names(viewer.dir() / "kept"), std::vector<std::string>{"mine"})
-        << "nothing is left beside the file";
-  }
-}
-
-TEST(OutputFiles, ALinkToADeviceIsRefusedAndLeftAsItIs) {
-  for (const Output& output : kOutputs) {
-    SCOPED_TRACE(output.what);
-    Viewer viewer;
-    const fs::path folder = viewer.dir() / "out";
-    fs::create_directories(folder);
-    fs::create_symlink("/dev/null", folder / output.file);
-    const RunResult r = RunMaking(viewer, output, folder);
-    ExpectUnwritten(r, output, folder, "it links to /dev/null, a device, not a regular file");
-    EXPECT_TRUE(fs::is_symlink(folder / output.file));
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+// A link stays a link: the file it names is written, a device it names is
+// refused and left as it is.
+TEST(OutputFiles, ALinkStaysALinkToTheFileThatIsWrittenOrTheDeviceThatIsRefused) {
+  for (const char* target : {"../kept/mine", "/dev/null"}) {
+    const bool toDevice = target[0] == '/';
+    for (const Output& output : kOutputs) {
+      SCOPED_TRACE(std::string(output.what) + " as a link to " + target);
+      Viewer viewer;
+      const fs::path folder = viewer.dir() / "out";
+      fs::create_directories(folder);
+      fs::create_directories(viewer.dir() / "kept");
+      WriteFile(viewer.dir() / "kept" / "mine", "old");
+      fs::create_symlink(target, folder / output.file);
+      const RunResult r = RunMaking(viewer, output, folder);
+      ASSERT_TRUE(fs::is_symlink(folder / output.file));
+      EXPECT_EQ(fs::read_symlink(folder / output.file), target);
+      if (toDevice) {
+        ExpectUnwritten(r, output, folder, "it links to /dev/null, a device, not a regular file");
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+        continue;
+      }
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      const std::string written = ReadFile(viewer.dir() / "kept" / "mine");
+      EXPECT_NE(written, "old");
+      EXPECT_NE(written.find(output.contents), std::string::npos) << "not what the run writes";
+      EXPECT_EQ(Names(viewer.dir() / "kept"), std::vector<std::string>{"mine"})
+          << "nothing is left beside the file";
+    }
   }
 }
 
