@@ -79,4 +79,36 @@ xdotool key Escape
 answer -1
 wait_exit 10
 [ "$EXIT_CODE" = "3" ] || fail "the run ended with $EXIT_CODE, not 3: a file was not written"
+
+# A recording onto a full disk (a small tmpfs, full from the start, as
+# root): the notice says so as soon as a frame cannot be written, and the
+# run goes on.
+FULL="$WORK/full"
+mkdir "$FULL"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=64k tmpfs "$FULL" 2>/dev/null; then
+  trap 'umount "$FULL" 2>/dev/null || true; cleanup' EXIT
+  dd if=/dev/zero of="$FULL/.filler" bs=4k >/dev/null 2>&1 || true
+  rm -f "$WORK/in"
+  python3 "$HERE/picture.py" maps "$WORK/run/MAPS"
+  mkfifo "$WORK/in"
+  (cd "$WORK/run" && exec "$BIN" --seed 4242 --record "$FULL/run.gif" <"$WORK/in" >"$WORK/out" 2>"$WORK/err") &
+  APP=$!
+  exec 8>"$WORK/in"
+  answer 20 ""
+  WID=$(wait_view)
+  # A cleared screen is a new frame: the picture's frame before it is written.
+  xdotool key c
+  sleep 1
+  import -window "$WID" "$WORK/full.png"
+  sleep 6
+  settled_shot "$WID" "$WORK/cleared.png"
+  got=$(python3 "$HERE/text_cells.py" overlay "$WORK/full.png" "$WORK/cleared.png" "$FONT" | tr '\n' ' ' | sed 's/ *$//') || true
+  [ "$got" = "Cannot write run.gif in $FULL: No space left on device" ] ||
+    fail "the recording's notice says \"$got\""
+  xdotool key Escape
+  answer -1
+  wait_exit 10
+  [ "$EXIT_CODE" = "3" ] || fail "the recording's run ended with $EXIT_CODE, not 3"
+  [ "$(grep -c "cannot write run.gif" "$WORK/err")" = "1" ] || fail "the failure is not told once"
+fi
 echo "PASS"
