@@ -193,6 +193,49 @@ TEST(TuneFile, ThePlaybackAfterTuneHasTheToneLogsCallsToTheSample) {
   ExpectFileFollowsLog(Decode(v.dir() / "tune.wav"), recorded, true);
 }
 
+uint32_t Le(const std::string& bytes, size_t at, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i)
+    value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+  return value;
+}
+
+// Float samples' format chunk carries its extension size (0), as every
+// format but PCM does, and the sample count beside it, so that readers
+// such as sox take it without a warning.
+TEST(TuneFile, TheWavFileHasTheStandardFormatChunkOfFloatSamples) {
+  Viewer v;
+  const RunResult r =
+      v.RunKeys("30\n\n", "{tune}2{wait 500}x", 3, {"--tune", (v.dir() / "tune.wav").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string wav = Bytes(v.dir() / "tune.wav");
+  ASSERT_GT(wav.size(), 58u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(Le(wav, 4, 4), wav.size() - 8);
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(Le(wav, 16, 4), 18u) << "the format chunk with its extension size";
+  EXPECT_EQ(Le(wav, 20, 2), 3u) << "IEEE float";
+  EXPECT_EQ(Le(wav, 22, 2), 1u) << "mono";
+  EXPECT_EQ(Le(wav, 24, 4), 24000u);
+  EXPECT_EQ(Le(wav, 28, 4), 96000u) << "bytes a second";
+  EXPECT_EQ(Le(wav, 32, 2), 4u) << "bytes a sample";
+  EXPECT_EQ(Le(wav, 34, 2), 32u) << "bits a sample";
+  EXPECT_EQ(Le(wav, 36, 2), 0u) << "no extension";
+  EXPECT_EQ(wav.substr(38, 4), "fact");
+  const uint32_t samples = Le(wav, 46, 4);
+  EXPECT_EQ(wav.substr(50, 4), "data");
+  EXPECT_EQ(Le(wav, 54, 4), samples * 4);
+  EXPECT_EQ(wav.size(), 58 + samples * 4u);
+  EXPECT_EQ(Decode(v.dir() / "tune.wav").samples.size(), samples);
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "sox is not installed: its reading of the file is not tried";
+  }
+  const RunResult sox = RunBinary("/bin/sh", {"-c", "sox tune.wav -n stat"}, "", v.dir().path());
+  EXPECT_EQ(sox.exitCode, 0) << sox.err;
+  EXPECT_EQ(sox.err.find("WARN"), std::string::npos) << sox.err;
+  EXPECT_NE(sox.err.find("Samples read:"), std::string::npos) << sox.err;
+}
+
 // The file is written beside the view; a second {tune} waits for the
 // first one's file and then replaces it.
 TEST(TuneFile, ASecondTuneReplacesTheFirst) {
