@@ -41,8 +41,7 @@ class MachineCore {
     std::function<void()> atFrame = [] {};
   };
 
-  // Takes the script, the tone log and the recorder of `config`.  Throws
-  // std::runtime_error when the tone log cannot be created.
+  // Takes the script, the tone log and the recorder of `config`.
   MachineCore(PlatformConfig& config, Run run, Hooks hooks);
   // The recording pauses with the screen as it stands.
   ~MachineCore();
@@ -93,7 +92,7 @@ class MachineCore {
   std::function<void()> backEndFrame_;
   Pacing pacing_;
   KeyRouter keys_;
-  ToneLog toneLog_;
+  ToneLog* toneLog_;
   GifRecorder* recorder_;
   bool graphics_ = false;
   uint32_t divisor_ = 0;

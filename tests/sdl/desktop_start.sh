@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Started as a desktop launcher starts it: no terminal, standard input
 # /dev/null.  The window stays and takes the answers; a runtime error and
-# "^C" stay readable on its text screen, the title saying how to close it,
-# until a key, a click or the close button, and the exit codes stay.  With
+# "^C" stay readable on its text screen, the title and a line below the
+# text screen saying how to close it, until a key, a click or the close
+# button, and the exit codes stay.  With
 # the answers on a pipe the run ends at once, as it always did.
 source "$(dirname "$0")/lib.sh"
 FONT=$2
@@ -28,6 +29,21 @@ expect_title() {
     sleep 0.1
   done
   fail "title: $title, not $want"
+}
+
+# The notice over the bottom of the text screen (which fills the window),
+# read from the window's bottom strip; the rows above it are the text
+# screen's own, and STRIP_TOP says where the strip begins.
+expect_hint() {
+  local shot=$1 want=$2 w h got
+  w=$(identify -format '%w' "$shot")
+  h=$(identify -format '%h' "$shot")
+  STRIP_TOP=$((h - 80))
+  /usr/bin/convert "$shot" -crop "${w}x80+0+$STRIP_TOP" +repage "$WORK/strip.png"
+  /usr/bin/convert -size "${w}x80" xc:black "$WORK/black.png"
+  got=$(python3 "$HERE/text_cells.py" overlay "$WORK/strip.png" "$WORK/black.png" "$FONT" |
+    tr '\n' ' ' | sed 's/ *$//') || true
+  [ "$got" = "$want" ] || fail "the screen says \"$got\", not \"$want\""
 }
 
 # Still running and shown after a while: nothing ends it by itself.
@@ -59,7 +75,8 @@ END="fractal-landscape — Runtime error 106 — a key or a click closes the win
 expect_title "$WID" "$END"
 still_there "after the runtime error"
 settled_shot "$WID" "$WORK/error.png"
-cells rows "$WORK/error.png" "$FONT" "0=${PROMPT}x" "1=Runtime error 106 at ConsoleReadInteger." --cursor "2,0"
+expect_hint "$WORK/error.png" "Runtime error 106: a key or a click closes the window."
+cells rows "$WORK/error.png" "$FONT" "0=${PROMPT}x" "1=Runtime error 106 at ConsoleReadInteger." --cursor "2,0" --above "$STRIP_TOP"
 # Shift alone is no key press that closes it.
 xdotool key shift
 still_there "after Shift"
@@ -76,7 +93,8 @@ xdotool key ctrl+c
 expect_title "$WID" "fractal-landscape — ended by Ctrl+C — a key or a click closes the window"
 still_there "after Ctrl+C"
 settled_shot "$WID" "$WORK/break.png"
-cells rows "$WORK/break.png" "$FONT" "0=${PROMPT}12^C" --cursor "1,0"
+expect_hint "$WORK/break.png" "Ended by Ctrl+C: a key or a click closes the window."
+cells rows "$WORK/break.png" "$FONT" "0=${PROMPT}12^C" --cursor "1,0" --above "$STRIP_TOP"
 xdotool mousemove --window "$WID" 200 200 click 1
 wait_exit 5
 [ "$EXIT_CODE" = "255" ] || fail "Ctrl+C ended the program with $EXIT_CODE, not 255"

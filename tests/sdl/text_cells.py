@@ -4,7 +4,9 @@
   rows SHOT FONT ROW=TEXT...   the screenshot's text screen shows TEXT on row
                                ROW (then blanks) and every row not named is
                                blank; the cell under the cursor is skipped
-                               (--cursor ROW,COL), since it blinks
+                               (--cursor ROW,COL), since it blinks, and so
+                               are the window's rows from Y down (--above
+                               Y: a notice lies there)
   blink SHOT1 SHOT2 ROW,COL    the two screenshots differ, and only at the
                                cursor's underline in cell ROW,COL (and the
                                dots the filter mixes with it)
@@ -84,17 +86,18 @@ def read_shot(shot):
     return w, h, data
 
 
-def read_text_pixels(shot):
+def read_text_pixels(shot, above=None):
     """The window's pixel at the centre of every dot of the text screen, and
     the rule's weights there: [(rgb, {(x, y): weight})] by rows.  Outside
     the 4:3 area the window must be black."""
     w, h, data = read_shot(shot)
     x0, y0, pw, ph = text_area(w, h)
-    for y in list(range(0, y0)) + list(range(y0 + ph, h)):
+    for y in list(range(0, y0)) + list(range(y0 + ph, h if above is None else min(h, above))):
         for x in range(0, w, 7):
             if data[(y * w + x) * 3:(y * w + x) * 3 + 3] != b"\0\0\0":
                 sys.exit("the window is not black outside its 4:3 area at %d,%d" % (x, y))
-    return [[(tuple(data[(y * w + x) * 3:(y * w + x) * 3 + 3]), mix) for x, y, mix in row]
+    return [[(tuple(data[(y * w + x) * 3:(y * w + x) * 3 + 3]), None if above is not None and y >= above else mix)
+             for x, y, mix in row]
             for row in centres(COLS * CW, ROWS * CH, w, h, drop=CW)]
 
 
@@ -115,9 +118,9 @@ def expected_screen(glyphs, mapping, texts, cursor):
     return screen
 
 
-def rows(shot, font, expected_rows, cursor):
+def rows(shot, font, expected_rows, cursor, above=None):
     glyphs, mapping = read_font(font)
-    pixels = read_text_pixels(shot)
+    pixels = read_text_pixels(shot, above)
     texts = {}
     for row_text in expected_rows:
         r, _, t = row_text.partition("=")
@@ -127,6 +130,8 @@ def rows(shot, font, expected_rows, cursor):
     for y in range(ROWS * CH):
         for x in range(COLS * CW):
             got, mix = pixels[y][x]
+            if mix is None:
+                continue
             want = mixed(mix, lambda sx, sy: screen[sy][sx])
             if want is None:
                 continue
@@ -223,13 +228,17 @@ def cell_arg(text):
 
 def main():
     args = sys.argv[1:]
-    cursor = None
+    cursor = above = None
+    if "--above" in args:
+        i = args.index("--above")
+        above = int(args[i + 1])
+        del args[i:i + 2]
     if "--cursor" in args:
         i = args.index("--cursor")
         cursor = cell_arg(args[i + 1])
         del args[i:i + 2]
     if len(args) >= 3 and args[0] == "rows":
-        rows(args[1], args[2], args[3:], cursor)
+        rows(args[1], args[2], args[3:], cursor, above)
     elif len(args) == 4 and args[0] == "overlay":
         overlay(args[1], args[2], args[3])
     elif len(args) == 5 and args[0] == "strokes":
