@@ -180,7 +180,6 @@ function ShowFirstFrame() {
 // Where the screen lies on the monitor, in its device pixels, as the
 // program placed it: { x, y, w, h }.
 let placement = null;
-let shownImage = null;
 
 // The screen as the program shows it on the monitor (platform/
 // screen_presentation.h): its pixels at (x, y), colour 0 around them; rows
@@ -188,16 +187,16 @@ let shownImage = null;
 function Show(rgba, x, y, w, h, firstRow, endRow) {
   if (document.hidden) return;
   if (placement === null || placement.x !== x || placement.y !== y || placement.w !== w ||
-      placement.h !== h || shownImage === null) {
+      placement.h !== h) {
     monitorContext.fillStyle = '#000';
     monitorContext.fillRect(0, 0, monitor.width, monitor.height);
     placement = { x, y, w, h };
-    shownImage = monitorContext.createImageData(w, h);
     firstRow = 0;
     endRow = h;
   }
-  shownImage.data.set(rgba.subarray(firstRow * w * 4, endRow * w * 4), firstRow * w * 4);
-  monitorContext.putImageData(shownImage, x, y, 0, firstRow, w, endRow - firstRow);
+  // Put from the program's memory as it stands, without a copy of its own.
+  const image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, w * h * 4), w, h);
+  monitorContext.putImageData(image, x, y, 0, firstRow, w, endRow - firstRow);
 }
 
 // Until the program runs, its first frame stands in, drawn by the browser
