@@ -209,6 +209,24 @@ void TurnLive(RunState& run) {
   RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
 }
 
+// A pointer's steps (a drag, a wheel, a page's turning buttons), taken at a
+// key poll that found no key: each turns as its key would, and the view is
+// drawn once after the last of them, as "r" would draw it then, so a drag
+// shows a picture a pass however fast it goes.
+void TurnByPointer(RunState& run) {
+  const TurnSteps turn = gPlatform->TakeTurn();
+  if (!turn.Any()) return;
+  const auto act = [&run](int steps, uint8_t forward, uint8_t back) {
+    for (int i = 0; i < steps; ++i) ActOnKey(run, forward);
+    for (int i = 0; i > steps; --i) ActOnKey(run, back);
+  };
+  act(turn.across, 'k', 'h');
+  act(turn.upDown, 'u', 'n');
+  act(turn.roll, '0', '9');
+  ClearScreen(gFramebuffer);
+  RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
+}
+
 // The view's text follows the angles and the cycling speed as they change.
 void FollowView(RunState& run) {
   const ViewAngles a = run.view.viewAngles;
@@ -328,6 +346,7 @@ void RunCycle(RunState& run) {
 
 bool ViewLoopPass(RunState& run) {
   run.lastKey = PollKey(run);
+  if (run.lastKey == kNoKey) TurnByPointer(run);
   ActOnKeyNotingTune(run, run.lastKey);
   if (run.settings.liveTurning && IsTurningKey(run.lastKey)) TurnLive(run);
   FollowView(run);

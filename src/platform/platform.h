@@ -28,6 +28,17 @@ struct ViewInfo {
   int8_t cycle = 0;
 };
 
+// The net 11-degree steps a pointer asked for (a drag, a wheel, a page's
+// turning buttons), counted as the turning keys turn: `across` as "k"
+// (negative: "h"), `upDown` as "u" ("n"), `roll` as "0" ("9").
+struct TurnSteps {
+  int across = 0;
+  int upDown = 0;
+  int roll = 0;
+
+  bool Any() const { return across != 0 || upDown != 0 || roll != 0; }
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -57,6 +68,10 @@ class Platform {
   // when the run is over: a closed window, a used-up key script, a pending
   // break or quit request.
   virtual PicturesDue BeginKeyPoll() = 0;
+  // At a view-loop key poll that found no key: the pointer's steps since
+  // the last one that are not behind keys still waiting, which the driver
+  // then draws as one picture.  A back end without a pointer has none.
+  virtual TurnSteps TakeTurn() { return {}; }
 
   // Speaker and timing.
   virtual void ToneOn(uint16_t frequency_hz) = 0;

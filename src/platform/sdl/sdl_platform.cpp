@@ -61,6 +61,7 @@ class SdlPlatform final : public Platform {
     input_.Pump();
     return core_.BeginKeyPoll();
   }
+  TurnSteps TakeTurn() override { return core_.TakeTurn(); }
 
   void ToneOn(uint16_t frequency_hz) override {
     if (core_.ToneOn(frequency_hz)) sound_.Set(core_.Divisor());
@@ -73,7 +74,6 @@ class SdlPlatform final : public Platform {
   double NowMs() override { return core_.NowMs(); }
   void SetViewInfo(const ViewInfo& info) override {
     core_.ShowView(info);
-    input_.SetLive(info.live);
     presenter_.SetTitle(core_.Title(/*helpKey=*/true));
   }
   void Notify(const std::string& text) override {

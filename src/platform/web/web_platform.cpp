@@ -20,7 +20,6 @@
 #include "pc/speaker_timer.h"
 #include "pc/text_screen.h"
 #include "platform/machine_core.h"
-#include "platform/pointer_turning.h"
 #include "platform/screen_console.h"
 #include "platform/shown_screen.h"
 #include "platform/web/page_calls.h"
@@ -92,7 +91,6 @@ class WebPlatform final : public Platform {
   void RestoreTextMode() override {
     core_.SetGraphics(false);
     core_.Keys().DropTyped();
-    turning_ = PointerTurning{};  // a drag turns only the view it began on
     ConsoleClearScreen();
     fl_page_mode(0);
     ShowViewText();
@@ -107,6 +105,10 @@ class WebPlatform final : public Platform {
   uint8_t ReadKey() override { return core_.ReadKey(); }
   bool PeekKey(Keystroke& next) override { return core_.PeekKey(next); }
   PicturesDue BeginKeyPoll() override { return core_.BeginKeyPoll(); }
+  TurnSteps TakeTurn() override {
+    if (inputNext_ < input_.size()) return {};  // the page's text came first
+    return core_.TakeTurn();
+  }
 
   void ToneOn(uint16_t frequency_hz) override {
     if (core_.ToneOn(frequency_hz) && !mute_)
@@ -121,7 +123,6 @@ class WebPlatform final : public Platform {
 
   void SetViewInfo(const ViewInfo& info) override {
     core_.ShowView(info);
-    live_ = info.live;
     ShowViewText();
   }
 
@@ -159,14 +160,21 @@ class WebPlatform final : public Platform {
     fl_page_key_taken();
   }
 
+  // A drag, and the page's turning buttons: steps drawn at the next key
+  // poll that finds no key, as one picture however many came.
   void Drag(double dx, double dy) {
     if (!core_.Graphics()) return;
-    turning_.Move(dx, dy);
-    TypeWaitingInput();
+    core_.Turning().Move(dx, dy);
     fl_page_key_taken();
   }
 
-  void DragEnded() { turning_.Release(); }
+  void DragEnded() { core_.Turning().Release(); }
+
+  void Turn(const TurnSteps& steps) {
+    if (!core_.Graphics()) return;
+    core_.Turning().Add(steps);
+    fl_page_key_taken();
+  }
 
   // ---- The page's files: "Save picture", "Save models", "Record" ----
 
@@ -223,17 +231,12 @@ class WebPlatform final : public Platform {
   }
 
  private:
-  // What waits for room in the keyboard buffer goes in as room comes: the
-  // page's text, then a drag's steps, which wait until the keys before them
-  // are read so that each batch is drawn at once.
+  // The page's text goes into the keyboard buffer as room comes.
   void TypeWaitingInput() {
     while (inputNext_ < input_.size() && core_.Keys().Type(input_[inputNext_])) ++inputNext_;
     if (inputNext_ < input_.size()) return;
     input_.clear();
     inputNext_ = 0;
-    if (!core_.Graphics() || core_.Keys().TypedWaiting() || !turning_.HasSteps()) return;
-    for (const char key : turning_.TakeKeys(live_))
-      core_.Keys().Type(Keystroke{static_cast<uint8_t>(key), 0});
   }
 
   // The page has no key help: its keys are on the line below the screen.
@@ -341,8 +344,6 @@ class WebPlatform final : public Platform {
   ScreenConsole console_;
 
   std::unique_ptr<GifRecorder> recorder_;  // while the page records
-  PointerTurning turning_;
-  bool live_ = false;
   std::vector<Keystroke> input_;  // waiting for room in the keyboard buffer, from inputNext_
   size_t inputNext_ = 0;
   bool mirrored_ = false;
@@ -403,6 +404,12 @@ extern "C" {
 
 [[gnu::used]] void fl_web_drag_end() {
   if (fl::gWebPlatform != nullptr) fl::gWebPlatform->DragEnded();
+}
+
+// A turning button of the page: steps as "k" (negative "h"), "u" ("n") and
+// "0" ("9") take them, drawn as a drag's are.
+[[gnu::used]] void fl_web_turn(int across, int upDown, int roll) {
+  if (fl::gWebPlatform != nullptr) fl::gWebPlatform->Turn({across, upDown, roll});
 }
 
 // "Save picture" and "Save models": 1 when the view is shown and the files
