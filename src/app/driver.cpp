@@ -232,9 +232,13 @@ void FollowView(RunState& run) {
   const ViewAngles a = run.view.viewAngles;
   const std::array<int16_t, 3> angles{a.aboutX, a.aboutY, a.aboutZ};
   ViewInfo& shown = run.shownView;
-  if (shown.angles == angles && shown.cycle == run.paletteOffset) return;
+  // The colours' shift is told once they stand: while they cycle it moves
+  // at every pass.
+  const bool shiftShown = run.paletteOffset != 0 || shown.shift == run.paletteShift;
+  if (shown.angles == angles && shown.cycle == run.paletteOffset && shiftShown) return;
   shown.angles = angles;
   shown.cycle = run.paletteOffset;
+  shown.shift = run.paletteShift;
   gPlatform->SetViewInfo(shown);
 }
 
@@ -307,6 +311,7 @@ void RunCycle(RunState& run) {
     ConsoleNotice(why, brief);
     return;
   }
+  run.paletteShift = 0;
   const RunSettings& settings = run.settings;
   const uint32_t seed = opening                 ? opening->seed
                         : settings.seedOverride ? *settings.seedOverride
@@ -327,6 +332,12 @@ void RunCycle(RunState& run) {
     run.view.viewAngles = ViewAngles{opening->angles[0], opening->angles[1], opening->angles[2]};
     run.shownView.angles = opening->angles;
     run.shownView.cycle = opening->cycle;
+    // The colours as they were shown: turned by their shift, the way
+    // cycling turned them (at most 127 places a turn).
+    const int shift = opening->shift;
+    RotatePalette(run.palette, static_cast<int8_t>(shift > 127 ? shift - 255 : shift));
+    run.paletteShift = opening->shift;
+    run.shownView.shift = opening->shift;
   }
   gPlatform->SetViewInfo(run.shownView);
   ClearScreen(gFramebuffer);
@@ -351,6 +362,7 @@ bool ViewLoopPass(RunState& run) {
   if (run.settings.liveTurning && IsTurningKey(run.lastKey)) TurnLive(run);
   FollowView(run);
   RotatePalette(run.palette, run.paletteOffset);
+  run.paletteShift = static_cast<uint8_t>((run.paletteShift + run.paletteOffset + 255) % 255);
   WaitRetrace();
   if (run.framePauseMs > 0) gPlatform->Delay(static_cast<uint16_t>(run.framePauseMs));
   return run.lastKey != kEscape;

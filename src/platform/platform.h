@@ -26,6 +26,7 @@ struct ViewInfo {
   std::string paletteAnswer;
   std::array<int16_t, 3> angles{};
   int8_t cycle = 0;
+  uint8_t shift = 0;  // the places the colours have turned since the palette loaded
 };
 
 // The net 11-degree steps a pointer asked for (a drag, a wheel, a page's

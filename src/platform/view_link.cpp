@@ -65,7 +65,7 @@ bool ParseViewLink(std::string_view text, ViewLink& link, std::string& error) {
     text = text.substr(0, hash);
   ViewLink parsed;
   bool haveSeed = false, haveGranularity = false, havePalette = false, haveView = false,
-       haveCycle = false;
+       haveCycle = false, haveShift = false;
   while (!text.empty()) {
     const size_t amp = text.find('&');
     const std::string_view item = text.substr(0, amp);
@@ -143,8 +143,16 @@ bool ParseViewLink(std::string_view text, ViewLink& link, std::string& error) {
         return false;
       }
       parsed.cycle = static_cast<int8_t>(*v);
+    } else if (name == "shift") {
+      if (!once(haveShift)) return false;
+      const auto v = WholeNumber(value, 0, 254);
+      if (!v) {
+        error = "shift " + Quoted(value) + " is not a whole number in 0..254";
+        return false;
+      }
+      parsed.shift = static_cast<uint8_t>(*v);
     } else {
-      error = "unknown name " + Quoted(name) + " (known: seed, g, palette, view, cycle)";
+      error = "unknown name " + Quoted(name) + " (known: seed, g, palette, view, cycle, shift)";
       return false;
     }
   }
@@ -173,7 +181,8 @@ std::string FormatViewLink(const ViewLink& link) {
   return "seed=" + std::to_string(link.seed) + "&g=" + std::to_string(link.granularity) +
          "&palette=" + palette + "&view=" + std::to_string(link.angles[0]) + "," +
          std::to_string(link.angles[1]) + "," + std::to_string(link.angles[2]) +
-         "&cycle=" + std::to_string(link.cycle);
+         "&cycle=" + std::to_string(link.cycle) +
+         (link.shift != 0 ? "&shift=" + std::to_string(link.shift) : std::string());
 }
 
 }  // namespace fl

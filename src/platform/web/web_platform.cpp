@@ -46,7 +46,13 @@ class WebPlatform final : public Platform {
       : mute_(config.mute),
         startMs_(fl_page_clock_ms()),
         core_(config, MachineCore::Run::Interactive,
-              {[this] { return NowTicks(); }, [this](int64_t ticks) { SleepUntilTicks(ticks); },
+              {[this] { return NowTicks(); },
+               [this](int64_t ticks) {
+                 // A picture drawn is shown before the wait rather than after
+                 // it, as the PC's display memory showed it at once.
+                 Present(false);
+                 SleepUntilTicks(ticks);
+               },
                [this] {
                  TypeWaitingInput();
                  Present(false);
