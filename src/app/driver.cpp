@@ -212,10 +212,10 @@ void TurnLive(RunState& run) {
 // A pointer's steps (a drag, a wheel, a page's turning buttons), taken at a
 // key poll that found no key: each turns as its key would, and the view is
 // drawn once after the last of them, as "r" would draw it then, so a drag
-// shows a picture a pass however fast it goes.
-void TurnByPointer(RunState& run) {
+// shows a picture a pass however fast it goes.  True when it drew.
+bool TurnByPointer(RunState& run) {
   const TurnSteps turn = gPlatform->TakeTurn();
-  if (!turn.Any()) return;
+  if (!turn.Any()) return false;
   const auto act = [&run](int steps, uint8_t forward, uint8_t back) {
     for (int i = 0; i < steps; ++i) ActOnKey(run, forward);
     for (int i = 0; i > steps; --i) ActOnKey(run, back);
@@ -225,6 +225,7 @@ void TurnByPointer(RunState& run) {
   act(turn.roll, '0', '9');
   ClearScreen(gFramebuffer);
   RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
+  return true;
 }
 
 // The view's text follows the angles and the cycling speed as they change.
@@ -357,14 +358,17 @@ void RunCycle(RunState& run) {
 
 bool ViewLoopPass(RunState& run) {
   run.lastKey = PollKey(run);
-  if (run.lastKey == kNoKey) TurnByPointer(run);
+  const bool turned = run.lastKey == kNoKey && TurnByPointer(run);
   ActOnKeyNotingTune(run, run.lastKey);
   if (run.settings.liveTurning && IsTurningKey(run.lastKey)) TurnLive(run);
   FollowView(run);
   RotatePalette(run.palette, run.paletteOffset);
   run.paletteShift = static_cast<uint8_t>((run.paletteShift + run.paletteOffset + 255) % 255);
   WaitRetrace();
-  if (run.framePauseMs > 0) gPlatform->Delay(static_cast<uint16_t>(run.framePauseMs));
+  // A pointer's picture is shown at the retrace and the next one drawn at
+  // once: the pause would only hold back a drag that the picture already
+  // holds back.
+  if (run.framePauseMs > 0 && !turned) gPlatform->Delay(static_cast<uint16_t>(run.framePauseMs));
   return run.lastKey != kEscape;
 }
 

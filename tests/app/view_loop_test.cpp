@@ -267,7 +267,8 @@ TEST_F(LiveTurning, OnlyTurningKeysRedraw) {
 
 TEST_F(LiveTurning, APointersStepsAreDrawnInOnePassAsTheKeysAndRDrawThem) {
   // Live or not, the steps turn as their keys and the picture is the one
-  // "r" draws after them; the pass has one pause, as any other.
+  // "r" draws after them; the pass waits for the retrace and no more, so
+  // that the next steps are drawn at once.
   const struct {
     TurnSteps steps;
     ViewAngles angles;  // about x, y, z
@@ -284,7 +285,7 @@ TEST_F(LiveTurning, APointersStepsAreDrawnInOnePassAsTheKeysAndRDrawThem) {
       platform_.calls.clear();
       platform_.turns.push_back(c.steps);
       EXPECT_TRUE(ViewLoopPass(run));
-      EXPECT_EQ(platform_.Described(), (Calls{"poll", "available", "retrace", "delay 10"}));
+      EXPECT_EQ(platform_.Described(), (Calls{"poll", "available", "retrace"}));
       const ViewAngles a = run.view.viewAngles;
       EXPECT_EQ((std::array<int16_t, 3>{a.aboutX, a.aboutY, a.aboutZ}),
                 (std::array<int16_t, 3>{c.angles.aboutX, c.angles.aboutY, c.angles.aboutZ}));

@@ -123,9 +123,10 @@ function CountDraws() {
     requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
-  addEventListener('pointermove', (e) => {
+  addEventListener('onpointerrawupdate' in window ? 'pointerrawupdate' : 'pointermove', (e) => {
     window.flFirstMove ??= e.timeStamp;
     window.flLastMove = e.timeStamp;
+    window.flLastMoveHandled = performance.now();
   }, true);
 }
 
@@ -172,13 +173,14 @@ async function DragBench(browser, site) {
         return {
           perSecond: frames.length / ((window.flLastMove - window.flFirstMove) / 1000),
           gap, lastMs: window.flLastDraw - window.flLastMove, link: location.search.slice(1),
+          handledMs: window.flLastMoveHandled - window.flLastMove,
         };
       });
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
       console.log(`${String(granularity).padStart(11)}  ${seen.perSecond.toFixed(1).padStart(10)}` +
         `  ${`${seen.gap.toFixed(0)} ms`.padStart(11)}` +
         `  ${`${seen.lastMs.toFixed(0)} ms (${(seen.lastMs / kFrameMs).toFixed(1)} frames)`.padStart(25)}` +
-        `  ${(moves * step / (movedMs / 1000)).toFixed(0)} CSS px/s`);
+        `  ${(moves * step / (movedMs / 1000)).toFixed(0)} CSS px/s (the last move handled after ${seen.handledMs.toFixed(0)} ms)`);
       const link = seen.link.split('&').filter((item) => !/^(live|mute)=/.test(item)).join('&');
       const native = await NativeRun(nativeProgram, ['--view', link, '--keys', '{snap}'], '');
       await ExpectCanvas(page, native.screens[0], `granularity ${granularity}: the last picture of the drag`);

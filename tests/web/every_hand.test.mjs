@@ -322,7 +322,7 @@ test('assistive technology: the canvas says what it shows, the text screen\'s li
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
     const dialog = (await Tree()).find((n) => n.role === 'dialog');
-    assert.equal(dialog?.name, 'The program has ended.');
+    assert.match(dialog?.name ?? '', /^The program has ended: a negative granularity ends it./);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
     assert.deepEqual(errors, []);
   } finally {

@@ -167,19 +167,16 @@ class WebPlatform final : public Platform {
   }
 
   // A drag, and the page's turning buttons: steps drawn at the next key
-  // poll that finds no key, as one picture however many came.
+  // poll that finds no key, as one picture however many came.  No wait is
+  // woken: the view loop's waits last to their frame whatever comes.
   void Drag(double dx, double dy) {
-    if (!core_.Graphics()) return;
-    core_.Turning().Move(dx, dy);
-    fl_page_key_taken();
+    if (core_.Graphics()) core_.Turning().Move(dx, dy);
   }
 
   void DragEnded() { core_.Turning().Release(); }
 
   void Turn(const TurnSteps& steps) {
-    if (!core_.Graphics()) return;
-    core_.Turning().Add(steps);
-    fl_page_key_taken();
+    if (core_.Graphics()) core_.Turning().Add(steps);
   }
 
   // ---- The page's files: "Save picture", "Save models", "Record" ----

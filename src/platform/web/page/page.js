@@ -404,7 +404,10 @@ monitor.addEventListener('pointerdown', (e) => {
   monitor.setPointerCapture(e.pointerId);
   drag = { id: e.pointerId, x: e.clientX, y: e.clientY };
 });
-monitor.addEventListener('pointermove', (e) => {
+// Where the browser has it, the pointer's raw motion, which comes as the
+// finger moves rather than with the next frame: a busy page sees it sooner.
+const kMoveEvent = 'onpointerrawupdate' in window ? 'pointerrawupdate' : 'pointermove';
+monitor.addEventListener(kMoveEvent, (e) => {
   if (drag === null || e.pointerId !== drag.id) return;
   // CSS pixels to the picture's width in its own pixels (320 across),
   // the same measure both ways: the picture is placement.w device pixels
