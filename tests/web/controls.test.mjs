@@ -2,7 +2,7 @@
 // controls for a view however it was reached, the question after any
 // answer, every control clear of the picture and reachable at every size,
 // the pad's words and its help, the address after cycling and after Escape,
-// notices, and the end of a run.
+// and notices (the end of a run in words: page.test.mjs).
 //   FL_SITE=build-web/site FL_NATIVE=build/fractal-landscape node --test tests/web/controls.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -318,31 +318,6 @@ test('a long notice wraps inside the page and never resizes the monitor', async 
       assert.ok(notice.wraps && notice.inside && notice.height > 0, `${what}: ${JSON.stringify(notice)}`);
       assert.match(notice.text, /no palette "NOPE"/);
       assert.deepEqual(errors, []);
-    } finally {
-      await close();
-    }
-  }
-});
-
-test('the end of a run says in words what ended it and offers to start again', async () => {
-  const cases = [
-    ['-1', /negative granularity ends it/],
-    ['abc', /the granularity "abc" is not a whole number.*runtime error 106/],
-  ];
-  for (const [answer, said] of cases) {
-    const { page, errors, close } = await Open(`?seed=${kSeed}`);
-    try {
-      await WaitForMode(page, 'text');
-      await Answer(page, answer);
-      await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
-      const text = await page.$eval('#end-text', (e) => e.textContent);
-      assert.match(text, said);
-      assert.match(text, /Start again/);
-      await page.click('#again');
-      await WaitForMode(page, 'text');
-      await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 5000 });
-      await WaitForLine(page, kPrompt);
-      assert.deepEqual(errors, [], answer);
     } finally {
       await close();
     }

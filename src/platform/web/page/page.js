@@ -600,7 +600,7 @@ let again = () => location.reload();
 function EndWords(code) {
   const again = 'Start again for a new run.';
   if (code === 0) return `The program has ended: a negative granularity ends it. ${again}`;
-  if (code === 255) return `The program was stopped by the break key, Ctrl+C. ${again}`;
+  if (code === 255) return `The program was stopped by the break key, Ctrl+C (exit code 255). ${again}`;
   if (code === 106) {
     const prompt = 'Granularity(Negative val quits):';
     const asked = screenLines.findLast((row) => row.startsWith(prompt));
