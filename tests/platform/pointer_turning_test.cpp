@@ -81,10 +81,14 @@ TEST(PointerTurningTest, StepsTakenNowAndThenTurnAsEveryStepTakenOneByOne) {
       Turn(taken, drag.Take());
       restX += dx;
       restY += dy;
-      for (; restX >= kPointerTurnDistance; restX -= kPointerTurnDistance) Turn(stepByStep.aboutY, 1);
-      for (; restX <= -kPointerTurnDistance; restX += kPointerTurnDistance) Turn(stepByStep.aboutY, -1);
-      for (; restY >= kPointerTurnDistance; restY -= kPointerTurnDistance) Turn(stepByStep.aboutX, -1);
-      for (; restY <= -kPointerTurnDistance; restY += kPointerTurnDistance) Turn(stepByStep.aboutX, 1);
+      for (; restX >= kPointerTurnDistance; restX -= kPointerTurnDistance)
+        Turn(stepByStep.aboutY, 1);
+      for (; restX <= -kPointerTurnDistance; restX += kPointerTurnDistance)
+        Turn(stepByStep.aboutY, -1);
+      for (; restY >= kPointerTurnDistance; restY -= kPointerTurnDistance)
+        Turn(stepByStep.aboutX, -1);
+      for (; restY <= -kPointerTurnDistance; restY += kPointerTurnDistance)
+        Turn(stepByStep.aboutX, 1);
     }
     EXPECT_EQ(taken.aboutX, stepByStep.aboutX);
     EXPECT_EQ(taken.aboutY, stepByStep.aboutY);
@@ -102,15 +106,17 @@ TEST(PointerTurningTest, WholeStepsJoinADragsAndWrapAtElevenTurns) {
       {"buttons each way", {{1, 0, 0}, {0, -1, 0}, {-1, 0, 0}, {0, 0, 2}}, {2, -1, 2}},
       {"360 steps are eleven whole turns", {{360, -360, 361}}, {2, 0, 1}},
       {"more than half round is the other way", {{179, -181, 200}}, {-179, 179, -160}},
-      {"the most a count holds, twice", {{most, most, -most}, {most, most, -most}}, {-104, -106, 106}},
+      {"the most a count holds, twice",
+       {{most, most, -most}, {most, most, -most}},
+       {-104, -106, 106}},
   };
   for (const auto& c : cases) {
     PointerTurning turning;
     turning.Move(25, 0);  // two steps across, and travel towards a third
     for (const TurnSteps& steps : c.added) turning.Add(steps);
     const TurnSteps taken = turning.Take();
-    EXPECT_TRUE(taken == c.steps) << c.what << ": " << taken.across << ", " << taken.upDown
-                                  << ", " << taken.roll;
+    EXPECT_TRUE(taken == c.steps) << c.what << ": " << taken.across << ", " << taken.upDown << ", "
+                                  << taken.roll;
     turning.Move(5, 0);
     EXPECT_EQ(turning.Take().across, 1) << c.what << ": the drag's travel is kept";
   }

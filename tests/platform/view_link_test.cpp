@@ -55,7 +55,13 @@ TEST(ViewLink, ReadsEveryNameInAnyOrderWithDefaultsAndWritesItBack) {
        3,
        "seed=9&g=1&palette=VOLCANO&view=0,0,0&cycle=3&shift=254",
        254},
-      {"seed=9&g=1&shift=0", 9, 1, "VOLCANO", {0, 0, 0}, 0, "seed=9&g=1&palette=VOLCANO&view=0,0,0&cycle=0"},
+      {"seed=9&g=1&shift=0",
+       9,
+       1,
+       "VOLCANO",
+       {0, 0, 0},
+       0,
+       "seed=9&g=1&palette=VOLCANO&view=0,0,0&cycle=0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -7,7 +7,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  FreshPage, WaitForMode, NativeRun, ExpectCanvas, CanvasPixels, kDesktop, kPhone, kPhoneLandscape, kNative,
+  FreshPage, WaitForMode, WaitForLine, Box, Tap, NativeRun, ExpectCanvas, CanvasPixels, kDesktop, kPhone,
+  kPhoneLandscape, kNative,
 } from './harness.mjs';
 import { ShareSiteAndBrowser } from './shared_browser.mjs';
 
@@ -23,21 +24,6 @@ ShareSiteAndBrowser((served, launched) => {
 });
 
 const Open = (query, options) => FreshPage(browser, `${site.url}${query}`, options);
-
-async function Box(page, selector) {
-  return page.$eval(selector, (e) => e.getBoundingClientRect().toJSON());
-}
-
-async function Tap(page, selector) {
-  await page.$eval(selector, (e) => e.scrollIntoView({ block: 'nearest' }));
-  const box = await Box(page, selector);
-  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-}
-
-async function WaitForLine(page, text) {
-  await page.waitForFunction((t) => [...document.getElementById('lines').children]
-    .some((c) => c.textContent === t), { timeout: 10000 }, text);
-}
 
 async function Answer(page, ...answers) {
   for (const answer of answers) {

@@ -49,9 +49,8 @@ void Input::Pump() {
         break;
       case SDL_MOUSEWHEEL:
         if (core_.Graphics()) {
-          const int notches =
-              std::clamp(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y,
-                         -360, 360);
+          const int notches = std::clamp(
+              e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y, -360, 360);
           core_.Turning().Add({0, 0, -notches});  // a notch away from the user rolls as "9"
         }
         break;
