@@ -10,6 +10,7 @@
 
 #include "platform/machine_core.h"
 #include "platform/sdl/presenter.h"
+#include "view/pointer_turning.h"
 
 namespace fl {
 

@@ -8,9 +8,18 @@
 // the same picture as every key of the drag typed one by one.
 #pragma once
 
-#include "platform/platform.h"
-
 namespace fl {
+
+// The net 11-degree steps a pointer asked for (a drag, a wheel, a page's
+// turning buttons), counted as the turning keys turn: `across` as "k"
+// (negative: "h"), `upDown` as "u" ("n"), `roll` as "0" ("9").
+struct TurnSteps {
+  int across = 0;
+  int upDown = 0;
+  int roll = 0;
+
+  bool Any() const { return across != 0 || upDown != 0 || roll != 0; }
+};
 
 // Travel for one step, in the picture's own pixels as they go across (320
 // to its width), whichever way it goes: a drag across the whole picture
