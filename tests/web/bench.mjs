@@ -145,7 +145,6 @@ async function DragBench(browser, site) {
       await page.keyboard.press('Enter');
       await page.keyboard.press('Enter');
       await WaitForMode(page, 'graphics');
-      for (let i = 0; i < Number(process.env.FL_BENCH_COMMAS ?? 0); ++i) await page.keyboard.press(',');
       await sleep(500);
       const cdp = await page.createCDPSession();
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
