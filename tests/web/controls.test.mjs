@@ -195,7 +195,14 @@ test('no control lies over the picture at any size from 320 x 480 up, either way
       }
       await Answer(page, '30', '');
       await WaitForMode(page, 'graphics');
-      if (!viewport.hasTouch) await page.click('#buttons');
+      if (!viewport.hasTouch) {
+        await page.click('#buttons');
+        // The monitor takes the box the new layout gives it, before the next paint.
+        await page.waitForFunction(() => {
+          const [m, s] = ['monitor', 'stage'].map((id) => document.getElementById(id).getBoundingClientRect());
+          return m.right <= s.right + 0.5 && m.bottom <= s.bottom + 0.5;
+        }, { timeout: 5000 });
+      }
       assert.deepEqual(await ControlsAgainstTheMonitor(page), [], `${what} in the view`);
       assert.deepEqual(errors, []);
     } finally {

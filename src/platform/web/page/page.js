@@ -721,8 +721,12 @@ function WriteAddress() {
   history.replaceState(history.state, '', `${location.pathname}${query}${location.hash}`);
   addressTimer = setTimeout(WriteAddress, kAddressMs);
 }
-// Written before the page goes (a reload, a bookmark of the tab).
+// Written before the page goes (a reload, a bookmark of the tab), or is
+// hidden, which on a phone may be the last it hears.
 addEventListener('pagehide', WriteAddress);
+document.addEventListener('visibilitychange', () => {
+  if (document.hidden) WriteAddress();
+});
 
 // The address names the view shown, replacing the history entry rather than
 // adding one; the page's other options stay.
