@@ -598,17 +598,17 @@ let again = () => location.reload();
 
 // What ended the run, in words; the exit code only beside them.
 function EndWords(code) {
-  const again = 'Start again for a new run.';
-  if (code === 0) return `The program has ended: a negative granularity ends it. ${again}`;
-  if (code === 255) return `The program was stopped by the break key, Ctrl+C (exit code 255). ${again}`;
+  const onward = 'Start again for a new run.';
+  if (code === 0) return `The program has ended: a negative granularity ends it. ${onward}`;
+  if (code === 255) return `The program was stopped by the break key, Ctrl+C (exit code 255). ${onward}`;
   if (code === 106) {
     const prompt = 'Granularity(Negative val quits):';
     const asked = screenLines.findLast((row) => row.startsWith(prompt));
     const answer = asked === undefined ? '' : asked.slice(prompt.length).trim();
     return `The program stopped: the granularity ${answer === '' ? 'answered' : `"${answer}"`} is not ` +
-      `a whole number, which ends it (runtime error 106). ${again}`;
+      `a whole number, which ends it (runtime error 106). ${onward}`;
   }
-  return `The program stopped on an error (exit code ${code}). ${again}`;
+  return `The program stopped on an error (exit code ${code}). ${onward}`;
 }
 
 function ShowEnd(text, why) {
