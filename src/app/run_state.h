@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/output_files.h"
 #include "console/console.h"
@@ -57,9 +58,12 @@ struct RunState {
 
   ViewInfo shownView;           // the landscape on the screen, as the title tells it
   OutputNumbers outputNumbers;  // the files written so far, by kind
-  bool tuneArmed = false;       // {tune} fell due: the next playback goes to the sound file
-  bool tuneWritten = false;     // the first landscape's tune is in the file
-  bool tuneFailed = false;      // the sound file could not be written: the run ends in 1
+  OutputOutcome outputs;        // whether a file was left unwritten
+  // The recording and the tone log, which the program's start opens.
+  std::vector<StreamedOutput> streamedOutputs;
+  bool tuneArmed = false;    // {tune} fell due: the next playback goes to the sound file
+  bool tuneWritten = false;  // the tune is rendered, or being rendered, into its file
+  BackgroundFile tune;       // the sound file, written beside the view
 };
 
 }  // namespace fl

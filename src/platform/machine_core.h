@@ -42,8 +42,7 @@ class MachineCore {
     std::function<void()> atFrame = [] {};
   };
 
-  // Takes the script, the tone log and the recorder of `config`.  Throws
-  // std::runtime_error when the tone log cannot be created.
+  // Takes the script, the tone log and the recorder of `config`.
   MachineCore(PlatformConfig& config, Run run, Hooks hooks);
   // The recording pauses with the screen as it stands.
   ~MachineCore();
@@ -100,7 +99,7 @@ class MachineCore {
   Pacing pacing_;
   KeyRouter keys_;
   PointerTurning turning_;
-  ToneLog toneLog_;
+  ToneLog* toneLog_;
   GifRecorder* recorder_;
   bool graphics_ = false;
   uint32_t divisor_ = 0;

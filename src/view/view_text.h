@@ -44,5 +44,8 @@ std::string ViewTitle(const ViewInfo* view, bool helpKey,
 // ended (exit code 255: the break key; otherwise a runtime error), saying
 // how to close it.
 std::string EndedTitle(int exitCode);
+// The same on the screen itself, where full screen and every window
+// manager show it: "Ended by Ctrl+C: a key or a click closes the window."
+std::string EndedNotice(int exitCode);
 
 }  // namespace fl

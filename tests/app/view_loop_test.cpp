@@ -115,8 +115,10 @@ TEST_F(ViewLoop, PicturesAreWrittenWhenTheyFallDue) {
   EXPECT_TRUE(ViewLoopPass(run));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_NE(err.find("missing/screen-003.png"), std::string::npos) << err;
+  EXPECT_EQ(err, "fractal-landscape: cannot write screen-003.png in " + (dir / "missing").string() +
+                     ": No such file or directory\n");
   EXPECT_EQ(run.view.viewAngles.aboutX, 11) << "the key of the pass still acts";
+  EXPECT_TRUE(run.outputs.unwritten) << "the run's end will say so";
 }
 
 // F12 in a window: a screenshot in the current folder under the first free

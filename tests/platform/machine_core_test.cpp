@@ -129,8 +129,11 @@ TEST_F(MachineCoreTest, SpeakerReportsChangesOfPitchAndLogsEveryCall) {
   const fs::path log = dir / "tones.log";
   {
     FakeBackEnd back;
+    ToneLog toneLog;
+    std::string error;
+    ASSERT_TRUE(toneLog.Open(log.string(), error)) << error;
     PlatformConfig config = Config("");
-    config.toneLogPath = log.string();
+    config.toneLog = &toneLog;
     MachineCore core(config, RunKind::Scripted, back.Hooks());
     const struct {
       int hz;  // 0: Silence
