@@ -200,14 +200,37 @@ void TurnLive(RunState& run) {
   RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
 }
 
+// A pointer's steps (a drag, a wheel, a page's turning buttons), taken at a
+// key poll that found no key: each turns as its key would, and the view is
+// drawn once after the last of them, as "r" would draw it then, so a drag
+// shows a picture a pass however fast it goes.  True when it drew.
+bool TurnByPointer(RunState& run) {
+  const TurnSteps turn = run.machine.TakeTurn();
+  if (!turn.Any()) return false;
+  const auto act = [&run](int steps, uint8_t forward, uint8_t back) {
+    for (int i = 0; i < steps; ++i) ActOnKey(run, forward);
+    for (int i = 0; i > steps; --i) ActOnKey(run, back);
+  };
+  act(turn.across, 'k', 'h');
+  act(turn.upDown, 'u', 'n');
+  act(turn.roll, '0', '9');
+  ClearScreen(gFramebuffer);
+  RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
+  return true;
+}
+
 // The view's text follows the angles and the cycling speed as they change.
 void FollowView(RunState& run) {
   const ViewAngles a = run.view.viewAngles;
   const std::array<int16_t, 3> angles{a.aboutX, a.aboutY, a.aboutZ};
   ViewInfo& shown = run.shownView;
-  if (shown.angles == angles && shown.cycle == run.paletteOffset) return;
+  // The colours' shift is told once they stand: while they cycle it moves
+  // at every pass.
+  const bool shiftShown = run.paletteOffset != 0 || shown.shift == run.paletteShift;
+  if (shown.angles == angles && shown.cycle == run.paletteOffset && shiftShown) return;
   shown.angles = angles;
   shown.cycle = run.paletteOffset;
+  shown.shift = run.paletteShift;
   run.machine.SetViewInfo(shown);
 }
 
@@ -281,6 +304,7 @@ void RunCycle(RunState& run) {
     ConsoleNotice(run.console, why, brief);
     return;
   }
+  run.paletteShift = 0;
   const RunSettings& settings = run.settings;
   const uint32_t seed = opening                 ? opening->seed
                         : settings.seedOverride ? *settings.seedOverride
@@ -301,6 +325,12 @@ void RunCycle(RunState& run) {
     run.view.viewAngles = ViewAngles{opening->angles[0], opening->angles[1], opening->angles[2]};
     run.shownView.angles = opening->angles;
     run.shownView.cycle = opening->cycle;
+    // The colours as they were shown: turned by their shift, the way
+    // cycling turned them (at most 127 places a turn).
+    const int shift = opening->shift;
+    RotatePalette(run.palette, static_cast<int8_t>(shift > 127 ? shift - 255 : shift));
+    run.paletteShift = opening->shift;
+    run.shownView.shift = opening->shift;
   }
   run.machine.SetViewInfo(run.shownView);
   ClearScreen(gFramebuffer);
@@ -318,12 +348,17 @@ void RunCycle(RunState& run) {
 
 bool ViewLoopPass(RunState& run) {
   run.lastKey = PollKey(run);
+  const bool turned = run.lastKey == kNoKey && TurnByPointer(run);
   ActOnKeyNotingTune(run, run.lastKey);
   if (run.settings.liveTurning && IsTurningKey(run.lastKey)) TurnLive(run);
   FollowView(run);
   RotatePalette(run.palette, run.paletteOffset);
+  run.paletteShift = static_cast<uint8_t>((run.paletteShift + run.paletteOffset + 255) % 255);
   run.machine.WaitRetrace();
-  if (run.framePauseMs > 0) run.machine.Delay(static_cast<uint16_t>(run.framePauseMs));
+  // A pointer's picture is shown at the retrace and the next one drawn at
+  // once: the pause would only hold back a drag that the picture already
+  // holds back.
+  if (run.framePauseMs > 0 && !turned) run.machine.Delay(static_cast<uint16_t>(run.framePauseMs));
   return run.lastKey != kEscape;
 }
 

@@ -150,7 +150,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
           ->check(DecimalRange(0, 4294967295u));
   app.add_option("--view", viewText,
                  "Open the view named by TEXT, as the window's title and the page's address "
-                 "give it: seed=N&g=N&palette=NAME&view=A,B,C&cycle=N")
+                 "give it: seed=N&g=N&palette=NAME&view=A,B,C&cycle=N&shift=N")
       ->type_name("TEXT")
       ->excludes(seed);
   app.add_option("--keys", keysText,

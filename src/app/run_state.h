@@ -52,6 +52,7 @@ struct RunState {
   int16_t catalogueIndex = 0;  // 0..22, kept from one view to the next
   int16_t framePauseMs = 0;    // pause after every pass, 0..32767
   int8_t paletteOffset = 0;    // colour cycling: places per pass, either way
+  uint8_t paletteShift = 0;    // places turned since the palette loaded, 0..254
   uint8_t lastKey = 0;         // the code taken by the current pass
   std::string palettePath;     // the palette file of the current view
 

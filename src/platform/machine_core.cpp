@@ -26,6 +26,7 @@ MachineCore::~MachineCore() {
 void MachineCore::SetGraphics(bool graphics) {
   if (graphics_ && recorder_ != nullptr) recorder_->Pause(NowMs(), DisplayMemory, ColourRegisters);
   graphics_ = graphics;
+  turning_ = PointerTurning{};  // a drag turns only the view it began on
   // Setting the mode clears display memory, so a new view never flashes the
   // last one's picture.
   if (graphics_) std::memset(DisplayMemory, 0, sizeof DisplayMemory);
@@ -67,6 +68,11 @@ bool MachineCore::KeyAvailable() {
   pacing_.CatchUp();
   if (run_ == Run::Interactive) HonourPendingStops();
   return keys_.Available();
+}
+
+TurnSteps MachineCore::TakeTurn() {
+  if (!graphics_ || keys_.TypedWaiting()) return {};
+  return turning_.Take();
 }
 
 bool MachineCore::ToneOn(uint16_t frequency_hz) {

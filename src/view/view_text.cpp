@@ -42,6 +42,7 @@ std::string ViewLinkText(const ViewInfo& view) {
   link.palette = view.paletteAnswer.empty() ? view.palette : view.paletteAnswer;
   link.angles = view.angles;
   link.cycle = view.cycle;
+  link.shift = view.shift;
   return FormatViewLink(link);
 }
 

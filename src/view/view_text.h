@@ -23,6 +23,7 @@ struct ViewInfo {
   std::string paletteAnswer;
   std::array<int16_t, 3> angles{};
   int8_t cycle = 0;
+  uint8_t shift = 0;  // the places the colours have turned since the palette loaded
 };
 
 // "granularity 20, VOLCANO, seed 99", then ", live" when turning keys redraw

@@ -49,7 +49,6 @@ class SdlPlatform final : public CoreBackEnd {
 
   void SetViewInfo(const ViewInfo& info) override {
     core_.ShowView(info);
-    input_.SetLive(info.live);
     presenter_.SetTitle(core_.Title(/*helpKey=*/true));
   }
   void Notify(const std::string& text) override {
