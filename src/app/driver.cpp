@@ -20,9 +20,9 @@
 #include "app/palette_report.h"
 #include "console/console.h"
 #include "console/lifecycle.h"
-#include "files/gif_recorder.h"
 #include "files/glb_writer.h"
 #include "files/png_writer.h"
+#include "files/screen_recorder.h"
 #include "files/stl_writer.h"
 #include "files/tune_file.h"
 #include "gfx/palette.h"
@@ -55,6 +55,19 @@ std::string FullPath(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path full = std::filesystem::absolute(path, ec);
   return ec ? path : full.lexically_normal().string();
+}
+
+// F9 in a window: recording-NNN.webm in the current folder, its name
+// claimed at once.
+RecordingStart StartWindowRecording() {
+  RecordingStart start;
+  OutputNumbers numbers;  // the first free name, whatever the run has written
+  if (!NextOutputPath(numbers, "", OutputKind::WindowRecording, start.path, start.error))
+    return start;
+  start.recorder = CreateRecorder(start.path, start.error);
+  if (!start.recorder) std::remove(start.path.c_str());
+  start.shownPath = FullPath(start.path);
+  return start;
 }
 
 // A picture that cannot be written is reported and the run goes on: the
@@ -356,10 +369,10 @@ int Main(int argc, char** argv) {
     if (!parsed.run) return parsed.exitCode;
 
     // Refused before anything runs, as a bad option is.
-    std::unique_ptr<GifRecorder> recorder;
+    std::unique_ptr<ScreenRecorder> recorder;
     std::string recordError;
     if (!options.recordPath.empty()) {
-      recorder = GifRecorder::Create(options.recordPath, recordError);
+      recorder = CreateRecorder(options.recordPath, recordError);
       if (!recorder) {
         std::cerr << "fractal-landscape: " << recordError << std::endl;
         return 2;
@@ -377,6 +390,7 @@ int Main(int argc, char** argv) {
 
     std::string error;
     options.platform.recorder = recorder.get();
+    options.platform.startRecording = StartWindowRecording;
     std::unique_ptr<Platform> platform = CreatePlatform(std::move(options.platform), error);
     if (!platform) {
       std::cerr << "fractal-landscape: " << error << std::endl;

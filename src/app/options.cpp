@@ -16,6 +16,7 @@
 
 #include "app/palette_report.h"
 #include "files/dos_paths.h"
+#include "files/screen_recorder.h"
 #include "files/tune_file.h"
 
 namespace fl {
@@ -48,15 +49,6 @@ CLI::Validator DecimalRange(uint64_t min, uint64_t max) {
         return {};
       },
       range);
-}
-
-bool EndsWithGif(const std::string& name) {
-  constexpr std::string_view kGif = ".gif";
-  if (name.size() <= kGif.size()) return false;
-  const std::string_view tail = std::string_view(name).substr(name.size() - kGif.size());
-  return std::equal(tail.begin(), tail.end(), kGif.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
 }
 
 #endif
@@ -105,7 +97,8 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       options.live = true;
       continue;
     }
-    if (name != "--seed" && name != "--view") return refuse("the page has no option " + std::string(name));
+    if (name != "--seed" && name != "--view")
+      return refuse("the page has no option " + std::string(name));
     if (i + 1 >= argc) return refuse(std::string(name) + ": 1 required TEXT missing");
     const std::string value = argv[++i];
     if (name == "--seed") {
@@ -185,8 +178,9 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
                  "Write one line per speaker call to FILE")
       ->type_name("FILE");
   app.add_option("--record", options.recordPath,
-                 "Record what the graphics screen shows as an animated GIF, 50 frames a second")
-      ->type_name("FILE.gif");
+                 "Record what the graphics screen shows: an animated GIF, or a video with the "
+                 "speaker's sound (WebM: VP9 and Opus; MP4: H.264 and AAC), 50 frames a second")
+      ->type_name("FILE.gif|FILE.webm|FILE.mp4");
   app.add_option("--tune", options.tunePath,
                  "Write the first landscape's whole tune (or the playback after {tune} in the "
                  "key script) as sound, rendered as the window's speaker plays it")
@@ -217,10 +211,11 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
     options.platform.scale = static_cast<int>(*ParseDecimal(scaleText, kMaxWindowScale));
     options.platform.scaleGiven = true;
   }
-  if (!options.recordPath.empty() && !EndsWithGif(options.recordPath)) {
-    // Whatever the name says, the file holds a GIF.
+  RecordingFormat recordingFormat;
+  if (!options.recordPath.empty() && !RecordingFormatOf(options.recordPath, recordingFormat)) {
+    // The name's ending says what the file holds.
     err << "fractal-landscape: --record " << options.recordPath
-        << ": the recording is a GIF, so its name must end in .gif\n";
+        << ": the name must end in .gif, .webm or .mp4\n";
     return {false, kOptionErrorExit};
   }
   if (app.count("--view") != 0) {

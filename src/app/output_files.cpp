@@ -25,7 +25,7 @@ constexpr KindRule kRules[] = {
     {"screen", ".png", nullptr, true, false},     {"heightmap", ".png", nullptr, true, false},
     {"screenshot", ".png", nullptr, false, true}, {"landscape", ".stl", ".glb", true, false},
     {"landscape", ".stl", ".glb", false, true},   {"picture", ".png", nullptr, true, false},
-    {"picture", ".png", nullptr, false, true},
+    {"picture", ".png", nullptr, false, true},    {"recording", ".webm", nullptr, false, true},
 };
 
 static_assert(std::size(kRules) == kOutputKinds);

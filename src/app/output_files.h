@@ -16,8 +16,9 @@ enum class OutputKind : uint8_t {
   WindowLandscape,  // F11 in a window: landscape-NNN.stl and .glb in the current folder
   LargePicture,     // {big WxH}: picture-NNN.png in the snap folder
   WindowPicture,    // F10 in a window: picture-NNN.png in the current folder
+  WindowRecording,  // F9 in a window: recording-NNN.webm in the current folder
 };
-constexpr size_t kOutputKinds = 7;
+constexpr size_t kOutputKinds = 8;
 
 // How many files of each kind the run has numbered so far.
 struct OutputNumbers {

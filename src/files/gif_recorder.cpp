@@ -52,7 +52,10 @@ std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, std::s
 }
 
 GifRecorder::GifRecorder(GifFileType* gif, std::string path)
-    : gif_(gif), path_(std::move(path)), colourMap_(GifMakeMapObject(256, nullptr)) {
+    : ScreenRecorder(Grid::EachView),
+      gif_(gif),
+      path_(std::move(path)),
+      colourMap_(GifMakeMapObject(256, nullptr)) {
   if (colourMap_ == nullptr) failure_ = "out of memory";
 }
 
@@ -166,8 +169,7 @@ bool GifRecorder::Finish(std::string& error) {
   const int savedErrno = errno;
   if (closed != GIF_OK && failure_.empty()) failure_ = Reason(code, savedErrno);
   gif_ = nullptr;
-  open_ = false;
-  showing_ = false;
+  Close();
   if (failure_.empty()) return true;
   error = "cannot write the recording " + path_ + ": " + failure_;
   return false;

@@ -6,12 +6,14 @@
 
 #include <unistd.h>
 
+#include <iostream>
 #include <utility>
 
 #include "console/console.h"
 #include "console/lifecycle.h"
 #include "console/terminal.h"
 #include "pc/display.h"
+#include "platform/key_recording.h"
 #include "platform/machine_core.h"
 #include "platform/screen_console.h"
 #include "platform/sdl/input.h"
@@ -39,13 +41,18 @@ class SdlPlatform final : public Platform {
                [this] {
                  Present();
                  input_.Pump();
+                 keyRecording_.AtFrame();
                }}),
         console_(core_, {[this] { Present(); },
                          [this](int ms) {
                            if (ms > 0) input_.Wait(ms);
                            input_.Pump();
                            Present();
-                         }}) {}
+                         }}),
+        keyRecording_(core_, std::move(config.startRecording), [this](const std::string& text) {
+          std::cerr << text << std::endl;
+          Notify(text);
+        }) {}
 
   bool Open(std::string& error);
 
@@ -98,7 +105,9 @@ class SdlPlatform final : public Platform {
   MachineCore core_;
   ScreenConsole console_;
   Presenter presenter_{console_.Screen()};
-  Input input_{core_, presenter_};
+  Input input_{core_, presenter_, [this] { keyRecording_.Toggle(); }};
+  // Its notices go on the presenter until the end.
+  KeyRecording keyRecording_;
   // Closed before the presenter ends SDL.
   SoundDevice sound_;
 };
