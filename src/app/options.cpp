@@ -140,6 +140,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       "  F12           in the window: save a screenshot in the current folder\n"
       "  F11           in the window: save the landscape as .stl and .glb models there\n"
       "  F10           in the window: save the view as a 3840 x 2400 picture there\n"
+      "  F9            in the window: start / stop recording a video with sound there\n"
       "  Alt+Enter     in the window: full screen on and off\n"
       "  F1            in the window: these keys over the picture; the next key hides them\n"
       "  mouse         in the window: drag to turn, the wheel to roll\n"

@@ -108,6 +108,8 @@ struct VideoRecorder::Encoder {
   uint64_t samplesRendered = 0;
   int64_t audioPts = 0;
   std::string failure;  // the first error of the encoding
+  std::FILE* file = nullptr;
+  int fileErrno = 0;  // of the first failed write or seek
 
   std::thread thread;
 
@@ -191,25 +193,32 @@ struct VideoRecorder::Encoder {
     return failure.empty();
   }
 
+  // A failed write or seek of the file says the system's reason alone.
   bool Check(int code, const char* what) {
     if (code >= 0) return true;
-    if (failure.empty()) failure = std::string(what) + ": " + AvReason(code);
+    if (failure.empty())
+      failure =
+          fileErrno != 0 ? std::strerror(fileErrno) : std::string(what) + ": " + AvReason(code);
     return false;
   }
 
   // FFmpeg 6.1 made the data const; a plain pointer converts to both.
   static int WritePacket(void* opaque, uint8_t* data, int size) {
-    auto* file = static_cast<std::FILE*>(opaque);
+    auto& e = *static_cast<Encoder*>(opaque);
     errno = 0;
-    if (std::fwrite(data, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size))
+    if (std::fwrite(data, 1, static_cast<size_t>(size), e.file) == static_cast<size_t>(size))
       return size;
-    return AVERROR(errno != 0 ? errno : EIO);
+    e.fileErrno = errno != 0 ? errno : EIO;
+    return AVERROR(e.fileErrno);
   }
   static int64_t Seek(void* opaque, int64_t offset, int whence) {
-    auto* file = static_cast<std::FILE*>(opaque);
+    auto& e = *static_cast<Encoder*>(opaque);
     if (whence == AVSEEK_SIZE) return -1;
-    if (fseeko(file, offset, whence & ~AVSEEK_FORCE) != 0) return AVERROR(errno);
-    return ftello(file);
+    if (fseeko(e.file, offset, whence & ~AVSEEK_FORCE) != 0) {
+      e.fileErrno = errno;
+      return AVERROR(errno);
+    }
+    return ftello(e.file);
   }
 
   AVCodecContext* OpenEncoder(const char* name, AVStream*& stream, const char* kind) {
@@ -259,7 +268,7 @@ struct VideoRecorder::Encoder {
     } else {
       av_dict_set(&options, "preset", "veryfast", 0);
       av_dict_set(&options, "tune", "animation", 0);
-      av_dict_set(&options, "crf", "20", 0);
+      av_dict_set(&options, "crf", "16", 0);
       av_dict_set(&options, "profile", "high", 0);
     }
     const int opened = avcodec_open2(video, video->codec, &options);
@@ -313,7 +322,8 @@ struct VideoRecorder::Encoder {
     return Check(av_frame_get_buffer(sound, 0), "the sound");
   }
 
-  bool Open(std::FILE* file) {
+  bool Open(std::FILE* into) {
+    file = into;
     const char* container = format == RecordingFormat::WebM ? "webm" : "mp4";
     packet = av_packet_alloc();
     if (packet == nullptr) return Check(AVERROR(ENOMEM), container);
@@ -322,7 +332,7 @@ struct VideoRecorder::Encoder {
     constexpr int kBufferSize = 1 << 16;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
     muxer->pb = buffer == nullptr ? nullptr
-                                  : avio_alloc_context(buffer, kBufferSize, 1, file, nullptr,
+                                  : avio_alloc_context(buffer, kBufferSize, 1, this, nullptr,
                                                        &WritePacket, &Seek);
     if (muxer->pb == nullptr) {
       av_free(buffer);

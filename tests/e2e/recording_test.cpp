@@ -126,10 +126,10 @@ TEST(Recording, AFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
   EXPECT_EQ(full.err,
             "fractal-landscape: cannot write the recording full.gif: No space left on device\n");
 
-  // The file would hold a GIF whatever its name says.
+  // The name's ending says what the file holds.
   const RunResult png = viewer.Run("30\n\n", {"--record", "x.png"});
   EXPECT_EQ(png.exitCode, 2);
-  EXPECT_NE(png.err.find("must end in .gif"), std::string::npos) << png.err;
+  EXPECT_NE(png.err.find("must end in .gif, .webm or .mp4"), std::string::npos) << png.err;
   EXPECT_FALSE(std::filesystem::exists(viewer.dir() / "x.png"));
 }
 
