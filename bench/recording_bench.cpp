@@ -1,15 +1,19 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/driver.h"
 #include "app/run_state.h"
 #include "files/gif_recorder.h"
 #include "files/glb_writer.h"
 #include "files/stl_writer.h"
+#include "files/video_recorder.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "pc/random.h"
@@ -86,6 +90,73 @@ void BM_RecordStillSample(benchmark::State& state) {
   unlink(path.c_str());
 }
 BENCHMARK(BM_RecordStillSample)->Unit(benchmark::kMicrosecond);
+
+// A video of colour cycling, every frame a whole screen in new colours,
+// encoded as a scripted run encodes it (waiting for the encoder): the time
+// per frame against the 20 ms of program time it stands for.
+void BM_VideoCyclingFrame(benchmark::State& state) {
+  const auto run = DrawLandscape();
+  const bool webm = state.range(0) == 0;
+  const std::string path = TempPath(webm ? "fl-bench.webm" : "fl-bench.mp4");
+  std::string error;
+  auto recorder = fl::VideoRecorder::Create(
+      path, webm ? fl::RecordingFormat::WebM : fl::RecordingFormat::Mp4, error);
+  if (!recorder) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double now = 0;
+  recorder->Resume(now);
+  for (auto _ : state) {
+    fl::RotatePalette(run->palette, 1);
+    now += fl::kRecordFrameMs;
+    recorder->ShownUntil(now, fl::DisplayMemory, fl::ColourRegisters);
+  }
+  // The frames still queued are part of the work.
+  if (!recorder->Finish(error)) state.SkipWithError(error.c_str());
+  unlink(path.c_str());
+}
+BENCHMARK(BM_VideoCyclingFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a window's view loop spends on a video recording: the call at each
+// frame while the colours cycle, paced at the recording's 50 frames a
+// second, with the encoder on its own thread.  Reports the slowest call,
+// the calls over a millisecond (on a busy machine, the scheduler's doing:
+// a picture never waits for the encoder) and the pictures the encoder was
+// too late for.
+void BM_VideoViewLoopCall(benchmark::State& state) {
+  const auto run = DrawLandscape();
+  const std::string path = TempPath("fl-bench-window.webm");
+  std::string error;
+  auto recorder = fl::VideoRecorder::Create(path, fl::RecordingFormat::WebM, error);
+  if (!recorder) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  recorder->SetRealTime(true);
+  double now = 0;
+  double slowestUs = 0;
+  double overMs = 0;
+  recorder->Resume(now);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fl::RotatePalette(run->palette, 1);
+    now += fl::kRecordFrameMs;
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    recorder->ShownUntil(now, fl::DisplayMemory, fl::ColourRegisters);
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - t0;
+    slowestUs = std::max(slowestUs, took.count());
+    if (took.count() > 1000) ++overMs;
+  }
+  state.counters["over_1ms"] = overMs;
+  state.counters["slowest_us"] = slowestUs;
+  state.counters["repeated"] = static_cast<double>(recorder->RepeatedPictures());
+  recorder->Finish(error);
+  unlink(path.c_str());
+}
+BENCHMARK(BM_VideoViewLoopCall)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 // {mesh}: both model files of one landscape, built and encoded.
 void BM_EncodeModels(benchmark::State& state) {

@@ -43,6 +43,9 @@ class ScreenRecorder {
   // that cannot keep up repeats a picture rather than wait.  A scripted run
   // waits for it, so that the same script gives the same file.
   virtual void SetRealTime(bool realTime) { (void)realTime; }
+  // Samples of a changed screen that a real-time recording gave the picture
+  // before, because its encoder was behind; 0 when it kept up.
+  virtual uint64_t RepeatedPictures() const { return 0; }
 
   // Writes what is still to be written and closes the file.  False with a
   // message naming the file when a write failed, now or earlier in the run.

@@ -7,6 +7,9 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -32,6 +35,7 @@ constexpr double kSamplesPerMs = kVideoSampleRate / 1000.0;
 constexpr int kPictureSlots = 8;  // 160 ms of changing pictures ahead of the encoder
 constexpr int kItemSlots = 1024;  // pictures, repeats and speaker calls
 constexpr int kKeyFrameInterval = 5 * kVideoFramesPerSecond;
+constexpr int kEncoderNice = 10;
 
 struct Picture {
   uint8_t pixels[kFramebufferSize];
@@ -138,6 +142,9 @@ struct VideoRecorder::Encoder {
   // --- the thread's side ---
 
   void Run() {
+    // Below the view loop, so that on a busy machine the window's frames
+    // come first; the encoder's own worker threads inherit it.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kEncoderNice);
     std::string fileError;
     const bool written = WriteFileAtomically(
         path, [this](std::FILE* file, std::string& reason) { return Write(file, reason); },

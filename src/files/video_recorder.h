@@ -47,9 +47,7 @@ class VideoRecorder final : public ScreenRecorder {
   // "cannot write PATH: reason".
   bool Finish(std::string& error) override;
 
-  // Pictures that a real-time recording repeated because the encoder was
-  // behind; 0 when it kept up.
-  uint64_t RepeatedPictures() const;
+  uint64_t RepeatedPictures() const override;
 
   struct Encoder;
 
