@@ -21,7 +21,7 @@ case "${1:-}" in
     packages+=(
       python3
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      clang libclang-rt-14-dev
+      clang libclang-rt-14-dev clang-format
       xvfb xauth xdotool imagemagick x11-utils sox openbox desktop-file-utils
       libswscale-dev ffmpeg
     )

@@ -1,18 +1,10 @@
-// The GIF's frames from the samples of the screen, the same for every
-// encoder: an equal sample lengthens the frame before.
+// The GIF's frames from the samples of the screen (screen_recorder.h), the
+// same for every encoder: an equal sample lengthens the frame before.
 #include <cstring>
 
 #include "files/gif_recorder.h"
 
 namespace fl {
-
-namespace {
-
-bool SameColours(const DacRegister* a, const DacRegister* b) {
-  return std::memcmp(a, b, 256 * sizeof *a) == 0;
-}
-
-}  // namespace
 
 void GifRecorder::TakeSamples(uint64_t, uint64_t count, const uint8_t* pixels,
                               const DacRegister* colours) {
@@ -26,6 +18,18 @@ void GifRecorder::TakeSamples(uint64_t, uint64_t count, const uint8_t* pixels,
   std::memcpy(pendingColours_, colours, sizeof pendingColours_);
   pendingDelayCs_ = count * kRecordFrameCs;
   havePending_ = true;
+}
+
+void GifRecorder::EndFrames() {
+  // A recording that never showed a view is one black frame of no delay.
+  if (!havePending_ && !haveWritten_) {
+    std::memset(pendingPixels_, 0, sizeof pendingPixels_);
+    std::memset(pendingColours_, 0, sizeof pendingColours_);
+    pendingDelayCs_ = 0;
+    havePending_ = true;
+  }
+  if (havePending_) WritePending();
+  Close();
 }
 
 }  // namespace fl

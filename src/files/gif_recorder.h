@@ -29,6 +29,8 @@ namespace fl {
 
 // GIF delays count hundredths of a second.
 constexpr uint32_t kRecordFrameCs = 2;
+// The 16 bits of a frame's delay; a longer one goes on in further frames.
+constexpr uint32_t kMaxRecordDelayCs = 65535;
 // Pixel width / height = (byte + 15) / 64: 53 / 64 is nearest to the 5 / 6
 // of a 320 x 200 picture on a 4:3 screen.
 constexpr uint8_t kGifAspectByte = 38;
@@ -52,6 +54,9 @@ class GifRecorder final : public ScreenRecorder {
 
   void TakeSamples(uint64_t first, uint64_t count, const uint8_t* pixels,
                    const DacRegister* colours) override;
+  // The last frame written, and sampling over: Finish's part that every
+  // encoder shares.
+  void EndFrames();
   void WritePending();
   void WriteHeader();
   void WriteImage(uint32_t delayCs, int left, int top, int width, int height);

@@ -50,13 +50,14 @@ void WalkEdge(const ClipWindow& clip, int16_t (*span)[2], int32_t xs, int32_t ys
   const uint64_t m = height <= kTabledHeights ? kEdgeReciprocals<kEdgeShift, kTabledHeights>[height]
                                               : EdgeReciprocal<kEdgeShift>(height);
   using Wide = __int128;
-  QuadEdge edge = MakeEdge<kEdgeShift>(xs, Wide{xe - xs}, Wide{m}, Wide{std::abs(y - ys)}, Wide{1},
-                                       xe < xs);
+  QuadEdge edge =
+      MakeEdge<kEdgeShift>(xs, Wide{xe - xs}, Wide{m}, Wide{std::abs(y - ys)}, Wide{1}, xe < xs);
 
   // The edge's x stays between its corners' x: clamp only when one of them
   // is outside the window.
   if (std::min(xs, xe) >= clip.xmin && std::max(xs, xe) <= clip.xmax) {
-    for (int32_t i = 0; i < rows; ++i, y += step) span[y][column] = static_cast<int16_t>(edge.Next());
+    for (int32_t i = 0; i < rows; ++i, y += step)
+      span[y][column] = static_cast<int16_t>(edge.Next());
   } else {
     for (int32_t i = 0; i < rows; ++i, y += step)
       span[y][column] = static_cast<int16_t>(ClampX(clip, edge.Next()));

@@ -58,8 +58,8 @@ void KeyRecording::Written() {
   if (!finishing_.recorder) return;
   // The name was claimed empty when the recording started.
   if (!finishedOk_) std::remove(finishing_.path.c_str());
-  std::string text = finishedOk_ ? "Recording saved as " + finishing_.shownPath
-                                 : "No recording: " + finishError_;
+  std::string text =
+      finishedOk_ ? "Recording saved as " + finishing_.shownPath : "No recording: " + finishError_;
   if (const uint64_t n = finishing_.recorder->RepeatedPictures(); finishedOk_ && n != 0)
     text += " (" + std::to_string(n) + " pictures repeated: the encoder fell behind)";
   notify_(text);

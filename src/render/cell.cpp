@@ -18,9 +18,9 @@ void SortCorners(Point2 corners[4]) {
 }
 
 OrderedCell OrderCell(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d) {
-  OrderedCell cell{{{a.x, b.x, c.x, d.x}, {a.y, b.y, c.y, d.y}},
-                   static_cast<uint8_t>(cell_rules::CellColour<int>(a.colour, b.colour, c.colour,
-                                                                    d.colour))};
+  OrderedCell cell{
+      {{a.x, b.x, c.x, d.x}, {a.y, b.y, c.y, d.y}},
+      static_cast<uint8_t>(cell_rules::CellColour<int>(a.colour, b.colour, c.colour, d.colour))};
   cell_rules::OrderCorners(cell.corners);
   return cell;
 }

@@ -34,7 +34,7 @@ struct LaneOf {
   using type = L;
 };
 template <class L>
-  requires requires(L v) { v[0]; }
+requires requires(L v) { v[0]; }
 struct LaneOf<L> {
   using type = std::remove_cvref_t<decltype(std::declval<L>()[0])>;
 };
@@ -47,7 +47,8 @@ FL_RULE L Splat(int v) {
   } else {
     L r;
 #pragma GCC unroll 32
-    for (unsigned k = 0; k < sizeof r / sizeof r[0]; ++k) r[k] = static_cast<typename LaneOf<L>::type>(v);
+    for (unsigned k = 0; k < sizeof r / sizeof r[0]; ++k)
+      r[k] = static_cast<typename LaneOf<L>::type>(v);
     return r;
   }
 }

@@ -75,8 +75,7 @@ void RenderLargePicture(const Heightmap& map, const ViewState& view, const Canva
       const uint8_t h = heights[column - 1];
       double x, y, depth;
       TurnAndMove(v, a.aboutX > 0, a.aboutY > 0, a.aboutZ > 0, static_cast<double>(column - 100),
-                  static_cast<int16_t>(h - 127) / 2.0, static_cast<double>(row - 100), x, y,
-                  depth);
+                  static_cast<int16_t>(h - 127) / 2.0, static_cast<double>(row - 100), x, y, depth);
       const double scale = ProjectionScale(v, depth);
       const int32_t sx = NearestInt(x * scale * f.zoom + f.offsetX) + f.centreX;
       const int32_t sy = f.centreY - NearestInt(y * scale * f.zoom - f.offsetY);

@@ -67,7 +67,8 @@ TEST(TranslateDomKeyDown, GivesWhatThePcKeyboardGave) {
       {"Ctrl+[ is Escape", "[", "BracketLeft", kCtrl, Kind::Key, 27, 0},
       {"Option+5 on a Mac's German keyboard", "[", "Digit5", kOption, Kind::Key, '[', 0},
       {"Option+a on a Mac", "\xC3\xA5", "KeyA", kOption, Kind::Key, 0xE5, 0},
-      {"Option+Left on a Mac is still Alt+Left", "ArrowLeft", "ArrowLeft", kOption, Kind::Key, 0, 0x9B},
+      {"Option+Left on a Mac is still Alt+Left", "ArrowLeft", "ArrowLeft", kOption, Kind::Key, 0,
+       0x9B},
       // Extended keys: 0 and the scan code, by modifier.
       {"F1", "F1", "F1", kNone, Kind::Key, 0, 0x3B},
       {"F3 acts as =", "F3", "F3", kNone, Kind::Key, 0, 0x3D},
