@@ -13,6 +13,7 @@
 
 #include "support/model_files.h"
 #include "support/run_binary.h"
+#include "support/run_endings.h"
 #include "support/video_file.h"
 #include "support/viewer.h"
 
@@ -192,33 +193,10 @@ TEST(VideoRecording, TheSoundPlaysTheToneLogsNotesAtTheirFrames) {
 }
 
 TEST(VideoRecording, TheFileIsCompleteHoweverTheRunEnds) {
-  struct Ending {
-    const char* name;
-    std::string input, keys;
-    bool sigterm;
-    int exitCode;
-  };
-  const Ending endings[] = {
-      {"Escape and a negative granularity", "30\n\n-1\n", "+{wait 300}{esc}", false, 0},
-      {"the script used up", "30\n\n", "+{wait 300}", false, 0},
-      {"the break key", "30\n\n", "+{wait 300}{brk}", false, 255},
-      {"a runtime error", "30\n\nx\n", "+{wait 300}{esc}", false, 106},
-      {"SIGTERM", "30\n\n", "+{wait 100000000}", true, 0},
-  };
-  for (const Ending& e : endings) {
+  for (const RunEnding& e : kRunEndings) {
     SCOPED_TRACE(e.name);
     Viewer viewer;
-    const std::vector<std::string> args{"--headless",       "--seed",   "7",
-                                        "--keys=" + e.keys, "--record", "run.webm"};
-    RunResult r;
-    if (e.sigterm) {
-      std::vector<std::string> timed{"--preserve-status", "-s", "TERM", "0.5", FL_BINARY_PATH};
-      timed.insert(timed.end(), args.begin(), args.end());
-      r = RunBinary("/usr/bin/timeout", timed, e.input, viewer.dir().path(),
-                    std::chrono::seconds(20));
-    } else {
-      r = RunProgram(args, e.input, viewer.dir().path());
-    }
+    const RunResult r = RunToEnding(e, viewer.dir().path(), "run.webm");
     EXPECT_EQ(r.exitCode, e.exitCode) << r.err;
     const DecodedVideo v = DecodeVideo(viewer.dir() / "run.webm", {});
     EXPECT_EQ(v.streams.videoCodec, "vp9");
