@@ -147,7 +147,7 @@ struct VideoRecorder::Encoder {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kEncoderNice);
     std::string fileError;
     const bool written = WriteFileAtomically(
-        path, [this](std::FILE* file, std::string& reason) { return Write(file, reason); },
+        path, [this](std::FILE* into, std::string& reason) { return Write(into, reason); },
         fileError);
     {
       const std::lock_guard lock(mutex);
@@ -161,8 +161,8 @@ struct VideoRecorder::Encoder {
     Release();
   }
 
-  bool Write(std::FILE* file, std::string& reason) {
-    if (!Open(file)) {
+  bool Write(std::FILE* into, std::string& reason) {
+    if (!Open(into)) {
       reason = failure;
       return false;
     }
@@ -209,7 +209,7 @@ struct VideoRecorder::Encoder {
     return false;
   }
 
-  // FFmpeg 6.1 made the data const; a plain pointer converts to both.
+  // As Debian 12's FFmpeg 5.1 declares it (later ones take const data).
   static int WritePacket(void* opaque, uint8_t* data, int size) {
     auto& e = *static_cast<Encoder*>(opaque);
     errno = 0;
@@ -228,6 +228,8 @@ struct VideoRecorder::Encoder {
     return ftello(e.file);
   }
 
+  // The encoder `name` and its stream in the file; nullptr (and the stream
+  // unset) when either cannot be had.
   AVCodecContext* OpenEncoder(const char* name, AVStream*& stream, const char* kind) {
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
     if (codec == nullptr) {
@@ -235,18 +237,15 @@ struct VideoRecorder::Encoder {
       return nullptr;
     }
     stream = avformat_new_stream(muxer, nullptr);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    if (stream == nullptr || context == nullptr) {
-      failure = "out of memory";
-      return context;
-    }
+    AVCodecContext* context = stream == nullptr ? nullptr : avcodec_alloc_context3(codec);
+    if (context == nullptr) failure = "out of memory";
     return context;
   }
 
   bool OpenVideo() {
     const bool webm = format == RecordingFormat::WebM;
     video = OpenEncoder(webm ? "libvpx-vp9" : "libx264", videoStream, "pictures");
-    if (video == nullptr || videoStream == nullptr) return false;
+    if (video == nullptr) return false;
     video->width = kVideoWidth;
     video->height = kVideoHeight;
     video->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -300,7 +299,7 @@ struct VideoRecorder::Encoder {
   bool OpenAudio() {
     const bool webm = format == RecordingFormat::WebM;
     audio = OpenEncoder(webm ? "libopus" : "aac", audioStream, "sound");
-    if (audio == nullptr || audioStream == nullptr) return false;
+    if (audio == nullptr) return false;
     audio->sample_rate = kVideoSampleRate;
     av_channel_layout_default(&audio->ch_layout, 1);
     audio->bit_rate = webm ? 64000 : 96000;
