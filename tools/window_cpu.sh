@@ -49,5 +49,5 @@ printf 'colours cycling:        '; measure
 xdotool key --window "$WID" F9
 printf 'cycling, F9 recording:  '; measure
 xdotool key --window "$WID" F9
-for _ in $(seq 100); do grep -q '^Recording saved' "$WORK/err" && break; sleep 0.1; done
-grep '^Recording saved\|^No recording' "$WORK/err" | sed "s|$WORK/||"
+for _ in $(seq 100); do grep -q '^saved recording\|cannot write' "$WORK/err" && break; sleep 0.1; done
+grep '^saved recording\|cannot write' "$WORK/err"

@@ -47,6 +47,11 @@ class ScreenRecorder {
   // before, because its encoder was behind; 0 when it kept up.
   virtual uint64_t RepeatedPictures() const { return 0; }
 
+  // Why the recording cannot be written, once a write has failed (what
+  // comes after it is dropped), as atomic_file.h words it; empty while it
+  // goes well.
+  virtual std::string Failure() const = 0;
+
   // Writes what is still to be written and closes the file.  False with a
   // message naming the file when a write failed, now or earlier in the run.
   // Later calls do nothing.

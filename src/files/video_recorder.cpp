@@ -112,6 +112,7 @@ struct VideoRecorder::Encoder {
   uint64_t samplesRendered = 0;
   int64_t audioPts = 0;
   std::string failure;  // the first error of the encoding
+  std::string told;     // its message, for the program's side (under the mutex)
   std::FILE* file = nullptr;
   int fileErrno = 0;  // of the first failed write or seek
 
@@ -203,9 +204,10 @@ struct VideoRecorder::Encoder {
   // A failed write or seek of the file says the system's reason alone.
   bool Check(int code, const char* what) {
     if (code >= 0) return true;
-    if (failure.empty())
-      failure =
-          fileErrno != 0 ? std::strerror(fileErrno) : std::string(what) + ": " + AvReason(code);
+    if (!failure.empty()) return false;
+    failure = fileErrno != 0 ? std::strerror(fileErrno) : std::string(what) + ": " + AvReason(code);
+    const std::lock_guard lock(mutex);
+    told = UnwrittenMessage(path, failure);
     return false;
   }
 
@@ -506,6 +508,11 @@ VideoRecorder::~VideoRecorder() {
 void VideoRecorder::SetRealTime(bool realTime) {
   const std::lock_guard lock(encoder_->mutex);
   encoder_->realTime = realTime;
+}
+
+std::string VideoRecorder::Failure() const {
+  const std::lock_guard lock(encoder_->mutex);
+  return encoder_->told;
 }
 
 uint64_t VideoRecorder::RepeatedPictures() const {

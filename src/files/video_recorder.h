@@ -32,7 +32,7 @@ constexpr int kVideoSampleRate = 48000;    // Opus's own rate; 48 samples a mill
 
 class VideoRecorder final : public ScreenRecorder {
  public:
-  // `format` is WebM or Mp4.  nullptr with "cannot create PATH: reason" (a
+  // `format` is WebM or Mp4.  nullptr with atomic_file.h's message (a
   // folder that cannot be written, an encoder this FFmpeg lacks).
   static std::unique_ptr<VideoRecorder> Create(const std::string& path, RecordingFormat format,
                                                std::string& error);
@@ -44,10 +44,11 @@ class VideoRecorder final : public ScreenRecorder {
   void Speaker(double nowMs, uint32_t divisor) override;
   void SetRealTime(bool realTime) override;
   // A recording that never showed a view is one black frame.  False with
-  // "cannot write PATH: reason".
+  // atomic_file.h's message.
   bool Finish(std::string& error) override;
 
   uint64_t RepeatedPictures() const override;
+  std::string Failure() const override;
 
   struct Encoder;
 

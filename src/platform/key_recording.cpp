@@ -1,6 +1,7 @@
 #include "platform/key_recording.h"
 
 #include <cstdio>
+#include <iostream>
 #include <utility>
 
 namespace fl {
@@ -23,11 +24,12 @@ void KeyRecording::Toggle() {
   if (!start_) return;
   RecordingStart start = start_();
   if (!start.recorder) {
-    notify_("No recording: " + start.error);
+    Unwritten(start);
     return;
   }
   recording_ = std::move(start);
   core_.SetRecorder(recording_.recorder.get());
+  std::cerr << "recording " << recording_.path << std::endl;
   notify_("Recording to " + recording_.shownPath + " (F9 stops)");
 }
 
@@ -56,14 +58,29 @@ void KeyRecording::AtFrame() {
 // After the finisher has been joined.
 void KeyRecording::Written() {
   if (!finishing_.recorder) return;
-  // The name was claimed empty when the recording started.
-  if (!finishedOk_) std::remove(finishing_.path.c_str());
-  std::string text =
-      finishedOk_ ? "Recording saved as " + finishing_.shownPath : "No recording: " + finishError_;
-  if (const uint64_t n = finishing_.recorder->RepeatedPictures(); finishedOk_ && n != 0)
-    text += " (" + std::to_string(n) + " pictures repeated: the encoder fell behind)";
-  notify_(text);
+  if (!finishedOk_) {
+    // The name was claimed empty when the recording started.
+    std::remove(finishing_.path.c_str());
+    finishing_.error = finishError_;
+    Unwritten(finishing_);
+  } else {
+    std::string repeated;
+    if (const uint64_t n = finishing_.recorder->RepeatedPictures(); n != 0)
+      repeated = " (" + std::to_string(n) + " pictures repeated: the encoder fell behind)";
+    std::cerr << "saved recording " << finishing_.path << repeated << std::endl;
+    notify_("Recording saved as " + finishing_.shownPath + repeated);
+  }
   finishing_ = {};
+}
+
+// As every file that cannot be written: on standard error, in a notice,
+// and in the run's exit status.
+void KeyRecording::Unwritten(const RecordingStart& recording) {
+  std::cerr << "fractal-landscape: " << recording.error << std::endl;
+  std::string text = recording.error;
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
+  notify_(text);
+  if (recording.unwritten) recording.unwritten();
 }
 
 }  // namespace fl

@@ -18,7 +18,7 @@ namespace fl {
 
 class KeyRecording {
  public:
-  // `notify` tells the person at the window (and standard error).
+  // `notify` tells the person at the window; standard error is told too.
   KeyRecording(MachineCore& core, std::function<RecordingStart()> start,
                std::function<void(const std::string&)> notify);
   ~KeyRecording();
@@ -32,6 +32,7 @@ class KeyRecording {
  private:
   void Stop();
   void Written();
+  void Unwritten(const RecordingStart& recording);
 
   MachineCore& core_;
   std::function<RecordingStart()> start_;

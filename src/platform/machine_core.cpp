@@ -1,8 +1,6 @@
 #include "platform/machine_core.h"
 
-#include <cerrno>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
 #include "console/lifecycle.h"
@@ -18,12 +16,9 @@ MachineCore::MachineCore(PlatformConfig& config, Run run, Hooks hooks)
       backEndFrame_(std::move(hooks.atFrame)),
       pacing_({std::move(hooks.now), std::move(hooks.sleepUntil), [this] { AtFrame(); }}),
       keys_(std::move(config.script), /*endWhenUsedUp=*/run == Run::Scripted),
+      toneLog_(config.toneLog),
       recorders_{config.recorder, nullptr} {
   if (config.recorder != nullptr) config.recorder->SetRealTime(run == Run::Interactive);
-  if (!config.toneLogPath.empty() && !toneLog_.Open(config.toneLogPath)) {
-    throw std::runtime_error("cannot create the tone log " + config.toneLogPath + ": " +
-                             std::strerror(errno));
-  }
 }
 
 MachineCore::~MachineCore() {
@@ -36,6 +31,7 @@ void MachineCore::SetGraphics(bool graphics) {
   for (ScreenRecorder* r : recorders_)
     if (graphics_ && r != nullptr) r->Pause(NowMs(), DisplayMemory, ColourRegisters);
   graphics_ = graphics;
+  turning_ = PointerTurning{};  // a drag turns only the view it began on
   // Setting the mode clears display memory, so a new view never flashes the
   // last one's picture.
   if (graphics_) std::memset(DisplayMemory, 0, sizeof DisplayMemory);
@@ -90,8 +86,13 @@ bool MachineCore::KeyAvailable() {
   return keys_.Available();
 }
 
+TurnSteps MachineCore::TakeTurn() {
+  if (!graphics_ || keys_.TypedWaiting()) return {};
+  return turning_.Take();
+}
+
 bool MachineCore::ToneOn(uint16_t frequency_hz) {
-  if (toneLog_.IsOpen()) toneLog_.ToneAtMs(pacing_.NowWholeMs(), frequency_hz);
+  if (toneLog_ != nullptr) toneLog_->ToneAtMs(pacing_.NowWholeMs(), frequency_hz);
   const uint32_t divisor = TimerDivisor(frequency_hz);
   const bool changed = divisor != divisor_;
   divisor_ = divisor;
@@ -100,7 +101,7 @@ bool MachineCore::ToneOn(uint16_t frequency_hz) {
 }
 
 bool MachineCore::Silence() {
-  if (toneLog_.IsOpen()) toneLog_.SilenceAtMs(pacing_.NowWholeMs());
+  if (toneLog_ != nullptr) toneLog_->SilenceAtMs(pacing_.NowWholeMs());
   const bool changed = divisor_ != 0;
   divisor_ = 0;
   if (changed) SpeakerSet();

@@ -18,6 +18,7 @@
 #include "platform/pacing.h"
 #include "platform/platform.h"
 #include "platform/platform_config.h"
+#include "view/pointer_turning.h"
 
 namespace fl {
 
@@ -42,8 +43,7 @@ class MachineCore {
     std::function<void()> atFrame = [] {};
   };
 
-  // Takes the script, the tone log and the recorder of `config`.  Throws
-  // std::runtime_error when the tone log cannot be created.
+  // Takes the script, the tone log and the recorder of `config`.
   MachineCore(PlatformConfig& config, Run run, Hooks hooks);
   // The recording pauses with the screen as it stands.
   ~MachineCore();
@@ -52,7 +52,7 @@ class MachineCore {
 
   // The graphics screen shown or not: a mode set clears display memory, the
   // recording follows the screen, and the landscape is forgotten when it
-  // goes.
+  // goes, with the pointer's steps towards it.
   void SetGraphics(bool graphics);
   bool Graphics() const { return graphics_; }
   // A recording started or stopped during the run (the page's Record, F9),
@@ -72,6 +72,11 @@ class MachineCore {
 
   const Pacing& Clock() const { return pacing_; }
   KeyRouter& Keys() { return keys_; }
+  // The back end's pointer, as turning steps.
+  PointerTurning& Turning() { return turning_; }
+  // Platform::TakeTurn: the steps, once the keys typed before them are read
+  // (a back end with input of its own still waiting checks that first).
+  TurnSteps TakeTurn();
 
   // The speaker as the program set it: logged, and true when the timer
   // divisor changed, which the back end then sounds.
@@ -97,7 +102,8 @@ class MachineCore {
   std::function<void()> backEndFrame_;
   Pacing pacing_;
   KeyRouter keys_;
-  ToneLog toneLog_;
+  PointerTurning turning_;
+  ToneLog* toneLog_;
   // The command line's recording and the one started during the run.
   std::array<ScreenRecorder*, 2> recorders_{};
   bool graphics_ = false;
@@ -121,6 +127,7 @@ class CoreBackEnd : public Platform {
   uint8_t ReadKey() override { return core_.ReadKey(); }
   bool PeekKey(Keystroke& next) override { return core_.PeekKey(next); }
   PicturesDue BeginKeyPoll() override { return core_.BeginKeyPoll(); }
+  TurnSteps TakeTurn() override { return core_.TakeTurn(); }
 
   void ToneOn(uint16_t frequency_hz) override {
     if (core_.ToneOn(frequency_hz)) Sound(core_.Divisor());

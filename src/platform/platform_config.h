@@ -11,11 +11,14 @@
 
 namespace fl {
 
+class ToneLog;
+
 // A recording that a key starts (F9 in a window): its file, the name a
 // notice shows, or no recorder and the reason.
 struct RecordingStart {
   std::unique_ptr<ScreenRecorder> recorder;
   std::string path, shownPath, error;
+  std::function<void()> unwritten;  // called when the file could not be written
 };
 
 constexpr int kDefaultWindowScale = 3;
@@ -24,7 +27,7 @@ constexpr int kMaxWindowScale = 16;
 struct PlatformConfig {
   bool headless = false;            // the memory display and virtual clock, whatever the build
   KeyScript script;                 // keys fed in; headless, the run ends when they are used up
-  std::string toneLogPath;          // empty: no log
+  ToneLog* toneLog = nullptr;       // every speaker call; outlives the back end
   int scale = kDefaultWindowScale;  // starting window size: 320*scale x 240*scale
   bool scaleGiven = false;          // asked for: the remembered window size gives way
   bool mute = false;

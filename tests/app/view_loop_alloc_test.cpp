@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/driver.h"
+#include "files/tone_log.h"
 #include "files/video_recorder.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
@@ -50,13 +51,17 @@ struct Passed {
 
 // Runs a pass for every key of the script and `idlePasses` more, counting
 // allocations; `recorder` records the graphics screen.
-Passed RunPasses(const std::string& script, int idlePasses, const std::string& toneLog = "",
+Passed RunPasses(const std::string& script, int idlePasses, const std::string& toneLogPath = "",
                  ScreenRecorder* recorder = nullptr) {
   KeyScript keys;
   std::string error;
   EXPECT_TRUE(ParseKeyScript(script, keys, error)) << error;
   const size_t keyCodes = keys.items.size();
-  PlatformConfig config{true, std::move(keys), toneLog};
+  ToneLog toneLog;
+  if (!toneLogPath.empty()) {
+    EXPECT_TRUE(toneLog.Open(toneLogPath, error)) << error;
+  }
+  PlatformConfig config{true, std::move(keys), toneLogPath.empty() ? nullptr : &toneLog};
   config.recorder = recorder;
   std::unique_ptr<Platform> platform = CreateHeadlessPlatform(std::move(config));
   const auto state = std::make_unique<RunState>(*platform);

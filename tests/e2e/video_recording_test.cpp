@@ -212,9 +212,9 @@ TEST(VideoRecording, AFileThatCannotBeWrittenLeavesNoFileAndSaysSo) {
   Viewer viewer;
   const RunResult missing = viewer.Run("30\n\n", {"--record", "no-such-folder/run.webm"});
   EXPECT_EQ(missing.exitCode, 2);
-  EXPECT_EQ(missing.err,
-            "fractal-landscape: cannot create no-such-folder/run.webm: No such file or "
-            "directory\n");
+  EXPECT_EQ(missing.err, "fractal-landscape: cannot write run.webm in " +
+                             (viewer.dir() / "no-such-folder").string() +
+                             ": No such file or directory\n");
   EXPECT_EQ(missing.out, "") << "no prompt: nothing ran";
 
   const RunResult avi = viewer.Run("30\n\n", {"--record", "run.avi"});
@@ -229,8 +229,9 @@ TEST(VideoRecording, AFileThatCannotBeWrittenLeavesNoFileAndSaysSo) {
                 {"-c", "ulimit -f 20; trap '' XFSZ; exec \"$0\" \"$@\"", program, "--headless",
                  "--seed", "1", "--keys=+{wait 5000}", "--record", "full.mp4"},
                 "30\n\n", viewer.dir().path(), std::chrono::seconds(60));
-  EXPECT_EQ(full.exitCode, 1) << full.err;
-  EXPECT_EQ(full.err, "fractal-landscape: cannot write full.mp4: File too large\n");
+  EXPECT_EQ(full.exitCode, 3) << full.err;
+  EXPECT_EQ(full.err, "fractal-landscape: cannot write full.mp4 in " +
+                          viewer.dir().path().string() + ": File too large\n");
   for (const auto& entry : std::filesystem::directory_iterator(viewer.dir().path()))
     EXPECT_EQ(entry.path().filename().string().find("full"), std::string::npos) << entry.path();
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# In the window: F9 starts and stops recording-NNN.webm with notices on
-# standard error, the file holds the pictures and the sound for as long as
+# In the window: F9 starts and stops recording-NNN.webm, told on standard
+# error (and in notices), the file holds the pictures and the sound for as long as
 # it recorded, and closing the window while F9 records leaves a complete
 # file.
 source "$(dirname "$0")/lib.sh"
@@ -26,10 +26,10 @@ answer 30 ""
 WID=$(wait_view)
 xdotool key plus
 xdotool key F9
-wait_err "^Recording to $WORK/recording-001.webm (F9 stops)$"
+wait_err "^recording recording-001.webm$"
 sleep 2
 xdotool key F9
-wait_err "^Recording saved as $WORK/recording-001.webm$"
+wait_err "^saved recording recording-001.webm$"
 [ "$(streams "$WORK/recording-001.webm")" = "opus vp9 " ] ||
   fail "recording-001.webm holds $(streams "$WORK/recording-001.webm")"
 length=$(seconds "$WORK/recording-001.webm")
@@ -38,13 +38,13 @@ awk -v s="$length" 'BEGIN { exit !(s >= 1.5 && s <= 6) }' ||
 
 # A second recording takes the next number; the window closed ends it.
 xdotool key F9
-wait_err "^Recording to $WORK/recording-002.webm (F9 stops)$"
+wait_err "^recording recording-002.webm$"
 xdotool key 2
 sleep 1.5
 python3 "$HERE/xclose.py" "$WID"
 wait_exit 20
 [ "$EXIT_CODE" = "0" ] || fail "closing the window gave exit code $EXIT_CODE"
-grep -q "^Recording saved as $WORK/recording-002.webm$" "$WORK/err" ||
+grep -q "^saved recording recording-002.webm$" "$WORK/err" ||
   fail "the end of the run did not say the recording was saved"
 [ "$(streams "$WORK/recording-002.webm")" = "opus vp9 " ] ||
   fail "recording-002.webm is not a complete video"
