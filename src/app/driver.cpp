@@ -57,7 +57,7 @@ RecordingStart StartWindowRecording() {
   OutputNumbers numbers;  // the first free name, whatever the run has written
   if (!NextOutputPath(numbers, "", OutputKind::WindowRecording, start.path, start.error))
     return start;
-  start.recorder = CreateRecorder(start.path, start.error);
+  start.recorder = CreateRecorder(start.path, start.error, /*inBackground=*/true);
   if (!start.recorder) std::remove(start.path.c_str());
   start.shownPath = FullPath(start.path);
   return start;

@@ -99,7 +99,10 @@ enum class RecordingFormat : uint8_t {
 bool RecordingFormatOf(const std::string& path, RecordingFormat& format);
 
 // The recording a name asks for, by its ending; nullptr with a message
-// naming the file when it cannot be created.
-std::unique_ptr<ScreenRecorder> CreateRecorder(const std::string& path, std::string& error);
+// naming the file when it cannot be created.  `inBackground`: a video's file
+// and encoders open on its own thread, and a failure there is Failure's, so
+// that a window's frames are not held up (F9).
+std::unique_ptr<ScreenRecorder> CreateRecorder(const std::string& path, std::string& error,
+                                               bool inBackground = false);
 
 }  // namespace fl

@@ -122,9 +122,12 @@ struct VideoRecorder::Encoder {
 
   // Waits for room even when real-time: the queue holds far more calls
   // than a pass of the view loop makes, so only an encoder that has stopped
-  // altogether fills it.
+  // altogether fills it.  Once the thread is done (a file that could not be
+  // opened), everything is dropped.
   void Push(const Item& item, std::unique_lock<std::mutex>& lock) {
-    changed.wait(lock, [&] { return itemsPushed - itemsTaken < kItemSlots; });
+    changed.wait(lock,
+                 [&] { return itemsPushed - itemsTaken < kItemSlots || state == State::Done; });
+    if (state == State::Done) return;
     items[itemsPushed++ % kItemSlots] = item;
     changed.notify_all();
   }
@@ -135,7 +138,7 @@ struct VideoRecorder::Encoder {
         const int slot = (lastSlot + 1 + i) % kPictureSlots;
         if (!pictureBusy[slot]) return slot;
       }
-      if (realTime) return -1;
+      if (realTime || state == State::Done) return -1;
       changed.wait(lock);
     }
   }
@@ -475,7 +478,8 @@ struct VideoRecorder::Encoder {
 };
 
 std::unique_ptr<VideoRecorder> VideoRecorder::Create(const std::string& path,
-                                                     RecordingFormat format, std::string& error) {
+                                                     RecordingFormat format, std::string& error,
+                                                     Start start) {
   // The libraries' own notes (versions, statistics) stay off standard
   // error; a failure reaches the user as this program's message.
   static std::once_flag quiet;
@@ -485,6 +489,8 @@ std::unique_ptr<VideoRecorder> VideoRecorder::Create(const std::string& path,
   encoder->format = format;
   Encoder& e = *encoder;
   e.thread = std::thread([&e] { e.Run(); });
+  if (start == Start::InBackground)
+    return std::unique_ptr<VideoRecorder>(new VideoRecorder(std::move(encoder)));
   std::unique_lock lock(e.mutex);
   e.changed.wait(lock, [&] { return e.state != Encoder::State::Starting; });
   if (e.state == Encoder::State::Done) {
@@ -512,6 +518,8 @@ void VideoRecorder::SetRealTime(bool realTime) {
 
 std::string VideoRecorder::Failure() const {
   const std::lock_guard lock(encoder_->mutex);
+  if (encoder_->told.empty() && encoder_->state == Encoder::State::Done && !encoder_->ok)
+    return encoder_->error;
   return encoder_->told;
 }
 
@@ -581,14 +589,17 @@ bool VideoRecorder::Finish(std::string& error) {
   return false;
 }
 
-std::unique_ptr<ScreenRecorder> CreateRecorder(const std::string& path, std::string& error) {
+std::unique_ptr<ScreenRecorder> CreateRecorder(const std::string& path, std::string& error,
+                                               bool inBackground) {
   RecordingFormat format;
   if (!RecordingFormatOf(path, format)) {
     error = "cannot create " + path + ": a recording's name ends in .gif, .webm or .mp4";
     return nullptr;
   }
   if (format == RecordingFormat::Gif) return GifRecorder::Create(path, error);
-  return VideoRecorder::Create(path, format, error);
+  return VideoRecorder::Create(
+      path, format, error,
+      inBackground ? VideoRecorder::Start::InBackground : VideoRecorder::Start::Checked);
 }
 
 }  // namespace fl

@@ -32,10 +32,16 @@ constexpr int kVideoSampleRate = 48000;    // Opus's own rate; 48 samples a mill
 
 class VideoRecorder final : public ScreenRecorder {
  public:
+  enum class Start : uint8_t {
+    Checked,       // Create waits until the file and the encoders are open
+    InBackground,  // Create returns at once; a failure to open is Failure's
+  };
   // `format` is WebM or Mp4.  nullptr with atomic_file.h's message (a
-  // folder that cannot be written, an encoder this FFmpeg lacks).
+  // folder that cannot be written, an encoder this FFmpeg lacks) when
+  // Checked.  Opening takes from a few to a hundred milliseconds, more than
+  // a window's frame.
   static std::unique_ptr<VideoRecorder> Create(const std::string& path, RecordingFormat format,
-                                               std::string& error);
+                                               std::string& error, Start start = Start::Checked);
   // Finishes the file if Finish was not called; a failure then goes unreported.
   ~VideoRecorder() override;
   VideoRecorder(const VideoRecorder&) = delete;

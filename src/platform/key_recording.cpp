@@ -28,6 +28,7 @@ void KeyRecording::Toggle() {
     return;
   }
   recording_ = std::move(start);
+  recordingTold_ = false;
   core_.SetRecorder(recording_.recorder.get());
   std::cerr << "recording " << recording_.path << std::endl;
   notify_("Recording to " + recording_.shownPath + " (F9 stops)");
@@ -40,6 +41,7 @@ void KeyRecording::Stop() {
   if (finisher_.joinable()) finisher_.join();
   Written();
   finishing_ = std::move(recording_);
+  finishingTold_ = recordingTold_;
   recording_ = {};
   finished_ = false;
   finisher_ = std::thread([this] {
@@ -49,6 +51,15 @@ void KeyRecording::Stop() {
 }
 
 void KeyRecording::AtFrame() {
+  // A file that could not be opened, or a write that failed, is told once
+  // while the recording goes on.
+  if (recording_.recorder && !recordingTold_) {
+    if (std::string failure = recording_.recorder->Failure(); !failure.empty()) {
+      recordingTold_ = true;
+      recording_.error = std::move(failure);
+      Unwritten(recording_);
+    }
+  }
   if (finishing_.recorder && finished_.load(std::memory_order_acquire)) {
     finisher_.join();
     Written();
@@ -62,7 +73,7 @@ void KeyRecording::Written() {
     // The name was claimed empty when the recording started.
     std::remove(finishing_.path.c_str());
     finishing_.error = finishError_;
-    Unwritten(finishing_);
+    if (!finishingTold_) Unwritten(finishing_);
   } else {
     std::string repeated;
     if (const uint64_t n = finishing_.recorder->RepeatedPictures(); n != 0)

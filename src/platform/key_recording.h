@@ -37,9 +37,11 @@ class KeyRecording {
   MachineCore& core_;
   std::function<RecordingStart()> start_;
   std::function<void(const std::string&)> notify_;
-  RecordingStart recording_;  // while F9 records
+  RecordingStart recording_;    // while F9 records
+  bool recordingTold_ = false;  // its failure already told
 
   RecordingStart finishing_;  // the one stopped last, until its notice
+  bool finishingTold_ = false;
   std::thread finisher_;
   std::atomic<bool> finished_{false};
   bool finishedOk_ = false;

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "pc/display.h"
@@ -96,6 +99,31 @@ TEST(VideoRecorder, ARecordingWithoutAViewIsOneBlackFrame) {
   const test::DecodedVideo v = test::DecodeVideo(dir / "empty.webm", {0});
   ASSERT_EQ(v.frameMs.size(), 1u);
   EXPECT_GE(test::ScreenPsnr(v.shown[0], 640, 400, Screen({0, 0, 0}).Shown()), 35.0);
+}
+
+TEST(VideoRecorder, AFileOpenedInTheBackgroundTellsItsFailureAndTakesTheRunWithoutWaiting) {
+  test::TempDir dir;
+  const std::string path = (dir / "no-such-folder" / "v.webm").string();
+  std::string error;
+  auto r =
+      VideoRecorder::Create(path, RecordingFormat::WebM, error, VideoRecorder::Start::InBackground);
+  ASSERT_NE(r, nullptr) << "the failure comes later";
+  // Waits a bounded while for the thread to find out.
+  for (int i = 0; i < 500 && r->Failure().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(r->Failure(), "cannot write v.webm in " + (dir / "no-such-folder").string() +
+                              ": No such file or directory");
+  // A scripted run's calls go on: nothing waits for an encoder that is gone.
+  Screen screen({0, 0, 0});
+  r->Resume(0);
+  for (int i = 1; i <= 2000; ++i) {
+    screen.colours[0] = {static_cast<uint8_t>(i % 64), 0, 0};
+    r->ShownUntil(20.0 * i, screen.pixels.data(), screen.colours);
+    r->Speaker(20.0 * i, i % 2 == 0 ? 0u : 2000u);
+  }
+  EXPECT_FALSE(r->Finish(error));
+  EXPECT_EQ(error, r->Failure());
+  EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ bool WriteGreyPng(const std::string& path, int, int, const uint8_t*, std::string
 
 // The page takes no --record: its Record button records a video through the
 // browser's own encoder, or a GIF through this program's.
-std::unique_ptr<ScreenRecorder> CreateRecorder(const std::string& path, std::string& error) {
+std::unique_ptr<ScreenRecorder> CreateRecorder(const std::string& path, std::string& error, bool) {
   error = "cannot create " + path + ": the web page records through its Record button";
   return nullptr;
 }
