@@ -5,10 +5,10 @@
 // std::chrono natively), medians at each granularity and their ratio; the
 // pace of the view loop and how busy the page is while it waits; a turned
 // view redrawn with the keys, in a desktop window and on a phone, beside
-// the native program; and the size of the site's files, raw, gzip'd and
-// brotli'd.
-//   node tests/web/bench.mjs [build-web/site] [runs] [build/native_page_bench]
-//     [build/fractal-landscape]
+// the native program; the size of the site's files, raw, gzip'd and
+// brotli'd; and a drag on a slow phone (DragBench below), which `--drag`
+// measures alone (`--keys` the turned view alone).
+//   node tests/web/bench.mjs [--drag | --keys] [build-web/site] [runs] [build/native_page_bench]
 import { readdir, readFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
@@ -16,20 +16,28 @@ import { spawn, spawnSync } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { gzipSync, brotliCompressSync, constants as zlib } from 'node:zlib';
 import path from 'node:path';
-import { ServeSite, LaunchBrowser, OpenPage, ReplayInPage, kPhone } from './harness.mjs';
+import {
+  ServeSite, LaunchBrowser, OpenPage, ReplayInPage, NativeRun, ExpectCanvas, WaitForMode, kPhone,
+} from './harness.mjs';
 
 // Both sides on one processor, the last: the machine's other work then
-// slows them alike, and neither moves between processors as it runs.
-if (process.env.FL_BENCH_CPU === undefined && spawnSync('taskset', ['-V']).status === 0) {
+// slows them alike, and neither moves between processors as it runs.  The
+// drag runs as a phone's browser would, on as many as it takes.
+if (!process.argv.includes('--drag') && process.env.FL_BENCH_CPU === undefined &&
+    spawnSync('taskset', ['-V']).status === 0) {
   const cpu = String(availableParallelism() - 1);
   const pinned = spawnSync('taskset', ['-c', cpu, process.execPath, ...process.argv.slice(1)],
     { stdio: 'inherit', env: { ...process.env, FL_BENCH_CPU: cpu } });
   process.exit(pinned.status ?? 1);
 }
 
-const siteDir = path.resolve(process.argv[2] ?? 'build-web/site');
-const runs = Number(process.argv[3] ?? 25);
-const nativeBench = path.resolve(process.argv[4] ?? 'build/native_page_bench');
+const dragOnly = process.argv.includes('--drag');
+const keysOnly = process.argv.includes('--keys');
+const positional = process.argv.slice(2).filter((a) => a !== '--drag' && a !== '--keys');
+const siteDir = path.resolve(positional[0] ?? 'build-web/site');
+const runs = Number(positional[1] ?? 25);
+const nativeBench = path.resolve(positional[2] ?? 'build/native_page_bench');
+const nativeProgram = path.join(path.dirname(nativeBench), 'fractal-landscape');
 const kGranularities = [0, 5, 30, 100, 300, 1000, 32767];
 // The runs at a granularity are split into short rounds, the native
 // program's and the page's taking turns, so that both meet the machine's
@@ -74,7 +82,6 @@ const kViewports = [
   { name: '1366 x 768', viewport: { width: 1366, height: 768, deviceScaleFactor: 1 } },
   { name: '390 x 844 at 3x', viewport: kPhone },
 ];
-const kNativeProgram = path.resolve(process.argv[5] ?? 'build/fractal-landscape');
 // ms per press of r and of u/n beyond c.
 const NativeKeysMs = (granularity) => {
   const best = {};
@@ -84,9 +91,9 @@ const NativeKeysMs = (granularity) => {
       const t = performance.now();
       // Apart in program time as in the page, so that no turns are gathered.
       const script = [...keys].join(`{wait ${kSpacingMs}}`);
-      const run = spawnSync(kNativeProgram, ['--headless', '--live', '--view',
+      const run = spawnSync(nativeProgram, ['--headless', '--live', '--view',
         `seed=4242&g=${granularity}&${kTurnedView}`, '--keys', script], { stdio: 'ignore' });
-      if (run.status !== 0) throw new Error(`${kNativeProgram} failed (${run.status})`);
+      if (run.status !== 0) throw new Error(`${nativeProgram} failed (${run.status})`);
       best[kind] = Math.min(best[kind], performance.now() - t);
     }
   }
@@ -154,7 +161,9 @@ const medians = (replay) => kGranularities.map((granularity) => {
 
 // The native program answers each call with a line: its time and the sum.
 let native = null;
-if (existsSync(nativeBench)) {
+if (dragOnly || keysOnly) {
+  // The drag and the keys alone need only the native program itself.
+} else if (existsSync(nativeBench)) {
   const child = spawn(nativeBench, [], { stdio: ['pipe', 'pipe', 'inherit'] });
   const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
   native = {
@@ -175,9 +184,105 @@ if (existsSync(nativeBench)) {
   console.log(`(no ${nativeBench}: the page alone; cmake --build build --target native_page_bench makes it)`);
 }
 
-const site = await ServeSite(siteDir, { isolated: true });
-const browser = await LaunchBrowser();
-try {
+// A drag on a slow phone: the 390 x 844 phone at 3 device pixels to the CSS
+// pixel, its CPU slowed four times, a finger moved every 16 ms at 600 CSS
+// pixels a second back and forth across the picture for 3 s.  Counted in the
+// page: the animation frames in which it drew (a second, and the longest gap
+// between two), and the time from the finger's last move to the last
+// picture drawn, which must be the native program's picture of the view the
+// address then names.
+const kDragCssPerSecond = 600;
+const kDragMoveMs = 16;
+const kDragMs = 3000;
+const kFrameMs = 1000 / 60;
+
+function CountDraws() {
+  window.flDrawnFrames = [];
+  let drew = false;
+  for (const name of ['drawImage', 'putImageData']) {
+    const original = CanvasRenderingContext2D.prototype[name];
+    CanvasRenderingContext2D.prototype[name] = function (...args) {
+      drew = true;
+      window.flLastDraw = performance.now();
+      return original.apply(this, args);
+    };
+  }
+  const frame = (t) => {
+    if (drew) window.flDrawnFrames.push(t);
+    drew = false;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  addEventListener('onpointerrawupdate' in window ? 'pointerrawupdate' : 'pointermove', (e) => {
+    window.flFirstMove ??= e.timeStamp;
+    window.flLastMove = e.timeStamp;
+    window.flLastMoveHandled = performance.now();
+  }, true);
+}
+
+async function DragBench(browser, site) {
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(0, ms)));
+  console.log(`A drag at ${kDragCssPerSecond} CSS px/s on a ${kPhone.width} x ${kPhone.height} phone, its CPU slowed 4x:`);
+  console.log('granularity  pictures/s  longest gap  last move to last picture  speed');
+  for (const granularity of [30, 32767]) {
+    const context = await browser.createBrowserContext();
+    try {
+      const { page, errors, open } = await OpenPage(context, `${site.url}?seed=4242`, kPhone);
+      await page.evaluateOnNewDocument(CountDraws);
+      await open();
+      await WaitForMode(page, 'text');
+      await page.keyboard.type(String(granularity));
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('Enter');
+      await WaitForMode(page, 'graphics');
+      await sleep(500);
+      const cdp = await page.createCDPSession();
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      const box = await page.$eval('#monitor', (e) => e.getBoundingClientRect().toJSON());
+      const [left, right, y] = [box.x + 20, box.x + box.width - 20, box.y + box.height / 2];
+      const step = kDragCssPerSecond * kDragMoveMs / 1000;
+      let x = left;
+      let way = 1;
+      await page.touchscreen.touchStart(x, y);
+      const start = performance.now();
+      for (let n = 1; performance.now() - start < kDragMs; ++n) {
+        await sleep(start + n * kDragMoveMs - performance.now());
+        if (x + way * step > right || x + way * step < left) way = -way;
+        x += way * step;
+        await page.touchscreen.touchMove(x, y);
+      }
+      const movedMs = performance.now() - start;
+      const moves = Math.floor(movedMs / kDragMoveMs);
+      await sleep(1000);
+      await page.touchscreen.touchEnd();
+      const seen = await page.evaluate(() => {
+        const frames = window.flDrawnFrames.filter((t) => t >= window.flFirstMove && t <= window.flLastMove);
+        let gap = 0;
+        for (let i = 1; i < frames.length; ++i) gap = Math.max(gap, frames[i] - frames[i - 1]);
+        return {
+          perSecond: frames.length / ((window.flLastMove - window.flFirstMove) / 1000),
+          gap, lastMs: window.flLastDraw - window.flLastMove, link: location.search.slice(1),
+          handledMs: window.flLastMoveHandled - window.flLastMove,
+        };
+      });
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+      console.log(`${String(granularity).padStart(11)}  ${seen.perSecond.toFixed(1).padStart(10)}` +
+        `  ${`${seen.gap.toFixed(0)} ms`.padStart(11)}` +
+        `  ${`${seen.lastMs.toFixed(0)} ms (${(seen.lastMs / kFrameMs).toFixed(1)} frames)`.padStart(25)}` +
+        `  ${(moves * step / (movedMs / 1000)).toFixed(0)} CSS px/s (the last move handled after ${seen.handledMs.toFixed(0)} ms)`);
+      const link = seen.link.split('&').filter((item) => !/^(live|mute)=/.test(item)).join('&');
+      const native = await NativeRun(nativeProgram, ['--view', link, '--keys', '{snap}'], '');
+      await ExpectCanvas(page, native.screens[0], `granularity ${granularity}: the last picture of the drag`);
+      if (errors.length) throw new Error(`console errors: ${errors.join('; ')}`);
+    } finally {
+      await context.close();
+    }
+  }
+}
+
+// The calls' times beside the native program's, the running program's pace
+// and the site's files.
+async function CallsAndFiles(browser, site) {
   const { page, errors, open } = await OpenPage(browser, `${site.url}?bench`);
   await open();
   await page.waitForFunction(() => document.body.dataset.runtime === 'ready', { timeout: 30000 });
@@ -277,27 +382,7 @@ try {
   console.log(`Main thread busy: ${(100 * promptBusy).toFixed(1)}% at the prompt, ` +
     `${(100 * viewBusy).toFixed(1)}% in that view`);
 
-  // Turned views redrawn with the keys, as a user redraws them (see
-  // PageKeysMs), in a desktop browser's window and on a phone, against the
-  // native program's wall time for the same keys.
-  console.log(`\nA turned view (${kTurnedView}, live) redrawn with the keys, ms per press beyond c: r redraws ` +
-    'the same picture, u and n in turn draw and show a new one; the page\'s main thread busy time ' +
-    `(with the presents of ${kPresses} presses of r/un/c) and its ratio to the native program's wall time`);
-  console.log('granularity   native r  un' + kViewports.map((v) => `   ${v.name.padEnd(42)}`).join(''));
-  const worst = { r: 0, un: 0 };
-  for (const granularity of kGranularities) {
-    const desktop = NativeKeysMs(granularity);
-    const cells = [];
-    for (const { viewport } of kViewports) {
-      const page = await PageKeysMs(browser, site.url, viewport, granularity);
-      for (const kind of ['r', 'un']) worst[kind] = Math.max(worst[kind], page[kind] / desktop[kind]);
-      cells.push(`r ${page.r.toFixed(2)} (${(page.r / desktop.r).toFixed(2)}x)  un ${page.un.toFixed(2)} ` +
-        `(${(page.un / desktop.un).toFixed(2)}x)  [${page.presents}]`);
-    }
-    console.log(`${String(granularity).padStart(11)}  ${desktop.r.toFixed(2).padStart(9)} ${desktop.un.toFixed(2)}   ` +
-      cells.map((c) => c.padEnd(42)).join('   '));
-  }
-  console.log(`largest ratio: r ${worst.r.toFixed(2)}x, un ${worst.un.toFixed(2)}x`);
+  await KeysBench(browser, site);
 
   // The files as sent: each one's copy beside it where the build made one
   // (tools/serve.py sends them), the file itself otherwise.
@@ -316,6 +401,39 @@ try {
     console.log(`${name.padEnd(26)} ${sizes.map((n) => String(n).padStart(8)).join('  ')}`);
   }
   console.log(`${'total'.padEnd(26)} ${sums.map((n) => String(n).padStart(8)).join('  ')}`);
+}
+
+// Turned views redrawn with the keys, as a user redraws them (see
+// PageKeysMs), in a desktop browser's window and on a phone, against the
+// native program's wall time for the same keys; `--keys` measures them
+// alone.
+async function KeysBench(browser, site) {
+  console.log(`\nA turned view (${kTurnedView}, live) redrawn with the keys, ms per press beyond c: r redraws ` +
+    'the same picture, u and n in turn draw and show a new one; the page\'s main thread busy time ' +
+    `(with the presents of ${kPresses} presses of r/un/c) and its ratio to the native program's wall time`);
+  console.log('granularity   native r  un' + kViewports.map((v) => `   ${v.name.padEnd(42)}`).join(''));
+  const worst = { r: 0, un: 0 };
+  for (const granularity of kGranularities) {
+    const desktop = NativeKeysMs(granularity);
+    const cells = [];
+    for (const { viewport } of kViewports) {
+      const page = await PageKeysMs(browser, site.url, viewport, granularity);
+      for (const kind of ['r', 'un']) worst[kind] = Math.max(worst[kind], page[kind] / desktop[kind]);
+      cells.push(`r ${page.r.toFixed(2)} (${(page.r / desktop.r).toFixed(2)}x)  un ${page.un.toFixed(2)} ` +
+        `(${(page.un / desktop.un).toFixed(2)}x)  [${page.presents}]`);
+    }
+    console.log(`${String(granularity).padStart(11)}  ${desktop.r.toFixed(2).padStart(9)} ${desktop.un.toFixed(2)}   ` +
+      cells.map((c) => c.padEnd(42)).join('   '));
+  }
+  console.log(`largest ratio: r ${worst.r.toFixed(2)}x, un ${worst.un.toFixed(2)}x`);
+}
+
+const site = await ServeSite(siteDir, { isolated: true });
+const browser = await LaunchBrowser();
+try {
+  if (dragOnly) await DragBench(browser, site);
+  else if (keysOnly) await KeysBench(browser, site);
+  else await CallsAndFiles(browser, site);
 } finally {
   await browser.close();
   await site.close();
