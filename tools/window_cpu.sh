@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures what the window costs: CPU of one core at the first prompt (the
 # text screen with its blinking cursor), and in the view loop with the
-# colours standing still and with them cycling, under a private Xvfb.
+# colours standing still, with them cycling, and with them cycling while F9
+# records a video (the encoder's thread included), under a private Xvfb.
 #   tools/window_cpu.sh [PROGRAM] [SECONDS]
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/lib.sh
@@ -45,3 +46,8 @@ sleep 2
 printf 'colours standing still: '; measure
 xdotool key --window "$WID" plus
 printf 'colours cycling:        '; measure
+xdotool key --window "$WID" F9
+printf 'cycling, F9 recording:  '; measure
+xdotool key --window "$WID" F9
+for _ in $(seq 100); do grep -q '^saved recording\|cannot write' "$WORK/err" && break; sleep 0.1; done
+grep '^saved recording\|cannot write' "$WORK/err"

@@ -21,9 +21,9 @@
 #include "console/console.h"
 #include "console/lifecycle.h"
 #include "files/atomic_file.h"
-#include "files/gif_recorder.h"
 #include "files/glb_writer.h"
 #include "files/png_writer.h"
+#include "files/screen_recorder.h"
 #include "files/stl_writer.h"
 #include "files/tone_log.h"
 #include "files/tune_file.h"
@@ -49,6 +49,19 @@ constexpr uint16_t kGraphicsMode = 0x13;
 constexpr int kPaletteEntries = 256;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kNoKey = 0x20;
+
+// F9 in a window: recording-NNN.webm in the current folder, its name
+// claimed at once.
+RecordingStart StartWindowRecording() {
+  RecordingStart start;
+  OutputNumbers numbers;  // the first free name, whatever the run has written
+  if (!NextOutputPath(numbers, "", OutputKind::WindowRecording, start.path, start.error))
+    return start;
+  start.recorder = CreateRecorder(start.path, start.error, /*inBackground=*/true);
+  if (!start.recorder) std::remove(start.path.c_str());
+  start.shownPath = FullPath(start.path);
+  return start;
+}
 
 // A picture that cannot be written is reported and the run goes on: the
 // script may still have keys and pictures to come.
@@ -382,11 +395,10 @@ int Main(int argc, char** argv) {
     if (!parsed.run) return parsed.exitCode;
 
     // Refused before anything runs, as a bad option is.
-    std::unique_ptr<GifRecorder> recorder;
+    std::unique_ptr<ScreenRecorder> recorder;
     std::unique_ptr<ToneLog> toneLog;
     std::string error;
-    if (!options.recordPath.empty() &&
-        !(recorder = GifRecorder::Create(options.recordPath, error))) {
+    if (!options.recordPath.empty() && !(recorder = CreateRecorder(options.recordPath, error))) {
       std::cerr << "fractal-landscape: " << error << std::endl;
       return 2;
     }
@@ -409,6 +421,13 @@ int Main(int argc, char** argv) {
 
     options.platform.recorder = recorder.get();
     options.platform.toneLog = toneLog.get();
+    // F9's recordings: one that cannot be written makes the exit status say so.
+    bool keyRecordingUnwritten = false;
+    options.platform.startRecording = [&keyRecordingUnwritten] {
+      RecordingStart start = StartWindowRecording();
+      start.unwritten = [&keyRecordingUnwritten] { keyRecordingUnwritten = true; };
+      return start;
+    };
     std::unique_ptr<Platform> platform = CreatePlatform(std::move(options.platform), error);
     if (!platform) {
       std::cerr << "fractal-landscape: " << error << std::endl;
@@ -447,6 +466,7 @@ int Main(int argc, char** argv) {
     // final screen, however the run ended.
     platform.reset();
     FinishStreamedOutputs(run->outputs, run->streamedOutputs);
+    if (keyRecordingUnwritten) run->outputs.unwritten = true;
     return ExitCodeOf(code, run->outputs);
   } catch (const std::exception& e) {
     std::cerr << "fractal-landscape: " << e.what() << std::endl;

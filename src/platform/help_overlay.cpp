@@ -26,6 +26,7 @@ constexpr std::string_view kHelp[] = {
     "F12        screenshot in the current folder",
     "F11        the landscape as STL and glTF files",
     "F10        the view as a 3840 x 2400 picture",
+    "F9         record a video, F9 again to stop",
     "Alt+Enter  full screen",
     "Drag       turn, drawn at once",
     "Wheel      roll, drawn at once",

@@ -12,6 +12,7 @@
 #include "console/lifecycle.h"
 #include "console/terminal.h"
 #include "pc/display.h"
+#include "platform/key_recording.h"
 #include "platform/machine_core.h"
 #include "platform/screen_console.h"
 #include "platform/sdl/input.h"
@@ -67,6 +68,7 @@ class SdlPlatform final : public CoreBackEnd {
                      [this] {
                        Present();
                        input_.Pump();
+                       keyRecording_.AtFrame();
                      }}),
         scale_(config.scale),
         scaleGiven_(config.scaleGiven),
@@ -77,7 +79,9 @@ class SdlPlatform final : public CoreBackEnd {
                            if (ms > 0) input_.Wait(ms);
                            input_.Pump();
                            Present();
-                         }}) {}
+                         }}),
+        keyRecording_(core_, std::move(config.startRecording),
+                      [this](const std::string& text) { Notify(text); }) {}
 
   void Sound(uint32_t divisor) override { sound_.Set(divisor); }
 
@@ -94,7 +98,9 @@ class SdlPlatform final : public CoreBackEnd {
   bool questionsFromTerminal_ = false;  // the window asks a terminal's user
   ScreenConsole console_;
   Presenter presenter_{console_.Screen()};
-  Input input_{core_, presenter_};
+  Input input_{core_, presenter_, [this] { keyRecording_.Toggle(); }};
+  // Its notices go on the presenter until the end.
+  KeyRecording keyRecording_;
   // Closed before the presenter ends SDL.
   SoundDevice sound_;
 };

@@ -66,6 +66,13 @@ bool WriteGreyPng(const std::string& path, int, int, const uint8_t*, std::string
   return false;
 }
 
+// The page takes no --record: its Record button records a video through the
+// browser's own encoder, or a GIF through this program's.
+std::unique_ptr<ScreenRecorder> CreateRecorder(const std::string& path, std::string& error, bool) {
+  error = "cannot create " + path + ": the web page records through its Record button";
+  return nullptr;
+}
+
 // The page begins a recording in its encoder; `path` names the download.
 std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, std::string&) {
   fl_page_record_begin();
@@ -73,7 +80,7 @@ std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, std::s
 }
 
 GifRecorder::GifRecorder(GifFileType* gif, std::string path)
-    : gif_(gif), path_(std::move(path)), colourMap_(nullptr) {}
+    : ScreenRecorder(Grid::EachView), gif_(gif), path_(std::move(path)), colourMap_(nullptr) {}
 
 GifRecorder::~GifRecorder() {
   std::string ignored;
@@ -104,7 +111,7 @@ void GifRecorder::WritePending() {
 
 // The last frame as on the desktop; the page then gives the file.
 bool GifRecorder::Finish(std::string&) {
-  if (!open_) return true;
+  if (!IsOpen()) return true;
   EndFrames();
   fl_page_record_end(BaseName(path_).c_str());
   return true;

@@ -37,6 +37,7 @@ class Speaker {
     this.hz = 0;  // what the program asks for; 0 is silence
     this.muted = false;
     this.paused = false;
+    this.tap = null;  // what a video recording hears
   }
 
   static get kVolume() { return 0.12; }
@@ -91,6 +92,21 @@ class Speaker {
     if (this.context === null) return;
     if (paused) this.context.suspend();
     else this.context.resume();
+  }
+
+  // The speaker's sound for a recording, at the speaker's own volume
+  // whatever the Sound button says; null where the page has no Web Audio.
+  recordingStream() {
+    this.unlock();
+    if (this.context === null) return null;
+    if (this.tap === null) {
+      this.tap = this.context.createMediaStreamDestination();
+      const level = this.context.createGain();
+      level.gain.value = Speaker.kVolume;
+      this.gate.connect(level);
+      level.connect(this.tap);
+    }
+    return this.tap.stream;
   }
 
   ramp(param, target) {
@@ -782,8 +798,77 @@ function Download(name, blob) {
   $('files-status').textContent = `Saved ${name}.`;
 }
 
+// "Record" makes a video (the default) or a GIF.  The video is the screen
+// at 4:3 with the speaker's sound, encoded by the browser (MediaRecorder,
+// WebM): recording-NNN.webm, numbered over the page's runs.  The GIF is the
+// program's recording of the graphics screen (web_files.cpp), encoded here.
+const kVideoWidth = 640;
+const kVideoHeight = 480;
+let videoRecording = null;  // { recorder, chunks, name, frame }
+let videoRecordings = 0;
+
+function VideoType() {
+  for (const type of ['video/webm;codecs=vp9,opus', 'video/webm;codecs=vp8,opus', 'video/webm']) {
+    if (window.MediaRecorder?.isTypeSupported(type)) return type;
+  }
+  return null;
+}
+
+function ShowRecording(on) {
+  const button = $('record');
+  button.setAttribute('aria-pressed', on ? 'true' : 'false');
+  button.textContent = on ? 'Stop recording' : 'Record';
+  $('record-format').disabled = on;
+}
+
+function StartVideoRecording() {
+  const type = VideoType();
+  const sound = speaker.recordingStream();
+  if (type === null || sound === null) {
+    $('files-status').textContent = 'This browser cannot record a video here; choose GIF.';
+    return;
+  }
+  // The screen drawn at 4:3 at every animation frame, so that a picture
+  // that stands still still fills its time in the video.
+  const canvas = document.createElement('canvas');
+  canvas.width = kVideoWidth;
+  canvas.height = kVideoHeight;
+  const context = canvas.getContext('2d', { alpha: false });
+  context.imageSmoothingEnabled = false;
+  const stream = canvas.captureStream(50);
+  for (const track of sound.getAudioTracks()) stream.addTrack(track);
+  const recording = {
+    recorder: new MediaRecorder(stream, { mimeType: type }),
+    chunks: [],
+    name: `recording-${String(++videoRecordings).padStart(3, '0')}.webm`,
+    frame: 0,
+  };
+  const draw = () => {
+    context.drawImage(source, 0, 0, kVideoWidth, kVideoHeight);
+    recording.frame = requestAnimationFrame(draw);
+  };
+  draw();
+  recording.recorder.ondataavailable = (e) => {
+    if (e.data.size > 0) recording.chunks.push(e.data);
+  };
+  recording.recorder.onstop = () => {
+    cancelAnimationFrame(recording.frame);
+    Download(recording.name, new Blob(recording.chunks, { type: 'video/webm' }));
+  };
+  recording.recorder.start(1000);
+  videoRecording = recording;
+  ShowRecording(true);
+  $('files-status').textContent = `Recording ${recording.name}.`;
+}
+
+function StopVideoRecording() {
+  videoRecording.recorder.stop();
+  videoRecording = null;
+  ShowRecording(false);
+}
+
 // The GIF encoder (gifenc, pinned in src/platform/web/npm), loaded when a
-// recording first starts.
+// GIF recording first starts.
 let gifModule = null;
 let recording = null;
 
@@ -813,9 +898,7 @@ const FilesFromThePage = {
     recording.finish();
     Download(name, new Blob([recording.bytes()], { type: 'image/gif' }));
     recording = null;
-    const button = $('record');
-    button.setAttribute('aria-pressed', 'false');
-    button.textContent = 'Record';
+    ShowRecording(false);
   },
 };
 
@@ -835,9 +918,17 @@ $('save-models').addEventListener('click', (e) => {
 $('record').addEventListener('click', async (e) => {
   const button = e.currentTarget;
   if (e.detail > 0) button.blur();
+  if (videoRecording !== null) {
+    StopVideoRecording();
+    return;
+  }
   if (!programReady) return;
   if (recording !== null) {
     Module._fl_web_record(0);
+    return;
+  }
+  if ($('record-format').value === 'webm') {
+    StartVideoRecording();
     return;
   }
   try {
@@ -847,8 +938,7 @@ $('record').addEventListener('click', async (e) => {
     return;
   }
   if (!programReady || recording !== null) return;
-  button.setAttribute('aria-pressed', 'true');
-  button.textContent = 'Stop recording';
+  ShowRecording(true);
   Module._fl_web_record(1);
 });
 // --- end of the page's files
