@@ -120,9 +120,9 @@ struct ShortEdge {
   Lanes base;           // xs + 1, less 1 where dx is negative (see At)
 
   // x on the lanes' rows, from the high half of dividend * reciprocal
-  // (each instruction set has its own way to take it): q is h + 1 less 1
-  // where the rest is below n, and xs - q is xs - 1 + ~(q - 1), so that
-  // base takes the + 1 and the sign's - 1.
+  // (each instruction set has its own way to take it): q - 1 is h, less 1
+  // where the rest is below n, and x is xs + 1 + (q - 1), or xs + ~(q - 1)
+  // where dx is negative, whence base.
   [[gnu::always_inline]] Lanes At(const Unsigned& high) const {
     const Unsigned rest = (Unsigned)(dividend - high * height);
     const Unsigned less = (Unsigned)(high + (Unsigned)AllBitsWhere((Lanes)height > (Lanes)rest));
