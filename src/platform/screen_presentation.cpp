@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 namespace fl {
 
 namespace {
@@ -120,6 +124,63 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
   return ((evens >> 8) & 0x00FF00FFu) | (odds & 0xFF00FF00u);
 }
 
+#if defined(__wasm_simd128__)
+// The across filter four shown pixels at a time (ScreenScaler::acrossFours),
+// where each four take at most two of four neighbouring source pixels; none
+// where any does not.
+void PlanAcrossFours(ScreenScaler& s) {
+  const AxisFilter& a = s.across;
+  const auto fours = static_cast<size_t>(s.shownW) / 4;
+  if (s.sourceW < 4) return;
+  std::vector<ScreenScaler::AcrossFour> plan(fours);
+  for (size_t f = 0; f < fours; ++f) {
+    ScreenScaler::AcrossFour& four = plan[f];
+    int least = s.sourceW, most = 0;
+    for (size_t x = 4 * f; x < 4 * f + 4; ++x) {
+      if (a.count[x] > 2) return;
+      for (uint16_t t = 0; t < a.count[x]; ++t) {
+        least = std::min<int>(least, a.sources[a.offset[x] + t]);
+        most = std::max<int>(most, a.sources[a.offset[x] + t]);
+      }
+    }
+    const int from = std::min(least, s.sourceW - 4);
+    if (most - from > 3) return;
+    four.from = static_cast<uint32_t>(from);
+    for (size_t i = 0; i < 4; ++i) {
+      const size_t x = 4 * f + i;
+      const uint32_t at = a.offset[x];
+      const int first = a.sources[at] - from;
+      const int second = (a.count[x] == 2 ? a.sources[at + 1] : a.sources[at]) - from;
+      const uint16_t weight = a.count[x] == 2 ? a.weights[at + 1] : 0;
+      for (size_t byte = 0; byte < 4; ++byte) {
+        four.first[4 * i + byte] = static_cast<uint8_t>(4 * first + static_cast<int>(byte));
+        four.second[4 * i + byte] = static_cast<uint8_t>(4 * second + static_cast<int>(byte));
+        four.weights[4 * i + byte] = weight;
+      }
+    }
+  }
+  s.acrossFours = std::move(plan);
+}
+
+// Mix on the bytes of 16-bit lanes, each a's weighed kWeightOne - w and b's
+// w: a kWeightOne - w + b w + kWeightOne / 2 is at most 255 kWeightOne +
+// kWeightOne / 2, below 2^16, so the lanes hold it exactly.
+inline v128_t MixLanes(v128_t a, v128_t b, v128_t w) {
+  const v128_t v = wasm_i16x8_sub(wasm_i16x8_splat(kWeightOne), w);
+  const v128_t sum = wasm_i16x8_add(wasm_i16x8_add(wasm_i16x8_mul(a, v), wasm_i16x8_mul(b, w)),
+                                    wasm_i16x8_splat(kWeightOne / 2));
+  return wasm_u16x8_shr(sum, 8);
+}
+
+// Four pixels of a and four of b mixed as Mix mixes them, b's bytes weighed
+// wLow (the first two pixels') and wHigh (the last two's).
+inline v128_t MixFour(v128_t a, v128_t b, v128_t wLow, v128_t wHigh) {
+  return wasm_u8x16_narrow_i16x8(
+      MixLanes(wasm_u16x8_extend_low_u8x16(a), wasm_u16x8_extend_low_u8x16(b), wLow),
+      MixLanes(wasm_u16x8_extend_high_u8x16(a), wasm_u16x8_extend_high_u8x16(b), wHigh));
+}
+#endif
+
 }  // namespace
 
 std::string_view ScalingName(Scaling scaling) {
@@ -188,6 +249,10 @@ void FitScaler(ScreenScaler& s, int sourceW, int sourceH, int shownW, int shownH
   PlanAxis(sourceW, shownW, scaling, s.across, dropEveryColumn);
   PlanAxis(sourceH, shownH, scaling, s.down);
   s.rows.assign(static_cast<size_t>(sourceH) * static_cast<size_t>(shownW), 0);
+  s.acrossFours.clear();
+#if defined(__wasm_simd128__)
+  PlanAcrossFours(s);
+#endif
 }
 
 namespace {
@@ -199,7 +264,18 @@ void FilterAcross(ScreenScaler& s, const uint32_t* source, size_t sourcePitch, i
   for (int y = y0; y < y1; ++y) {
     const uint32_t* in = source + static_cast<size_t>(y) * sourcePitch;
     uint32_t* row = s.rows.data() + static_cast<size_t>(y) * shownW;
-    for (size_t x = 0; x < shownW; ++x) {
+    size_t x = 0;
+#if defined(__wasm_simd128__)
+    for (const ScreenScaler::AcrossFour& four : s.acrossFours) {
+      const v128_t pixels = wasm_v128_load(in + four.from);
+      wasm_v128_store(row + x,
+                      MixFour(wasm_i8x16_swizzle(pixels, wasm_v128_load(four.first)),
+                              wasm_i8x16_swizzle(pixels, wasm_v128_load(four.second)),
+                              wasm_v128_load(four.weights), wasm_v128_load(four.weights + 8)));
+      x += 4;
+    }
+#endif
+    for (; x < shownW; ++x) {
       const uint32_t at = a.offset[x];
       const uint16_t* from = &a.sources[at];
       switch (a.count[x]) {
@@ -226,7 +302,14 @@ void FilterDown(const ScreenScaler& s, uint32_t* out, size_t outPitch, int y0, i
     } else if (d.count[yi] == 2) {
       const uint32_t* b = s.rows.data() + size_t{d.sources[at + 1]} * shownW;
       const uint32_t w = d.weights[at + 1];
-      for (size_t x = 0; x < shownW; ++x) row[x] = Mix(a[x], b[x], w);
+      size_t x = 0;
+#if defined(__wasm_simd128__)
+      const v128_t weight = wasm_i16x8_splat(static_cast<int16_t>(w));
+      for (; x + 4 <= shownW; x += 4)
+        wasm_v128_store(row + x,
+                        MixFour(wasm_v128_load(a + x), wasm_v128_load(b + x), weight, weight));
+#endif
+      for (; x < shownW; ++x) row[x] = Mix(a[x], b[x], w);
     } else {
       for (size_t x = 0; x < shownW; ++x)
         row[x] = Blend(s.rows.data() + x, shownW, &d.sources[at], &d.weights[at], d.count[yi]);

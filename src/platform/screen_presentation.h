@@ -68,6 +68,15 @@ struct ScreenScaler {
   int dropEveryColumn = 0;
   AxisFilter across, down;
   std::vector<uint32_t> rows;  // each source row filtered across, shownW wide
+  // The filter across four shown pixels at a time, where every four take
+  // at most two of four neighbouring source pixels each (planned only
+  // where the build filters them so, with WebAssembly's vectors).
+  struct AcrossFour {
+    uint8_t first[16], second[16];  // each shown byte's source bytes from `from`
+    uint16_t weights[16];           // the second's weight, each shown byte's
+    uint32_t from;
+  };
+  std::vector<AcrossFour> acrossFours;
 };
 
 // `dropEveryColumn` as PlanAxis's `dropEvery` across.
