@@ -165,7 +165,7 @@ void PlanAcrossFours(ScreenScaler& s) {
 // Mix on the bytes of 16-bit lanes, each a's weighed kWeightOne - w and b's
 // w: a kWeightOne - w + b w + kWeightOne / 2 is at most 255 kWeightOne +
 // kWeightOne / 2, below 2^16, so the lanes hold it exactly.
-inline v128_t MixLanes(v128_t a, v128_t b, v128_t w) {
+[[gnu::always_inline]] inline v128_t MixLanes(v128_t a, v128_t b, v128_t w) {
   const v128_t v = wasm_i16x8_sub(wasm_i16x8_splat(kWeightOne), w);
   const v128_t sum = wasm_i16x8_add(wasm_i16x8_add(wasm_i16x8_mul(a, v), wasm_i16x8_mul(b, w)),
                                     wasm_i16x8_splat(kWeightOne / 2));
@@ -174,7 +174,7 @@ inline v128_t MixLanes(v128_t a, v128_t b, v128_t w) {
 
 // Four pixels of a and four of b mixed as Mix mixes them, b's bytes weighed
 // wLow (the first two pixels') and wHigh (the last two's).
-inline v128_t MixFour(v128_t a, v128_t b, v128_t wLow, v128_t wHigh) {
+[[gnu::always_inline]] inline v128_t MixFour(v128_t a, v128_t b, v128_t wLow, v128_t wHigh) {
   return wasm_u8x16_narrow_i16x8(
       MixLanes(wasm_u16x8_extend_low_u8x16(a), wasm_u16x8_extend_low_u8x16(b), wLow),
       MixLanes(wasm_u16x8_extend_high_u8x16(a), wasm_u16x8_extend_high_u8x16(b), wHigh));
