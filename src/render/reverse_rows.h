@@ -166,10 +166,10 @@ FL_INLINE RowEdge MakeRowEdge(const ReverseBatch& batch, int e, int k, int32_t y
   LoadDivisor(batch.height[e][k] & 0xFF, edge.height, edge.reciprocal);
   return edge;
 }
-// The edge's x on its current vector of rows.
-// In WebAssembly a rounded product (its i16x8.q15mulr_sat_s, on a - 2^15
-// and made up for by adding c) is three instructions where the high half
-// is nine.
+// The edge's x on its current vector of rows.  WebAssembly has no high
+// half of a 16-bit product (it takes two widening multiplies and a
+// shuffle) but a rounded one, i16x8.q15mulr_sat_s: signed, so taken of
+// a - 2^15 and made up for by adding c (gfx/edge.h, AtRounded).
 FL_INLINE I16 EdgeRows(const RowEdge& edge) {
 #if defined(FL_ROWS_WASM)
   const U16 rounded = (U16)wasm_i16x8_q15mulr_sat((v128_t)(edge.dividend ^ uint16_t{0x8000}),
