@@ -322,8 +322,10 @@ TEST(TuneFile, BadNamesAndFoldersAreRefusedAtTheStart) {
   } cases[] = {
       {{"--tune", "tune.mp3"}, "--tune tune.mp3: the name must end in .wav or .flac"},
       {{"--tune", "wav"}, "the name must end in .wav or .flac"},
-      {{"--tune", "missing/tune.wav"}, "--tune missing/tune.wav: No such file or directory"},
-      {{"--tune", "/proc/tune.flac"}, "cannot be written"},
+      {{"--tune", "missing/tune.wav"},
+       "cannot write tune.wav in " + (v.dir() / "missing").string() +
+           ": No such file or directory"},
+      {{"--tune", "/proc/tune.flac"}, "cannot write tune.flac in /proc: "},
       {{"--keys", "{tune}2"}, "{tune} in the key script needs --tune FILE"},
   };
   for (const auto& c : cases) {
