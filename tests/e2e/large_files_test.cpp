@@ -352,5 +352,26 @@ TEST(TuneFile, AFullDiskIsAClearErrorLeavingNoFile) {
   EXPECT_TRUE(Names(v.dir() / "full").empty());
 }
 
+// A tune asked for that no playback fills is told as a file not written.
+TEST(TuneFile, NoPlaybackIsAFileNotWritten) {
+  const struct {
+    const char* input;
+    const char* keys;
+    const char* reason;
+  } cases[] = {
+      {"30\n\n", "{tune}", "no playback followed {tune}"},
+      {"-1\n", "r", "the run ended before its first landscape"},
+  };
+  for (const auto& c : cases) {
+    Viewer v;
+    const RunResult r = v.RunKeys(c.input, c.keys, 1, {"--tune", (v.dir() / "tune.wav").string()});
+    EXPECT_EQ(r.exitCode, 3) << c.keys;
+    EXPECT_NE(r.err.find("cannot write tune.wav in " + v.dir().path().string() + ": " + c.reason),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Names(v.dir().path()), std::vector<std::string>{"MAPS"});
+  }
+}
+
 }  // namespace
 }  // namespace fl::test
