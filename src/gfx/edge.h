@@ -98,18 +98,6 @@ inline constexpr auto kShortEdgeReciprocals = [] {
   return m;
 }();
 
-// Where the high half of a 16-bit product costs more than a rounded one
-// (WebAssembly has only the signed (a c + 2^14) >> 15), the painter takes
-// h = round(a c / 2^15) with c = (2^15 - 64 + n / 2) / n: within 1 of q =
-// floor(a / n) for every a = t |dx| of an edge n rows high (tests/gfx/
-// edge_test.cpp tries them all), so the rest a - h n lies in [-n, 2n) and
-// two comparisons make q exact (ShortEdge::AtRounded).
-inline constexpr auto kRoundedShortEdgeReciprocals = [] {
-  std::array<uint16_t, 257> c{};
-  for (uint32_t n = 1; n <= 256; ++n) c[n] = static_cast<uint16_t>((32768 - 64 + n / 2) / n);
-  return c;
-}();
-
 // A comparison's result with all bits set where it holds: a lane mask is
 // one already, a bool becomes -1.
 template <class Mask>
@@ -138,15 +126,6 @@ struct ShortEdge {
   [[gnu::always_inline]] Lanes At(const Unsigned& high) const {
     const Unsigned rest = (Unsigned)(dividend - high * height);
     const Unsigned less = (Unsigned)(high + (Unsigned)AllBitsWhere((Lanes)height > (Lanes)rest));
-    return (Lanes)(base + (Lanes)(less ^ leftward));
-  }
-  // The same x from h within 1 of q (q - 1, q or q + 1): the rest a - h n
-  // is then in [-n, 2n), below 0 where h is q + 1 and n or more where it is
-  // q - 1.
-  [[gnu::always_inline]] Lanes AtRounded(const Unsigned& high) const {
-    const Unsigned rest = (Unsigned)(dividend - high * height);
-    const Unsigned less = (Unsigned)(high + (Unsigned)AllBitsWhere((Lanes)height > (Lanes)rest) +
-                                     (Unsigned)AllBitsWhere((Lanes)rest < Lanes{}));
     return (Lanes)(base + (Lanes)(less ^ leftward));
   }
   [[gnu::always_inline]] void Advance() { dividend += advance; }

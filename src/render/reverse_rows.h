@@ -136,11 +136,7 @@ inline constexpr auto kRowDivisors = [] {
   for (int n = 0; n < 256; ++n)
     for (int k = 0; k < kCells; ++k)
       table[n].height[k] = static_cast<uint16_t>(n),
-#if defined(FL_ROWS_WASM)
-      table[n].reciprocal[k] = kRoundedShortEdgeReciprocals[n];
-#else
       table[n].reciprocal[k] = kShortEdgeReciprocals[n];
-#endif
   return table;
 }();
 FL_INLINE void LoadDivisor(int n, U16& height, U16& reciprocal) {
@@ -166,18 +162,9 @@ FL_INLINE RowEdge MakeRowEdge(const ReverseBatch& batch, int e, int k, int32_t y
   LoadDivisor(batch.height[e][k] & 0xFF, edge.height, edge.reciprocal);
   return edge;
 }
-// The edge's x on its current vector of rows.  WebAssembly has no high
-// half of a 16-bit product (it takes two widening multiplies and a
-// shuffle) but a rounded one, i16x8.q15mulr_sat_s: signed, so taken of
-// a - 2^15 and made up for by adding c (gfx/edge.h, AtRounded).
+// The edge's x on its current vector of rows.
 FL_INLINE I16 EdgeRows(const RowEdge& edge) {
-#if defined(FL_ROWS_WASM)
-  const U16 rounded = (U16)wasm_i16x8_q15mulr_sat((v128_t)(edge.dividend ^ uint16_t{0x8000}),
-                                                  (v128_t)edge.reciprocal);
-  return edge.AtRounded(rounded + edge.reciprocal);
-#else
   return edge.At(MultiplyHigh(edge.dividend, edge.reciprocal));
-#endif
 }
 
 // Cell k of a laid-out batch, a fill, painted where it is not taken yet, one

@@ -13,8 +13,7 @@ static_assert(EdgeDivisionIsExact(kShift, kShortEdgeDividendMost, kShortEdgeHeig
 // The 16-bit form walked as the last-to-first painter walks it, its
 // dividend carried `step` rows at a time from a row before the edge's start
 // (where it wraps), against Edge and the quotient it stands for, on every
-// edge between widened corners of the screen, either way across; and so
-// the page's form of it, from a rounded product.
+// edge between widened corners of the screen, either way across.
 TEST(EdgeTest, ShortEdgeAgreesWithEdgeOnEveryEdgeOfTheScreen) {
   constexpr int32_t xs = 160;
   for (const int32_t step : {1, 16}) {
@@ -38,11 +37,6 @@ TEST(EdgeTest, ShortEdgeAgreesWithEdgeOnEveryEdgeOfTheScreen) {
             const int64_t x = edge.At(int64_t{t});
             ASSERT_EQ(x, xs + t * dx / n) << "n " << n << ", dx " << dx << ", t " << t;
             ASSERT_EQ(lanes.At(high), x) << "n " << n << ", dx " << dx << ", t " << t;
-            // The page's rounded product (WebAssembly's q15mulr on a - 2^15).
-            const int32_t c = kRoundedShortEdgeReciprocals[n];
-            const auto centred = static_cast<int16_t>(lanes.dividend ^ 0x8000);
-            const auto rounded = static_cast<uint16_t>(((int32_t{centred} * c + 0x4000) >> 15) + c);
-            ASSERT_EQ(lanes.AtRounded(rounded), x) << "n " << n << ", dx " << dx << ", t " << t;
           }
         }
       }
