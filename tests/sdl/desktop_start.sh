@@ -16,18 +16,12 @@ start_launched() {
   APP=$!
 }
 
-cells() {
-  python3 "$HERE/text_cells.py" "$@" || fail "text screen: $*"
-}
-
-expect_title() {
-  local wid=$1 want="_NET_WM_NAME(UTF8_STRING) = \"$2\"" title=""
-  for _ in $(seq 50); do
-    title=$(window_title "$wid" 2>/dev/null || true)
-    [ "$title" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "title: $title, not $want"
+# The text screen, once it shows ROWS (text_rows).
+#   wait_rows WHAT ROW... [--cursor R,C]
+wait_rows() {
+  local what=$1
+  shift
+  wait_shot "$WID" "$WORK/$what.png" "the text screen $what" text_rows "$@"
 }
 
 # Still running and shown after a while: nothing ends it by itself.
@@ -42,13 +36,10 @@ still_there() {
 start_launched
 WID=$(wait_window)
 still_there "at the first question"
-settled_shot "$WID" "$WORK/prompt.png"
-cells rows "$WORK/prompt.png" "$FONT" "0=$PROMPT" --cursor "0,${#PROMPT}"
+wait_rows prompt "0=$PROMPT" --cursor "0,${#PROMPT}"
 xdotool type --delay 40 '20'
 xdotool key Return
-sleep 0.3
-settled_shot "$WID" "$WORK/second.png"
-cells rows "$WORK/second.png" "$FONT" "0=${PROMPT}20" "1=$PROMPT2" --cursor "1,${#PROMPT2}"
+wait_rows second "0=${PROMPT}20" "1=$PROMPT2" --cursor "1,${#PROMPT2}"
 xdotool key Return
 wait_view >/dev/null
 xdotool key Escape
@@ -56,10 +47,9 @@ wait_text_screen "$WID"
 xdotool type --delay 40 'x'
 xdotool key Return
 END="fractal-landscape — Runtime error 106 — a key or a click closes the window"
-expect_title "$WID" "$END"
+wait_title "$WID" "$END"
 still_there "after the runtime error"
-settled_shot "$WID" "$WORK/error.png"
-cells rows "$WORK/error.png" "$FONT" "0=${PROMPT}x" "1=Runtime error 106 at ConsoleReadInteger." --cursor "2,0"
+wait_rows error "0=${PROMPT}x" "1=Runtime error 106 at ConsoleReadInteger." --cursor "2,0"
 # Shift alone is no key press that closes it.
 xdotool key shift
 still_there "after Shift"
@@ -70,13 +60,12 @@ wait_exit 5
 # Ctrl+C: "^C" stays until a click.
 start_launched
 WID=$(wait_window)
-sleep 0.3
+wait_rows prompt "0=$PROMPT" --cursor "0,${#PROMPT}"
 xdotool type --delay 40 '12'
 xdotool key ctrl+c
-expect_title "$WID" "fractal-landscape — ended by Ctrl+C — a key or a click closes the window"
+wait_title "$WID" "fractal-landscape — ended by Ctrl+C — a key or a click closes the window"
 still_there "after Ctrl+C"
-settled_shot "$WID" "$WORK/break.png"
-cells rows "$WORK/break.png" "$FONT" "0=${PROMPT}12^C" --cursor "1,0"
+wait_rows break "0=${PROMPT}12^C" --cursor "1,0"
 xdotool mousemove --window "$WID" 200 200 click 1
 wait_exit 5
 [ "$EXIT_CODE" = "255" ] || fail "Ctrl+C ended the program with $EXIT_CODE, not 255"
@@ -84,10 +73,10 @@ wait_exit 5
 # The close button ends the wait too, with the same exit code.
 start_launched
 WID=$(wait_window)
-sleep 0.3
+wait_rows prompt "0=$PROMPT" --cursor "0,${#PROMPT}"
 xdotool type --delay 40 'x'
 xdotool key Return
-expect_title "$WID" "$END"
+wait_title "$WID" "$END"
 python3 "$HERE/xclose.py" "$WID"
 wait_exit 5
 [ "$EXIT_CODE" = "106" ] || fail "closing the window after the error gave $EXIT_CODE, not 106"

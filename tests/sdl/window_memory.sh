@@ -14,13 +14,13 @@ geometry() {
     /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
 }
 expect_geometry() {
-  local got=""
-  for _ in $(seq 30); do
+  local got="" until=$((SECONDS + 30))
+  while :; do
     got=$(geometry "$1")
     [ "$got" = "$2" ] && return 0
+    [ "$SECONDS" -ge "$until" ] && fail "$3: the window is $got, not $2"
     sleep 0.1
   done
-  fail "$3: the window is $got, not $2"
 }
 quit() {
   answer -1
@@ -80,8 +80,13 @@ start_app --seed 5
 WID=$(wait_window)
 xprop -id "$WID" WM_NORMAL_HINTS | grep -q "minimum size: 320 by 240" ||
   fail "no minimum size reaches the window manager: $(xprop -id "$WID" WM_NORMAL_HINTS)"
+before=$(geometry "$WID")
 xdotool windowsize "$WID" 100 80
-sleep 0.5
+until=$((SECONDS + 30))
+while [ "$(geometry "$WID")" = "$before" ]; do
+  [ "$SECONDS" -ge "$until" ] && fail "the window manager left the window as it was"
+  sleep 0.1
+done
 read -r w h <<<"$(geometry "$WID" | sed 's/[x+]/ /g' | awk '{print $1, $2}')"
 [ "$w" -ge 320 ] && [ "$h" -ge 240 ] || fail "the window manager made the window ${w}x$h"
 xdotool key alt+Return
