@@ -108,7 +108,7 @@ window_title() {
 # (on the text screen it says just the program and F1).
 wait_view() {
   local wid title
-  wid=$(wait_window)
+  wid=$(wait_window) || exit 1
   for _ in $(seq 200); do
     title=$(window_title "$wid" 2>/dev/null || true)
     [[ "$title" == *granularity* ]] && { echo "$wid"; return 0; }
