@@ -18,14 +18,15 @@ namespace {
 // A headless run whose script keeps it going for a day of program time.
 struct View {
   std::unique_ptr<fl::Platform> platform;
-  std::unique_ptr<fl::RunState> run = std::make_unique<fl::RunState>();
+  std::unique_ptr<fl::RunState> run;
 };
 View StartView() {
   fl::KeyScript script;
   std::string error;
   fl::ParseKeyScript("{wait 86400000}x", script, error);
-  View view{fl::CreateHeadlessPlatform(fl::PlatformConfig{true, std::move(script), ""})};
-  fl::gPlatform = view.platform.get();
+  View view;
+  view.platform = fl::CreateHeadlessPlatform(fl::PlatformConfig{true, std::move(script), ""});
+  view.run = std::make_unique<fl::RunState>(*view.platform);
   fl::RunState& run = *view.run;
   fl::StartUp(run);
   run.terrain.granularity = 40;
@@ -45,7 +46,6 @@ void BM_WholePlayback(benchmark::State& state) {
     benchmark::DoNotOptimize(fl::gFramebuffer[0]);
     state.PauseTiming();
     state.counters["program_s"] = view.platform->NowMs() / 1000.0;
-    fl::gPlatform = nullptr;
     view = View{};
     state.ResumeTiming();
   }
@@ -58,7 +58,6 @@ BENCHMARK(BM_WholePlayback)
 void BM_IdleViewLoopPass(benchmark::State& state) {
   View view = StartView();
   for (auto _ : state) benchmark::DoNotOptimize(fl::ViewLoopPass(*view.run));
-  fl::gPlatform = nullptr;
 }
 BENCHMARK(BM_IdleViewLoopPass)->Unit(benchmark::kMicrosecond)->Iterations(100000);
 

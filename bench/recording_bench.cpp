@@ -13,15 +13,23 @@
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "pc/random.h"
+#include "platform/headless.h"
 #include "render/renderer.h"
 #include "terrain/heightmap.h"
 #include "terrain/solid.h"
 
 namespace {
 
+// The run's machine: headless, never asked for anything here.
+fl::Platform& Machine() {
+  static const std::unique_ptr<fl::Platform> machine =
+      fl::CreateHeadlessPlatform(fl::PlatformConfig{});
+  return *machine;
+}
+
 // A landscape of granularity 30 on the screen, in a palette of its own.
 std::unique_ptr<fl::RunState> DrawLandscape() {
-  auto run = std::make_unique<fl::RunState>();
+  auto run = std::make_unique<fl::RunState>(Machine());
   fl::StartUp(*run);
   run->view.eyePosition = fl::Point3{0.0, 0.0, -100.0};
   fl::SeedRandom(run->random, 4242);

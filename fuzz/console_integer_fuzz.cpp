@@ -90,17 +90,16 @@ Outcome Model(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   fl::ResetStopRequests();
-  fl::ConsoleInit();
   fl::test::MemoryConsole device(input);
-  fl::SetConsoleDevice(&device);
+  fl::Console console;
+  fl::ConsoleStart(console, &device);
   Outcome got;
   try {
-    for (;;) got.values.push_back(fl::ConsoleReadInteger());
+    for (;;) got.values.push_back(fl::ConsoleReadInteger(console));
   } catch (const fl::ProgramExit& e) {
     got.exitCode = e.code;
     if (e.restoreTextMode) std::abort();
   }
-  fl::SetConsoleDevice(nullptr);
   const Outcome expected = Model(input);
   if (got.exitCode != expected.exitCode || got.values != expected.values) {
     std::fprintf(stderr,

@@ -9,14 +9,18 @@
 #include "app/run_state.h"
 #include "gfx/screen.h"
 #include "pc/random.h"
+#include "platform/headless.h"
 #include "render/renderer.h"
 #include "terrain/heightmap.h"
 
 namespace {
 
-// The measurement's own run, apart from the program's.
+// The measurement's own run, apart from the program's, on a machine of its
+// own that it never asks for anything.
 fl::RunState& Measured() {
-  static const auto run = std::make_unique<fl::RunState>();
+  static const std::unique_ptr<fl::Platform> machine =
+      fl::CreateHeadlessPlatform(fl::PlatformConfig{});
+  static const auto run = std::make_unique<fl::RunState>(*machine);
   return *run;
 }
 

@@ -77,15 +77,15 @@ void WritePictures(RunState& run, const PicturesDue& due) {
   for (uint16_t i = 0; i < due.screenshots; ++i) {
     if (!NextOutputPath(run.outputNumbers, snapDir, OutputKind::Screenshot, path, error)) {
       Report(error);
-      gPlatform->Notify("No screenshot: " + error);
+      run.machine.Notify("No screenshot: " + error);
     } else if (WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters,
                                /*aspectChunk=*/true, error)) {
       std::cerr << "saved screenshot " << path << std::endl;
-      gPlatform->Notify("Screenshot saved as " + FullPath(path));
+      run.machine.Notify("Screenshot saved as " + FullPath(path));
     } else {
       std::remove(path.c_str());  // the name claimed for it
       Report(error);
-      gPlatform->Notify("No screenshot: " + error);
+      run.machine.Notify("No screenshot: " + error);
     }
   }
 }
@@ -119,14 +119,14 @@ void WriteLargePictures(RunState& run, const PicturesDue& due) {
     if (!NextOutputPath(run.outputNumbers, run.settings.snapDir, OutputKind::WindowPicture, path,
                         error)) {
       Report(error);
-      gPlatform->Notify("No picture: " + error);
+      run.machine.Notify("No picture: " + error);
     } else if (WriteLargePicture(run, path, size.width, size.height, error)) {
       std::cerr << "saved picture " << path << std::endl;
-      gPlatform->Notify("Picture saved as " + FullPath(path));
+      run.machine.Notify("Picture saved as " + FullPath(path));
     } else {
       std::remove(path.c_str());  // the name claimed for it
       Report(error);
-      gPlatform->Notify("No picture: " + error);
+      run.machine.Notify("No picture: " + error);
     }
   }
 }
@@ -176,18 +176,18 @@ void WriteModels(RunState& run, const PicturesDue& due) {
   for (uint16_t i = 0; i < due.windowMeshes; ++i) {
     if (!NextOutputPaths(run.outputNumbers, snapDir, OutputKind::WindowLandscape, paths, error)) {
       Report(error);
-      gPlatform->Notify("No landscape files: " + error);
+      run.machine.Notify("No landscape files: " + error);
     } else if (WriteModelFiles(map, paths, error)) {
       std::cerr << "saved landscape " << paths.solid << " and " << paths.model << std::endl;
-      gPlatform->Saved(paths.solid);
-      gPlatform->Saved(paths.model);
-      gPlatform->Notify("Landscape saved as " + FullPath(paths.solid) + " and " +
-                        FullPath(paths.model));
+      run.machine.Saved(paths.solid);
+      run.machine.Saved(paths.model);
+      run.machine.Notify("Landscape saved as " + FullPath(paths.solid) + " and " +
+                         FullPath(paths.model));
     } else {
       std::remove(paths.solid.c_str());  // the names claimed for them
       std::remove(paths.model.c_str());
       Report(error);
-      gPlatform->Notify("No landscape files: " + error);
+      run.machine.Notify("No landscape files: " + error);
     }
   }
 }
@@ -198,10 +198,10 @@ void WriteModels(RunState& run, const PicturesDue& due) {
 // its own pass.
 void TurnLive(RunState& run) {
   Keystroke next;
-  while (gPlatform->KeyAvailable() && gPlatform->PeekKey(next) &&
+  while (run.machine.KeyAvailable() && run.machine.PeekKey(next) &&
          IsTurningKey(next.code == 0 ? next.scan : next.code)) {
-    uint8_t key = gPlatform->ReadKey();
-    if (key == 0) key = gPlatform->ReadKey();
+    uint8_t key = run.machine.ReadKey();
+    if (key == 0) key = run.machine.ReadKey();
     run.lastKey = key;
     ActOnKey(run, key);
   }
@@ -217,7 +217,7 @@ void FollowView(RunState& run) {
   if (shown.angles == angles && shown.cycle == run.paletteOffset) return;
   shown.angles = angles;
   shown.cycle = run.paletteOffset;
-  gPlatform->SetViewInfo(shown);
+  run.machine.SetViewInfo(shown);
 }
 
 int16_t ClampToInt16(int32_t value) {
@@ -228,14 +228,15 @@ int16_t ClampToInt16(int32_t value) {
 // meanwhile must not cut the tear-down short.  The speaker needs no call here:
 // a back end falls silent when it is destroyed, and the tone log keeps only
 // the program's own speaker calls.
-void TearDown(bool restoreTextMode) {
+void TearDown(RunState& run, bool restoreTextMode) {
   try {
-    if (restoreTextMode && gPlatform->InGraphicsMode()) RestoreTextMode();
-  } catch (const ProgramExit&) {
+    if (restoreTextMode && run.machine.InGraphicsMode()) run.machine.RestoreTextMode();
+  } catch (const ProgramExit& exit) {
+    if (exit.breakKey) ConsoleReportBreak(run.console);
   } catch (const std::exception& e) {
     std::cerr << "fractal-landscape: " << e.what() << std::endl;
   }
-  ConsoleShutdown();
+  ConsoleShutdown(run.console);
   std::fflush(stdout);
 }
 
@@ -254,45 +255,45 @@ void RunCycle(RunState& run) {
   // A view opened by its text answers the questions once, as if typed.
   const std::optional<ViewLink> opening = std::exchange(run.settings.firstView, std::nullopt);
 
-  ConsoleWrite(kGranularityPrompt);
+  ConsoleWrite(run.console, kGranularityPrompt);
   int32_t granularity = 0;
   if (opening) {
     granularity = opening->granularity;
-    ConsoleWrite(std::to_string(granularity) + "\n");
+    ConsoleWrite(run.console, std::to_string(granularity) + "\n");
   } else {
-    granularity = ConsoleReadInteger();
-    ConsoleSkipLine();
+    granularity = ConsoleReadInteger(run.console);
+    ConsoleSkipLine(run.console);
   }
   // Beyond 16 bits: a huge roughness is the roughest, a huge negative quits.
   run.terrain.granularity = ClampToInt16(granularity);
   if (run.terrain.granularity < 0) ExitProgram(0);
 
-  ConsoleWrite(kPalettePrompt);
+  ConsoleWrite(run.console, kPalettePrompt);
   std::string typed;
   if (opening) {
     typed = opening->palette;
-    ConsoleWrite(typed + "\n");
+    ConsoleWrite(run.console, typed + "\n");
   } else {
-    typed = ConsoleReadText(kMaxPathLength);
+    typed = ConsoleReadText(run.console, kMaxPathLength);
   }
   const std::string name = typed.empty() ? std::string(kDefaultPaletteName) : typed;
   run.palettePath = "MAPS\\" + name + ".MAP";
   if (run.palettePath.size() > kMaxPathLength) run.palettePath.resize(kMaxPathLength);
 
-  SetVideoMode(kGraphicsMode);
+  run.machine.SetVideoMode(kGraphicsMode);
   if (!LoadPalette(run.palette, run.palettePath, kPaletteEntries)) {
     // Standard output stays the dialogue's own.  After the mode set, which
     // clears a text screen, so the line stays above the prompt that follows.
     const std::string why = "fractal-landscape: " + PaletteFailureMessage(run.palettePath);
     const std::string brief = PaletteFailureBrief(name, run.palettePath);
-    RestoreTextMode();
-    ConsoleNotice(why, brief);
+    run.machine.RestoreTextMode();
+    ConsoleNotice(run.console, why, brief);
     return;
   }
   const RunSettings& settings = run.settings;
   const uint32_t seed = opening                 ? opening->seed
                         : settings.seedOverride ? *settings.seedOverride
-                                                : gPlatform->ClockSeed();
+                                                : run.machine.ClockSeed();
   SeedRandom(run.random, seed);
   GenerateLandscape(run.terrain, run.random);
   std::string shownName = FoundPaletteName(run.palettePath);
@@ -310,7 +311,7 @@ void RunCycle(RunState& run) {
     run.shownView.angles = opening->angles;
     run.shownView.cycle = opening->cycle;
   }
-  gPlatform->SetViewInfo(run.shownView);
+  run.machine.SetViewInfo(run.shownView);
   ClearScreen(gFramebuffer);
   RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
   if (!settings.tunePath.empty() && !settings.tuneAfterScript && !run.tuneWritten) {
@@ -323,7 +324,7 @@ void RunCycle(RunState& run) {
   run.paletteOffset = opening ? opening->cycle : 0;
   while (ViewLoopPass(run)) {
   }
-  RestoreTextMode();
+  run.machine.RestoreTextMode();
 }
 
 bool ViewLoopPass(RunState& run) {
@@ -332,20 +333,20 @@ bool ViewLoopPass(RunState& run) {
   if (run.settings.liveTurning && IsTurningKey(run.lastKey)) TurnLive(run);
   FollowView(run);
   RotatePalette(run.palette, run.paletteOffset);
-  WaitRetrace();
-  if (run.framePauseMs > 0) gPlatform->Delay(static_cast<uint16_t>(run.framePauseMs));
+  run.machine.WaitRetrace();
+  if (run.framePauseMs > 0) run.machine.Delay(static_cast<uint16_t>(run.framePauseMs));
   return run.lastKey != kEscape;
 }
 
 uint8_t PollKey(RunState& run) {
-  const PicturesDue due = gPlatform->BeginKeyPoll();
+  const PicturesDue due = run.machine.BeginKeyPoll();
   if (due.Any()) {
     WritePictures(run, due);
     WriteModels(run, due);
     WriteLargePictures(run, due);
     if (due.tuneRecordings != 0) run.tuneArmed = true;
   }
-  return gPlatform->KeyAvailable() ? gPlatform->ReadKey() : kNoKey;
+  return run.machine.KeyAvailable() ? run.machine.ReadKey() : kNoKey;
 }
 
 int Main(int argc, char** argv) {
@@ -384,13 +385,11 @@ int Main(int argc, char** argv) {
     }
     // A state of its own for every run, on the heap: it holds whole
     // pictures' working storage.
-    const auto run = std::make_unique<RunState>();
+    const auto run = std::make_unique<RunState>(*platform);
     run->settings = RunSettings{options.seed, options.snapDir,  options.live,
                                 options.view, options.tunePath, options.tuneAfterScript};
-    gPlatform = platform.get();
     InstallSignalHandlers();
-    ConsoleInit();
-    SetConsoleDevice(gPlatform->TextConsole());
+    ConsoleStart(run->console, platform->TextConsole());
 
     int code = 0;
     bool restoreTextMode = false;
@@ -400,17 +399,16 @@ int Main(int argc, char** argv) {
     } catch (const ProgramExit& exit) {
       code = exit.code;
       restoreTextMode = exit.restoreTextMode;
+      if (exit.breakKey) ConsoleReportBreak(run->console);
       // A runtime error or "^C" stays readable in a window.
-      if (code != 0) gPlatform->HoldEnding(code);
+      if (code != 0) platform->HoldEnding(code);
     } catch (const std::exception& e) {
       std::cerr << "fractal-landscape: " << e.what() << std::endl;
       code = 1;
       restoreTextMode = true;
     }
-    TearDown(restoreTextMode);
+    TearDown(*run, restoreTextMode);
     if (run->tuneFailed && code == 0) code = 1;
-    SetConsoleDevice(nullptr);
-    gPlatform = nullptr;
     platform.reset();
     return finishRecording(code);
   } catch (const std::exception& e) {

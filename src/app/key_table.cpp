@@ -28,7 +28,7 @@ void ShowCataloguePalette(RunState& run) {
   if (name.empty()) return;
   run.shownView.paletteAnswer = name;
   run.shownView.palette = std::move(name);
-  gPlatform->SetViewInfo(run.shownView);
+  run.machine.SetViewInfo(run.shownView);
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ void ActOnKey(RunState& run, uint8_t key) {
       ClearScreen(gFramebuffer);
       RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
       break;
-    case '2': PlayLandscape(run.playback, run.terrain.heightmap); break;
+    case '2': PlayLandscape(&run.machine, run.playback, run.terrain.heightmap); break;
     case 'C':
     case 'c': ClearScreen(gFramebuffer); break;
     case ',':

@@ -192,7 +192,9 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
                  "Write the first landscape's whole tune (or the playback after {tune} in the "
                  "key script) as sound, rendered as the window's speaker plays it")
       ->type_name("FILE.wav|FILE.flac");
-  app.add_option("--scale", scaleText, "Starting window size 320*N x 240*N (default 3)")
+  app.add_option("--scale", scaleText,
+                 "Starting window size 320*N x 240*N (default: the size the last run left, "
+                 "else 3)")
       ->type_name("N")
       ->check(DecimalRange(1, kMaxWindowScale));
   app.add_flag("--mute", options.platform.mute, "No sound");

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/platform_config.h"
-#include "platform/view_link.h"
+#include "view/view_link.h"
 
 namespace fl {
 

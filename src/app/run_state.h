@@ -1,8 +1,8 @@
 // The state of one run of the viewer, from start-up to the end: everything
-// the program changes as it goes, in one object that the driver hands down.
-// Two runs in one process (the page's "Start again", a test) each have their
-// own.  Zero everywhere until StartUp sets the start values, as the PC's
-// memory was when the program started.
+// the program changes as it goes, in one object that the driver hands down,
+// and the machine it runs on.  Two runs in one process (the page's "Start
+// again", a test) each have their own.  Zero everywhere until StartUp sets
+// the start values, as the PC's memory was when the program started.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,15 @@
 #include <string>
 
 #include "app/output_files.h"
+#include "console/console.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "pc/random.h"
 #include "platform/platform.h"
-#include "platform/view_link.h"
 #include "render/view_state.h"
 #include "sound/playback.h"
 #include "terrain/heightmap.h"
+#include "view/view_link.h"
 
 namespace fl {
 
@@ -32,6 +33,12 @@ struct RunSettings {
 };
 
 struct RunState {
+  explicit RunState(Platform& onMachine) : machine(onMachine) {}
+
+  // The back end the program's start created for the run: the display
+  // adapter, keys, speaker and clock.
+  Platform& machine;
+  Console console;  // the dialogue
   RunSettings settings;
 
   TerrainState terrain;

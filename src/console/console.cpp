@@ -1,9 +1,8 @@
 #include "console/console.h"
 
-#include <cstdlib>
+#include <cstdio>
 
 #include "console/lifecycle.h"
-#include "console/line_editor.h"
 #include "console/number.h"
 #include "console/terminal.h"
 
@@ -15,79 +14,62 @@ namespace {
 // and the bound keeps a line without end from growing without limit.
 constexpr size_t kPipedLineMax = 64 * 1024;
 
-bool gInitialised = false;
-ConsoleDevice* gDevice = nullptr;
-
-// What was written since the last line end: the prompt that a redraw shows
-// again before the line typed so far.
-std::string gPrompt;
-
-LineEditor gEditor;
-
-// A break ends the run with "^C" on whichever device the console uses.  Set
-// when this file is linked in, before main: a program without the console
-// has nothing to show.
-[[maybe_unused]] const bool gBreakReportSet = (SetBreakReport(&ConsoleReportBreak), true);
-
-// The line the reads work on: gLinePos is where the next read starts, and
-// gLineOpen says whether a line has been read and not yet finished with.
-std::string gLine;
-size_t gLinePos = 0;
-bool gLineOpen = false;
-
-void EnsureInit() {
-  if (!gInitialised) ConsoleInit();
+void EnsureStarted(Console& console) {
+  if (!console.started) ConsoleStart(console);
 }
 
-void Show(std::string_view text) {
+void Show(Console& console, std::string_view text) {
   if (text.empty()) return;
-  gDevice->Write(text);
+  console.device->Write(text);
   const size_t end = text.rfind('\n');
   if (end == std::string_view::npos) {
-    gPrompt += text;
+    console.prompt += text;
   } else {
-    gPrompt.assign(text.substr(end + 1));
+    console.prompt.assign(text.substr(end + 1));
   }
 }
 
 // Leaves line input on the device however the read ends.
 class LineInput {
  public:
-  LineInput() { gDevice->BeginLine(); }
-  ~LineInput() { gDevice->EndLine(); }
+  explicit LineInput(ConsoleDevice& device) : device_(device) { device_.BeginLine(); }
+  ~LineInput() { device_.EndLine(); }
   LineInput(const LineInput&) = delete;
   LineInput& operator=(const LineInput&) = delete;
+
+ private:
+  ConsoleDevice& device_;
 };
 
-void EditLine() {
-  gEditor.utf8 = gDevice->Utf8();
-  StartLine(gEditor);
-  const std::string prompt = gPrompt;
-  LineInput input;
+void EditLine(Console& console) {
+  console.editor.utf8 = console.device->Utf8();
+  StartLine(console.editor);
+  const std::string prompt = console.prompt;
+  LineInput input(*console.device);
   for (;;) {
-    const int c = gDevice->ReadCode();
+    const int c = console.device->ReadCode();
     if (c == kInputEnded) ExitProgram(0);
     if (c == kRedrawLine) {
       // The shell wrote over the line while the program was stopped.
-      gPrompt.clear();
-      Show(prompt + gEditor.line);
+      console.prompt.clear();
+      Show(console, prompt + console.editor.line);
       continue;
     }
-    const EditResult result = EditKey(gEditor, static_cast<uint8_t>(c));
-    Show(result.echo);
+    const EditResult result = EditKey(console.editor, static_cast<uint8_t>(c));
+    Show(console, result.echo);
     if (result.step == EditStep::InputEnded) ExitProgram(0);
     if (result.step == EditStep::LineDone) break;
   }
-  gLine = gEditor.line;
+  console.line = console.editor.line;
 }
 
 // A line from a pipe or file: up to LF, one CR before it dropped.  Echoed so
 // that a transcript reads as it would on a terminal.
-void ReadPipedLine() {
+void ReadPipedLine(Console& console) {
   size_t length = 0;
   bool lastWasCr = false;
   for (;;) {
-    const int c = gDevice->ReadCode();
+    const int c = console.device->ReadCode();
     if (c == kInputEnded) {
       if (length == 0) ExitProgram(0);
       break;
@@ -96,126 +78,128 @@ void ReadPipedLine() {
     if (c == '\n') break;
     ++length;
     lastWasCr = c == '\r';
-    if (gLine.size() < kPipedLineMax) gLine.push_back(static_cast<char>(c));
+    if (console.line.size() < kPipedLineMax) console.line.push_back(static_cast<char>(c));
   }
-  if (lastWasCr && length <= kPipedLineMax) gLine.pop_back();
-  Show(gLine);
-  Show("\n");
+  if (lastWasCr && length <= kPipedLineMax) console.line.pop_back();
+  Show(console, console.line);
+  Show(console, "\n");
 }
 
-void ReadLine() {
+void ReadLine(Console& console) {
   HonourPendingStops();
-  gLine.clear();
-  gLinePos = 0;
-  if (gDevice->Interactive())
-    EditLine();
+  console.line.clear();
+  console.linePos = 0;
+  if (console.device->Interactive())
+    EditLine(console);
   else
-    ReadPipedLine();
-  gLineOpen = true;
+    ReadPipedLine(console);
+  console.lineOpen = true;
 }
 
-void ForgetLine() {
-  gLine.clear();
-  gLinePos = 0;
-  gLineOpen = false;
-  gPrompt.clear();
+void ForgetLine(Console& console) {
+  console.line.clear();
+  console.linePos = 0;
+  console.lineOpen = false;
+  console.prompt.clear();
 }
 
 }  // namespace
 
-void ConsoleInit() {
+void ConsoleStart(Console& console, ConsoleDevice* device) {
   Terminal().Start();
-  gDevice = &Terminal();
-  ForgetLine();
-  static bool registered = false;
-  if (!registered) registered = std::atexit(ConsoleShutdown) == 0;
-  gInitialised = true;
+  console.device = device != nullptr ? device : &Terminal();
+  ForgetLine(console);
+  console.started = true;
 }
 
-// Also runs from atexit, so it touches only plain data.
-void ConsoleShutdown() {
-  if (gDevice != nullptr) gDevice->Finish();
-  if (gDevice != &Terminal()) Terminal().Finish();
+void ConsoleShutdown(Console& console) {
+  if (console.device != nullptr) console.device->Finish();
+  if (console.device != &Terminal()) Terminal().Finish();
 }
 
-void SetConsoleDevice(ConsoleDevice* device) {
-  EnsureInit();
-  gDevice = device != nullptr ? device : &Terminal();
-  ForgetLine();
+void SetConsoleDevice(Console& console, ConsoleDevice* device) {
+  EnsureStarted(console);
+  console.device = device != nullptr ? device : &Terminal();
+  ForgetLine(console);
 }
 
-ConsoleDevice& ActiveConsoleDevice() {
-  EnsureInit();
-  return *gDevice;
+ConsoleDevice& ActiveConsoleDevice(Console& console) {
+  EnsureStarted(console);
+  return *console.device;
 }
 
-void ConsoleWrite(std::string_view text) {
-  EnsureInit();
+void ConsoleWrite(Console& console, std::string_view text) {
+  EnsureStarted(console);
   HonourPendingStops();
-  Show(text);
+  Show(console, text);
 }
 
-int32_t ConsoleReadInteger() {
-  EnsureInit();
+int32_t ConsoleReadInteger(Console& console) {
+  EnsureStarted(console);
   HonourPendingStops();
   for (;;) {
-    if (!gLineOpen) ReadLine();
-    while (gLinePos < gLine.size() && static_cast<unsigned char>(gLine[gLinePos]) <= 32) ++gLinePos;
-    if (gLinePos < gLine.size()) break;
-    gLineOpen = false;  // blanks only: the number is on a later line
+    if (!console.lineOpen) ReadLine(console);
+    while (console.linePos < console.line.size() &&
+           static_cast<unsigned char>(console.line[console.linePos]) <= 32)
+      ++console.linePos;
+    if (console.linePos < console.line.size()) break;
+    console.lineOpen = false;  // blanks only: the number is on a later line
   }
-  const size_t start = gLinePos;
-  while (gLinePos < gLine.size() && static_cast<unsigned char>(gLine[gLinePos]) > 32) ++gLinePos;
+  const size_t start = console.linePos;
+  while (console.linePos < console.line.size() &&
+         static_cast<unsigned char>(console.line[console.linePos]) > 32)
+    ++console.linePos;
   int32_t value = 0;
-  if (!ParseNumberWord(std::string_view(gLine).substr(start, gLinePos - start), value))
-    FatalReport(106, "ConsoleReadInteger");
+  if (!ParseNumberWord(std::string_view(console.line).substr(start, console.linePos - start),
+                       value))
+    FatalReport(console, 106, "ConsoleReadInteger");
   return value;
 }
 
-void ConsoleSkipLine() {
-  EnsureInit();
-  gLineOpen = false;
+void ConsoleSkipLine(Console& console) {
+  EnsureStarted(console);
+  console.lineOpen = false;
 }
 
-std::string ConsoleReadText(size_t capacity) {
-  EnsureInit();
+std::string ConsoleReadText(Console& console, size_t capacity) {
+  EnsureStarted(console);
   HonourPendingStops();
-  if (!gLineOpen) ReadLine();
-  std::string text = gLine.substr(gLinePos, capacity);
-  gLineOpen = false;
+  if (!console.lineOpen) ReadLine(console);
+  std::string text = console.line.substr(console.linePos, capacity);
+  console.lineOpen = false;
   return text;
 }
 
-void FatalReport(int code, std::string_view place) {
-  EnsureInit();
+void FatalReport(Console& console, int code, std::string_view place) {
+  EnsureStarted(console);
   std::string report = "Runtime error " + std::to_string(code) + " at ";
   report += place;
   report += ".\n";
-  gDevice->ReportFatal(report);
-  gPrompt.clear();
+  console.device->ReportFatal(report);
+  console.prompt.clear();
   ExitProgram(code);
 }
 
-void ConsoleNotice(std::string_view line, std::string_view onScreen) {
-  EnsureInit();
+void ConsoleNotice(Console& console, std::string_view line, std::string_view onScreen) {
+  EnsureStarted(console);
   std::fflush(stdout);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
-  gDevice->Notice(onScreen.empty() ? line : onScreen);
+  console.device->Notice(onScreen.empty() ? line : onScreen);
 }
 
-void ConsoleReportBreak() {
-  EnsureInit();
-  gDevice->DropTypedKeys();
-  Show("^C\n");
+void ConsoleReportBreak(Console& console) {
+  EnsureStarted(console);
+  console.device->DropTypedKeys();
+  Show(console, "^C\n");
 }
 
 // No break check here: the text-mode restore runs on the way out as well.
-void ConsoleClearScreen() {
-  EnsureInit();
-  gDevice->ClearScreen();
-  gPrompt.clear();
+void ConsoleClearScreen(Console& console) {
+  EnsureStarted(console);
+  console.device->ClearScreen();
+  console.prompt.clear();
 }
 
 }  // namespace fl

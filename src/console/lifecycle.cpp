@@ -13,13 +13,14 @@ namespace fl {
 namespace {
 volatile std::sig_atomic_t gBreakRequested = 0;
 volatile std::sig_atomic_t gQuitRequested = 0;
-BreakReport gBreakReport = nullptr;
 
 void OnSigint(int) { gBreakRequested = 1; }
 void OnSigterm(int) { gQuitRequested = 1; }
 }  // namespace
 
-void ExitProgram(int code, bool restoreTextMode) { throw ProgramExit{code, restoreTextMode}; }
+void ExitProgram(int code, bool restoreTextMode) {
+  throw ProgramExit{code, restoreTextMode, false};
+}
 
 void RequestBreak() { gBreakRequested = 1; }
 bool BreakRequested() { return gBreakRequested != 0; }
@@ -31,13 +32,10 @@ void ResetStopRequests() {
   gQuitRequested = 0;
 }
 
-void SetBreakReport(BreakReport report) { gBreakReport = report; }
-
 void HonourPendingStops() {
   if (gBreakRequested) {
     gBreakRequested = 0;
-    if (gBreakReport != nullptr) gBreakReport();
-    ExitProgram(255, false);
+    throw ProgramExit{255, false, /*breakKey=*/true};
   }
   if (gQuitRequested) {
     gQuitRequested = 0;

@@ -9,6 +9,9 @@ struct ProgramExit {
   // Quit requests (window closed, script used up, SIGTERM) restore the text
   // mode; the break key leaves the display as it is.
   bool restoreTextMode;
+  // The break key's end: whoever catches it shows the break report on the
+  // run's console (ConsoleReportBreak), which nothing below the run knows.
+  bool breakKey = false;
 };
 
 [[noreturn]] void ExitProgram(int code, bool restoreTextMode = false);
@@ -23,15 +26,10 @@ bool BreakRequested();
 void RequestQuit();
 bool QuitRequested();
 
-// Honours a pending break (the break report, then exit code 255) or quit
+// Honours a pending break (exit code 255, as the break key's end) or quit
 // (exit 0).  Called at every console read and write and at every view-loop
 // key poll.
 void HonourPendingStops();
-
-// What a break shows before the program ends ("^C" and a line end on the
-// console).  The console sets it, so that the ways out need not know it.
-using BreakReport = void (*)();
-void SetBreakReport(BreakReport report);
 
 // SIGINT becomes the break key, SIGTERM a quit request, SIGPIPE is ignored
 // so a closed standard output is an error on write, not a silent death.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -25,30 +26,16 @@ namespace {
 constexpr int kEscapeFollowMs = 30;
 constexpr int kNoByte = kNothingYet;  // nothing arrived within the timeout
 
-bool gStdinIsTerminal = false;
-bool gStdoutIsTerminal = false;
-bool gHaveInitialSettings = false;
-termios gInitialSettings{};
-bool gTranslateLineEnds = false;  // the terminal does not turn "\n" into "\r\n" itself
-bool gAtLineStart = true;
-
-// The settings of a line being typed and of the rest of the time, for the
-// stop and continue handlers.
-termios gCharacterSettings{};
-termios gLineSettings{};
-volatile std::sig_atomic_t gInCharacterMode = 0;
-volatile std::sig_atomic_t gContinued = 0;
-pthread_t gReadingThread{};
-
-unsigned char gInput[4096];
-size_t gInputHead = 0;
-size_t gInputTail = 0;
-bool gInputEnded = false;
-
-// Codes of a translated key sequence still to hand out.
-int gPending[2];
-int gPendingCount = 0;
-int gPendingNext = 0;
+// Shared with the stop and continue handlers, which can reach no object.
+struct SignalShared {
+  // The settings of a line being typed and of the rest of the time.
+  termios characterSettings{};
+  termios lineSettings{};
+  volatile std::sig_atomic_t inCharacterMode = 0;
+  volatile std::sig_atomic_t continued = 0;
+  pthread_t readingThread{};
+};
+SignalShared gSignal;
 
 void OnStop(int);
 
@@ -67,7 +54,7 @@ void InstallHandler(int signal, void (*handler)(int)) {
 // before the program stops, as the shell expects to find it.
 void OnStop(int) {
   const int savedErrno = errno;
-  if (gInCharacterMode) tcsetattr(STDIN_FILENO, TCSADRAIN, &gLineSettings);
+  if (gSignal.inCharacterMode) tcsetattr(STDIN_FILENO, TCSADRAIN, &gSignal.lineSettings);
   signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -85,11 +72,11 @@ void OnStop(int) {
 // to the one that reads.
 void OnContinue(int) {
   const int savedErrno = errno;
-  if (!pthread_equal(pthread_self(), gReadingThread)) {
-    pthread_kill(gReadingThread, SIGCONT);
-  } else if (gInCharacterMode) {
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &gCharacterSettings);
-    gContinued = 1;
+  if (!pthread_equal(pthread_self(), gSignal.readingThread)) {
+    pthread_kill(gSignal.readingThread, SIGCONT);
+  } else if (gSignal.inCharacterMode) {
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &gSignal.characterSettings);
+    gSignal.continued = 1;
   }
   errno = savedErrno;
 }
@@ -102,7 +89,7 @@ void WriteRaw(std::string_view text) {
 
 // Waits until standard input has something to read (true) or the timeout
 // passes (false; -1 waits for ever), or a continue asks for the line again
-// (true with gContinued set).  The break and quit signals are blocked except
+// (true with gSignal.continued set).  The break and quit signals are blocked except
 // inside ppoll, so one that arrives just before the wait still wakes it.
 bool WaitForInput(int timeoutMs) {
   sigset_t stops;
@@ -118,7 +105,7 @@ bool WaitForInput(int timeoutMs) {
       HonourPendingStops();
       continue;
     }
-    if (gContinued) {
+    if (gSignal.continued) {
       pthread_sigmask(SIG_SETMASK, &previous, nullptr);
       return true;
     }
@@ -139,35 +126,35 @@ bool WaitForInput(int timeoutMs) {
 
 // The next byte of standard input, kNoByte after the timeout, kRedrawLine
 // after a continue, or kInputEnded.
-int NextByte(int timeoutMs = -1) {
-  if (gInputHead < gInputTail) return gInput[gInputHead++];
-  if (gInputEnded) return kInputEnded;
+int NextByte(TerminalState& state, int timeoutMs = -1) {
+  if (state.inputHead < state.inputTail) return state.input[state.inputHead++];
+  if (state.inputEnded) return kInputEnded;
   for (;;) {
     if (!WaitForInput(timeoutMs)) return kNoByte;
-    if (gContinued) {
-      gContinued = 0;
+    if (gSignal.continued) {
+      gSignal.continued = 0;
       return kRedrawLine;
     }
-    const ssize_t n = read(STDIN_FILENO, gInput, sizeof gInput);
+    const ssize_t n = read(STDIN_FILENO, state.input, sizeof state.input);
     if (n > 0) {
-      gInputHead = 0;
-      gInputTail = static_cast<size_t>(n);
-      return gInput[gInputHead++];
+      state.inputHead = 0;
+      state.inputTail = static_cast<size_t>(n);
+      return state.input[state.inputHead++];
     }
     if (n < 0 && errno == EINTR) {
       HonourPendingStops();
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    gInputEnded = true;
+    state.inputEnded = true;
     return kInputEnded;
   }
 }
 
 // The next byte of a key sequence; anything but a byte ends it.
-int SequenceByte() {
-  const int c = NextByte(kEscapeFollowMs);
-  if (c == kRedrawLine) gContinued = 1;  // for the read after this key
+int SequenceByte(TerminalState& state) {
+  const int c = NextByte(state, kEscapeFollowMs);
+  if (c == kRedrawLine) gSignal.continued = 1;  // for the read after this key
   return c;
 }
 
@@ -222,15 +209,15 @@ std::optional<PcKey> KeyOfNumber(int number) {
 // What follows an Escape: ESC [ parameters final, ESC O final, ESC and one
 // key (Alt+key), or nothing (the Escape key itself).  Sequences of keys the PC
 // did not have give nothing.
-std::optional<Keystroke> ReadKeySequence(bool& lone) {
+std::optional<Keystroke> ReadKeySequence(TerminalState& state, bool& lone) {
   lone = false;
-  int c = SequenceByte();
+  int c = SequenceByte(state);
   if (c < 0) {
     lone = true;
     return std::nullopt;
   }
   if (c == 'O') {
-    const int final = SequenceByte();
+    const int final = SequenceByte(state);
     if (const auto key = KeyOfFinal(final)) return BiosKey(*key);
     return std::nullopt;
   }
@@ -241,7 +228,7 @@ std::optional<Keystroke> ReadKeySequence(bool& lone) {
   int parameters[2] = {0, 0};
   int count = 0;
   for (int i = 0; i < 32; ++i) {
-    c = SequenceByte();
+    c = SequenceByte(state);
     if (c < 0x20 || c > 0x7E) return std::nullopt;  // timeout, end or a stray control code
     if (c >= '0' && c <= '9') {
       if (count == 0) count = 1;
@@ -277,29 +264,33 @@ TerminalConsole& Terminal() {
 }
 
 void TerminalConsole::Start() {
-  gStdinIsTerminal = false;
-  gHaveInitialSettings = false;
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &gInitialSettings) == 0) {
-    gStdinIsTerminal = true;
-    gReadingThread = pthread_self();
-    gHaveInitialSettings = true;
+  // Whatever the exit, the terminal is left as it was found.
+  static const bool finishAtExit = std::atexit([] { Terminal().Finish(); }) == 0;
+  (void)finishAtExit;
+  state_.stdinIsTerminal = false;
+  state_.haveInitialSettings = false;
+  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &state_.initialSettings) == 0) {
+    state_.stdinIsTerminal = true;
+    gSignal.readingThread = pthread_self();
+    state_.haveInitialSettings = true;
     InstallHandler(SIGTSTP, OnStop);
     InstallHandler(SIGCONT, OnContinue);
   }
   termios out{};
-  gStdoutIsTerminal = isatty(STDOUT_FILENO) && tcgetattr(STDOUT_FILENO, &out) == 0;
-  gTranslateLineEnds = gStdoutIsTerminal && !((out.c_oflag & OPOST) && (out.c_oflag & ONLCR));
-  gAtLineStart = true;
-  gInputHead = gInputTail = 0;
-  gInputEnded = false;
-  gPendingCount = gPendingNext = 0;
-  gInCharacterMode = 0;
-  gContinued = 0;
+  state_.stdoutIsTerminal = isatty(STDOUT_FILENO) && tcgetattr(STDOUT_FILENO, &out) == 0;
+  state_.translateLineEnds =
+      state_.stdoutIsTerminal && !((out.c_oflag & OPOST) && (out.c_oflag & ONLCR));
+  state_.atLineStart = true;
+  state_.inputHead = state_.inputTail = 0;
+  state_.inputEnded = false;
+  state_.pendingCount = state_.pendingNext = 0;
+  gSignal.inCharacterMode = 0;
+  gSignal.continued = 0;
 }
 
 void TerminalConsole::Write(std::string_view bytes) {
   if (bytes.empty()) return;
-  if (!gTranslateLineEnds) {
+  if (!state_.translateLineEnds) {
     WriteRaw(bytes);
   } else {
     for (size_t start = 0; start < bytes.size();) {
@@ -313,28 +304,28 @@ void TerminalConsole::Write(std::string_view bytes) {
       start = end + 1;
     }
   }
-  gAtLineStart = bytes.back() == '\n';
+  state_.atLineStart = bytes.back() == '\n';
 }
 
 void TerminalConsole::ClearScreen() {
-  if (!gStdoutIsTerminal) return;
+  if (!state_.stdoutIsTerminal) return;
   WriteRaw("\x1b[H\x1b[2J");
-  gAtLineStart = true;
+  state_.atLineStart = true;
 }
 
 void TerminalConsole::DropTypedKeys() {
-  if (!gStdinIsTerminal) return;
-  gInputHead = gInputTail = 0;
-  gPendingCount = gPendingNext = 0;
+  if (!state_.stdinIsTerminal) return;
+  state_.inputHead = state_.inputTail = 0;
+  state_.pendingCount = state_.pendingNext = 0;
   // Only the terminal's foreground may flush it without being stopped.
   if (tcgetpgrp(STDIN_FILENO) == getpgrp()) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
-bool TerminalConsole::Interactive() const { return gStdinIsTerminal; }
+bool TerminalConsole::Interactive() const { return state_.stdinIsTerminal; }
 
 void TerminalConsole::BeginLine() {
-  if (!gStdinIsTerminal || tcgetattr(STDIN_FILENO, &gLineSettings) != 0) return;
-  termios raw = gLineSettings;
+  if (!state_.stdinIsTerminal || tcgetattr(STDIN_FILENO, &gSignal.lineSettings) != 0) return;
+  termios raw = gSignal.lineSettings;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   // Ctrl+C stays a signal (the break key), Ctrl+Z too (a stop); the quit
   // key becomes an ignored control key rather than a core dump that leaves
@@ -342,43 +333,43 @@ void TerminalConsole::BeginLine() {
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  gCharacterSettings = raw;
-  gInCharacterMode = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  gSignal.characterSettings = raw;
+  gSignal.inCharacterMode = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
 }
 
 void TerminalConsole::EndLine() {
-  if (!gInCharacterMode) return;
-  gInCharacterMode = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &gLineSettings);
+  if (!gSignal.inCharacterMode) return;
+  gSignal.inCharacterMode = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &gSignal.lineSettings);
 }
 
 int TerminalConsole::ReadPipedByte(int timeoutMs) {
   for (;;) {
-    const int c = NextByte(timeoutMs);
+    const int c = NextByte(state_, timeoutMs);
     if (c != kRedrawLine) return c;
   }
 }
 
 int TerminalConsole::ReadCode() {
-  if (gPendingNext < gPendingCount) return gPending[gPendingNext++];
-  if (!gStdinIsTerminal) {
-    const int c = NextByte();
+  if (state_.pendingNext < state_.pendingCount) return state_.pending[state_.pendingNext++];
+  if (!state_.stdinIsTerminal) {
+    const int c = NextByte(state_);
     return c == kRedrawLine ? ReadCode() : c;
   }
   for (;;) {
-    const int c = NextByte();
+    const int c = NextByte(state_);
     if (c != 27) {
       if (c == 0) continue;  // Ctrl+Space: would read as an extended key
       return c;
     }
     bool lone = false;
-    const std::optional<Keystroke> key = ReadKeySequence(lone);
+    const std::optional<Keystroke> key = ReadKeySequence(state_, lone);
     if (lone) return 27;
     if (!key) continue;
     if (key->code != 0) return key->code;
-    gPending[0] = key->scan;
-    gPendingCount = 1;
-    gPendingNext = 0;
+    state_.pending[0] = key->scan;
+    state_.pendingCount = 1;
+    state_.pendingNext = 0;
     return 0;
   }
 }
@@ -387,13 +378,14 @@ int TerminalConsole::ReadCode() {
 // background job that sets them would be stopped.
 void TerminalConsole::Finish() {
   std::fflush(stdout);
-  if (gStdoutIsTerminal && !gAtLineStart) WriteRaw(gTranslateLineEnds ? "\r\n" : "\n");
-  gAtLineStart = true;
-  if (!gHaveInitialSettings) return;
-  gInCharacterMode = 0;
+  if (state_.stdoutIsTerminal && !state_.atLineStart)
+    WriteRaw(state_.translateLineEnds ? "\r\n" : "\n");
+  state_.atLineStart = true;
+  if (!state_.haveInitialSettings) return;
+  gSignal.inCharacterMode = 0;
   termios now{};
-  if (tcgetattr(STDIN_FILENO, &now) != 0 || !SameTerminalSettings(now, gInitialSettings))
-    tcsetattr(STDIN_FILENO, TCSANOW, &gInitialSettings);
+  if (tcgetattr(STDIN_FILENO, &now) != 0 || !SameTerminalSettings(now, state_.initialSettings))
+    tcsetattr(STDIN_FILENO, TCSANOW, &state_.initialSettings);
 }
 
 bool SameTerminalSettings(const termios& a, const termios& b) {

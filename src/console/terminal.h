@@ -8,9 +8,34 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstddef>
+
 #include "console/console_device.h"
 
 namespace fl {
+
+// What the terminal console keeps between calls; the part its signal
+// handlers share is apart, in terminal.cpp.
+struct TerminalState {
+  // What Start found on standard input and output.
+  bool stdinIsTerminal = false;
+  bool stdoutIsTerminal = false;
+  bool haveInitialSettings = false;
+  termios initialSettings{};       // put back by Finish
+  bool translateLineEnds = false;  // the terminal does not turn "\n" into "\r\n" itself
+  bool atLineStart = true;
+
+  // Standard input read ahead.
+  unsigned char input[4096] = {};
+  size_t inputHead = 0;
+  size_t inputTail = 0;
+  bool inputEnded = false;
+
+  // Codes of a translated key sequence still to hand out.
+  int pending[2] = {};
+  int pendingCount = 0;
+  int pendingNext = 0;
+};
 
 class TerminalConsole final : public ConsoleDevice {
  public:
@@ -32,6 +57,9 @@ class TerminalConsole final : public ConsoleDevice {
   // byte, kInputEnded, or kNothingYet when none arrived within `timeoutMs`
   // (0: do not wait), so a window can be kept alive between the bytes.
   int ReadPipedByte(int timeoutMs);
+
+ private:
+  TerminalState state_;
 };
 
 constexpr int kNothingYet = -3;

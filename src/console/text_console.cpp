@@ -1,5 +1,7 @@
 #include "console/text_console.h"
 
+#include "pc/utf8.h"
+
 namespace fl {
 
 void TextConsoleWrite(TextScreen& screen, std::string_view bytes) {
@@ -107,13 +109,11 @@ std::vector<std::string> WrapWords(std::string_view text, size_t columns) {
 size_t TypedKeyBytes(TypedKeyState& state, uint8_t code, uint8_t out[2]) {
   const bool scan = state.afterExtended;
   state.afterExtended = !scan && code == 0;
-  if (scan || code < 0x80) {
+  if (scan) {
     out[0] = code;
     return 1;
   }
-  out[0] = static_cast<uint8_t>(0xC0 | (code >> 6));
-  out[1] = static_cast<uint8_t>(0x80 | (code & 0x3F));
-  return 2;
+  return EncodeLatin1AsUtf8(code, out);
 }
 
 }  // namespace fl

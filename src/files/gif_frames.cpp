@@ -8,14 +8,6 @@
 
 namespace fl {
 
-namespace {
-
-bool SameColours(const DacRegister* a, const DacRegister* b) {
-  return std::memcmp(a, b, 256 * sizeof *a) == 0;
-}
-
-}  // namespace
-
 void GifRecorder::Resume(double nowMs) {
   showing_ = true;
   startMs_ = nowMs;
@@ -47,6 +39,19 @@ void GifRecorder::TakeSamples(uint64_t count, const uint8_t* pixels, const DacRe
   std::memcpy(pendingColours_, colours, sizeof pendingColours_);
   pendingDelayCs_ = count * kRecordFrameCs;
   havePending_ = true;
+}
+
+void GifRecorder::EndFrames() {
+  // A recording that never showed a view is one black frame of no delay.
+  if (!havePending_ && !haveWritten_) {
+    std::memset(pendingPixels_, 0, sizeof pendingPixels_);
+    std::memset(pendingColours_, 0, sizeof pendingColours_);
+    pendingDelayCs_ = 0;
+    havePending_ = true;
+  }
+  if (havePending_) WritePending();
+  open_ = false;
+  showing_ = false;
 }
 
 }  // namespace fl

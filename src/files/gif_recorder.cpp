@@ -16,14 +16,8 @@ namespace fl {
 
 namespace {
 
-constexpr uint32_t kMaxDelayCs = 65535;  // the 16 bits of a delay
-
 GifColorType ShownColour(DacRegister c) {
   return GifColorType{WidenIntensity(c.r), WidenIntensity(c.g), WidenIntensity(c.b)};
-}
-
-bool SameColours(const DacRegister* a, const DacRegister* b) {
-  return std::memcmp(a, b, 256 * sizeof *a) == 0;
 }
 
 // The system's reason when a write or close failed, else giflib's.
@@ -137,11 +131,11 @@ void GifRecorder::WritePending() {
   }
   // A delay longer than 16 bits continues in frames of one unchanged pixel.
   uint64_t delay = pendingDelayCs_;
-  uint32_t part = static_cast<uint32_t>(std::min<uint64_t>(delay, kMaxDelayCs));
+  uint32_t part = static_cast<uint32_t>(std::min<uint64_t>(delay, kMaxRecordDelayCs));
   WriteImage(part, left, top, right - left + 1, bottom - top + 1);
   delay -= part;
   while (delay > 0 && failure_.empty()) {
-    part = static_cast<uint32_t>(std::min<uint64_t>(delay, kMaxDelayCs));
+    part = static_cast<uint32_t>(std::min<uint64_t>(delay, kMaxRecordDelayCs));
     WriteImage(part, 0, 0, 1, 1);
     delay -= part;
   }
@@ -152,22 +146,14 @@ void GifRecorder::WritePending() {
 }
 
 bool GifRecorder::Finish(std::string& error) {
-  if (gif_ == nullptr) return true;
-  if (!havePending_ && !haveWritten_) {
-    std::memset(pendingPixels_, 0, sizeof pendingPixels_);
-    std::memset(pendingColours_, 0, sizeof pendingColours_);
-    pendingDelayCs_ = 0;
-    havePending_ = true;
-  }
-  if (havePending_) WritePending();
+  if (!open_) return true;
+  EndFrames();
   int code = 0;
   errno = 0;
   const int closed = EGifCloseFile(gif_, &code);
   const int savedErrno = errno;
   if (closed != GIF_OK && failure_.empty()) failure_ = Reason(code, savedErrno);
   gif_ = nullptr;
-  open_ = false;
-  showing_ = false;
   if (failure_.empty()) return true;
   error = "cannot write the recording " + path_ + ": " + failure_;
   return false;

@@ -35,6 +35,8 @@ namespace fl {
 constexpr double kRecordFrameMs = 20.0;
 // GIF delays count hundredths of a second.
 constexpr uint32_t kRecordFrameCs = 2;
+// The 16 bits of a frame's delay; a longer one goes on in further frames.
+constexpr uint32_t kMaxRecordDelayCs = 65535;
 // Pixel width / height = (byte + 15) / 64: 53 / 64 is nearest to the 5 / 6
 // of a 320 x 200 picture on a 4:3 screen.
 constexpr uint8_t kGifAspectByte = 38;
@@ -61,6 +63,9 @@ class GifRecorder {
   GifRecorder(GifFileType* gif, std::string path);
 
   void TakeSamples(uint64_t count, const uint8_t* pixels, const DacRegister* colours);
+  // The last frame written, and sampling over: Finish's part that every
+  // encoder shares.
+  void EndFrames();
   void WritePending();
   void WriteHeader();
   void WriteImage(uint32_t delayCs, int left, int top, int width, int height);

@@ -1,10 +1,9 @@
-// The colours: the kept palette, the colour registers, palette files and the
-// colour cycling.
+// The colours: the kept palette, the colour registers, loading a palette
+// file (files/palette_file.h) into both, and the colour cycling.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 namespace fl {
@@ -20,13 +19,11 @@ void SetDacEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b);
 // colour registers through this module.
 
 // Reads `count` (1..256) entries of the palette file `name` (a DOS path) into
-// `palette` and the colour registers.  True only if the file opened and
-// every number read without failure.  A file that cannot be opened changes
+// `palette` and the colour registers: each entry that read without failure;
+// the others keep their colours.  True only if the file opened and every
+// number read without failure.  A file that cannot be opened changes
 // nothing.
 bool LoadPalette(Palette& palette, std::string_view name, int count);
-
-// The same, from a file already open for reading; the caller closes it.
-bool LoadPaletteFromStream(Palette& palette, std::FILE* file, int count);
 
 // Entries 1..255 each take the colour `offset` places after them in the ring
 // 1..255; entry 0 is not touched.  Written back to `palette` and the

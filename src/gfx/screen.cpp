@@ -9,12 +9,6 @@ namespace fl {
 
 void InitGraphics(ClipWindow& clip) { clip = kWholeScreen; }
 
-void SetVideoMode(uint16_t mode) { gPlatform->SetVideoMode(mode); }
-
-void RestoreTextMode() { gPlatform->RestoreTextMode(); }
-
-void WaitRetrace() { gPlatform->WaitRetrace(); }
-
 // Off-screen coordinates would write outside display memory; no caller
 // passes them, and they are ignored rather than trusted.
 void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {

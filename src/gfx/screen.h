@@ -1,5 +1,6 @@
 // Screen primitives of mode 0x13: the framebuffer, the clip window, pixels,
-// horizontal spans, clearing, mode switches and the retrace wait.
+// horizontal spans and clearing.  Mode switches and the retrace wait are the
+// machine's (platform.h), reached through the run.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +33,6 @@ inline uint8_t* const gFramebuffer = DisplayMemory;
 
 // The clip window of the run: the whole screen.
 void InitGraphics(ClipWindow& clip);
-void SetVideoMode(uint16_t mode);
-void RestoreTextMode();
-void WaitRetrace();
 
 // No clipping: callers keep x in 0..319 and y in 0..199.
 void PutPixel(uint16_t x, uint16_t y, uint8_t colour);

@@ -24,6 +24,9 @@ struct DacRegister {
 extern uint8_t DisplayMemory[kFramebufferSize];
 extern DacRegister ColourRegisters[256];
 
+// Whether two sets of 256 colour registers hold the same colours.
+bool SameColours(const DacRegister* a, const DacRegister* b);
+
 // BIOS modes 0..3 and 7 are the text modes; every other mode shows graphics.
 constexpr bool IsTextMode(uint16_t mode) {
   const unsigned m = mode & 0xFFu;

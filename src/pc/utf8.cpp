@@ -28,4 +28,20 @@ size_t DecodeUtf8(std::string_view text, uint32_t& codePoint) {
   return static_cast<size_t>(length);
 }
 
+size_t EncodeLatin1AsUtf8(uint8_t code, uint8_t out[2]) {
+  if (code < 0x80) {
+    out[0] = code;
+    return 1;
+  }
+  out[0] = static_cast<uint8_t>(0xC0 | (code >> 6));
+  out[1] = static_cast<uint8_t>(0x80 | (code & 0x3F));
+  return 2;
+}
+
+void AppendLatin1AsUtf8(std::string& out, uint8_t code) {
+  uint8_t bytes[2];
+  const size_t length = EncodeLatin1AsUtf8(code, bytes);
+  out.append(reinterpret_cast<const char*>(bytes), length);
+}
+
 }  // namespace fl

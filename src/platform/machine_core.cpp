@@ -9,7 +9,7 @@
 #include "files/gif_recorder.h"
 #include "pc/display.h"
 #include "pc/speaker_timer.h"
-#include "platform/view_text.h"
+#include "view/view_text.h"
 
 namespace fl {
 

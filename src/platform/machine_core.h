@@ -1,14 +1,16 @@
-// What every back end's machine does the same way, composed by each: the
-// program clock and its waits (pacing.h), the keys and the key script
-// (key_routing.h), the recording of the graphics screen, the tone log and
-// the speaker's state, and the landscape that a title names.  A back end
-// adds only what it has of its own: how its clock is read and slept on, and
-// what it draws and takes in at each frame.
+// What every back end's machine does the same way: the program clock and
+// its waits (pacing.h), the keys and the key script (key_routing.h), the
+// recording of the graphics screen, the tone log and the speaker's state,
+// and the landscape that a title names.  Every back end is a CoreBackEnd
+// (below), which answers the Platform calls the core answers alone; it adds
+// only what it has of its own: how its clock is read and slept on, what it
+// draws and takes in at each frame, and how it sounds the speaker.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "files/tone_log.h"
 #include "platform/key_routing.h"
@@ -98,6 +100,42 @@ class MachineCore {
   ViewInfo view_;
   bool haveView_ = false;
   bool shownOnce_ = false;  // view_ holds the last landscape's seed
+};
+
+// A back end built on the core, which owns it.  The core outlives the back
+// end's own members and its destructor still reads the clock (a recording
+// pauses then), so the `now` hook keeps what it reads in itself rather than
+// in the back end's members.
+class CoreBackEnd : public Platform {
+ public:
+  bool InGraphicsMode() const override { return core_.Graphics(); }
+  void WaitRetrace() override { core_.WaitRetrace(); }
+  void Delay(uint16_t ms) override { core_.Delay(ms); }
+
+  bool KeyAvailable() override { return core_.KeyAvailable(); }
+  uint8_t ReadKey() override { return core_.ReadKey(); }
+  bool PeekKey(Keystroke& next) override { return core_.PeekKey(next); }
+  PicturesDue BeginKeyPoll() override { return core_.BeginKeyPoll(); }
+
+  void ToneOn(uint16_t frequency_hz) override {
+    if (core_.ToneOn(frequency_hz)) Sound(core_.Divisor());
+  }
+  void Silence() override {
+    if (core_.Silence()) Sound(0);
+  }
+
+  double NowMs() override { return core_.NowMs(); }
+
+ protected:
+  // As MachineCore's constructor.
+  CoreBackEnd(PlatformConfig& config, MachineCore::Run run, MachineCore::Hooks hooks)
+      : core_(config, run, std::move(hooks)) {}
+
+  // The speaker's timer divisor changed (0: silent): a back end with sound
+  // sounds it.
+  virtual void Sound(uint32_t divisor) { (void)divisor; }
+
+  MachineCore core_;
 };
 
 }  // namespace fl

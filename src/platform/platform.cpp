@@ -6,8 +6,6 @@
 
 namespace fl {
 
-Platform* gPlatform = nullptr;
-
 uint32_t Platform::ClockSeed() {
   timeval tv{};
   gettimeofday(&tv, nullptr);

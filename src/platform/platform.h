@@ -4,7 +4,6 @@
 // src/platform sees how a back end does its work.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -12,21 +11,9 @@
 #include "pc/display.h"
 #include "pc/key_buffer.h"
 #include "scripts/pictures_due.h"
+#include "view/view_text.h"
 
 namespace fl {
-
-// What the window title shows about the landscape on the screen.
-struct ViewInfo {
-  int granularity = 0;
-  std::string palette;  // the name as typed, or the default
-  uint32_t seed = 0;
-  bool live = false;  // turning keys redraw at once
-  // What its view text (view_link.h) needs besides: the dialogue's answer
-  // that loads the palette again, the angles and the cycling speed.
-  std::string paletteAnswer;
-  std::array<int16_t, 3> angles{};
-  int8_t cycle = 0;
-};
 
 class Platform {
  public:
@@ -93,8 +80,5 @@ class Platform {
   // the back end.
   virtual ConsoleDevice* TextConsole() { return nullptr; }
 };
-
-// The back end of this run.  Set once by main before anything else runs.
-extern Platform* gPlatform;
 
 }  // namespace fl

@@ -6,7 +6,7 @@
 
 #include "console/lifecycle.h"
 #include "console/terminal.h"
-#include "platform/view_text.h"
+#include "view/view_text.h"
 
 namespace fl {
 

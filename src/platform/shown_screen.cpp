@@ -19,7 +19,7 @@ bool HasBlinkingCells(const TextScreen& screen) {
 
 bool ShownPicture::TakeChanges() {
   if (std::memcmp(pixels, DisplayMemory, sizeof pixels) == 0 &&
-      std::memcmp(colours, ColourRegisters, sizeof colours) == 0)
+      SameColours(colours, ColourRegisters))
     return false;
   std::memcpy(pixels, DisplayMemory, sizeof pixels);
   std::memcpy(colours, ColourRegisters, sizeof colours);

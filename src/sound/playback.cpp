@@ -1,7 +1,6 @@
 #include "sound/playback.h"
 
 #include "gfx/screen.h"
-#include "platform/platform.h"
 
 namespace fl {
 
@@ -15,18 +14,18 @@ constexpr Ratio kScale[7] = {{1, 1}, {9, 8}, {5, 4}, {4, 3}, {3, 2}, {5, 3}, {15
 
 constexpr int32_t kSameNoteLimitMs = 800;
 
-void SpeakerTone(PlaybackState& playback, uint16_t hz) {
-  if (!playback.offline) gPlatform->ToneOn(hz);
+void SpeakerTone(Platform* machine, PlaybackState& playback, uint16_t hz) {
+  if (machine != nullptr) machine->ToneOn(hz);
   if (playback.score != nullptr) playback.score->push_back({playback.scoreMs, hz});
 }
 
-void SpeakerSilence(PlaybackState& playback) {
-  if (!playback.offline) gPlatform->Silence();
+void SpeakerSilence(Platform* machine, PlaybackState& playback) {
+  if (machine != nullptr) machine->Silence();
   if (playback.score != nullptr) playback.score->push_back({playback.scoreMs, 0});
 }
 
-void Wait(PlaybackState& playback, uint16_t ms) {
-  if (!playback.offline) gPlatform->Delay(ms);
+void Wait(Platform* machine, PlaybackState& playback, uint16_t ms) {
+  if (machine != nullptr) machine->Delay(ms);
   playback.scoreMs += ms;
 }
 
@@ -39,53 +38,57 @@ std::vector<SpeakerEvent> ScoreOfPlayback(const PlaybackState& from, const Heigh
   PlaybackState playback = from;
   playback.score = &events;
   playback.scoreMs = 0;
-  playback.offline = true;
-  PlayLandscape(playback, map);
+  PlayLandscape(nullptr, playback, map);
   endMs = playback.scoreMs;
   return events;
 }
 
-void PlayLandscape(PlaybackState& playback, const Heightmap& map) {
+void PlayLandscape(Platform* machine, PlaybackState& playback, const Heightmap& map) {
   playback.sameNoteTimeMs = 0;
   // Square rings from the centre out; each starts at its corner (lo, lo).
   for (int16_t k = 100; k >= 1; --k) {
     const int16_t lo = k;
     const int16_t hi = static_cast<int16_t>(201 - k);
-    for (int16_t r = lo; r <= hi; ++r) PlayCell(playback, map, r, lo);
-    for (int16_t c = static_cast<int16_t>(lo + 1); c <= hi; ++c) PlayCell(playback, map, hi, c);
-    for (int16_t r = static_cast<int16_t>(hi - 1); r >= lo; --r) PlayCell(playback, map, r, hi);
-    for (int16_t c = static_cast<int16_t>(hi - 1); c >= lo + 1; --c) PlayCell(playback, map, lo, c);
+    for (int16_t r = lo; r <= hi; ++r) PlayCell(machine, playback, map, r, lo);
+    for (int16_t c = static_cast<int16_t>(lo + 1); c <= hi; ++c)
+      PlayCell(machine, playback, map, hi, c);
+    for (int16_t r = static_cast<int16_t>(hi - 1); r >= lo; --r)
+      PlayCell(machine, playback, map, r, hi);
+    for (int16_t c = static_cast<int16_t>(hi - 1); c >= lo + 1; --c)
+      PlayCell(machine, playback, map, lo, c);
   }
-  SpeakerSilence(playback);
+  SpeakerSilence(machine, playback);
 }
 
-void PlayCell(PlaybackState& playback, const Heightmap& map, int16_t row, int16_t column) {
+void PlayCell(Platform* machine, PlaybackState& playback, const Heightmap& map, int16_t row,
+              int16_t column) {
   const uint8_t height = map.at(row, column);
-  if (!playback.offline)
+  if (machine != nullptr)
     PutPixel(static_cast<uint16_t>(row - 1), static_cast<uint16_t>(column - 1), height);
   // The key stays in the buffer for the view loop; the rest of the spiral
   // is only drawn.
-  if (!playback.offline && gPlatform->KeyAvailable()) {
-    SpeakerSilence(playback);
+  if (machine != nullptr && machine->KeyAvailable()) {
+    SpeakerSilence(machine, playback);
     return;
   }
   // The length comes from the mirror cell, so equal heights need not sound
   // equally long.
   const uint16_t duration = static_cast<uint16_t>((map.at(column, row) / 2 + 180) / 2);
-  PlayNote(playback, HeightToNote(height), duration);
+  PlayNote(machine, playback, HeightToNote(height), duration);
 }
 
 int16_t HeightToNote(int16_t height) { return static_cast<int16_t>(height * 14.0 / 256.0); }
 
-void PlayNote(PlaybackState& playback, int16_t note, uint16_t duration_ms) {
+void PlayNote(Platform* machine, PlaybackState& playback, int16_t note, uint16_t duration_ms) {
   const int base = note > 6 ? 440 : 220;
   // The limit sees the run's length before this note is added to it.
   if (playback.sameNoteTimeMs > kSameNoteLimitMs) {
-    SpeakerSilence(playback);
+    SpeakerSilence(machine, playback);
   } else {
     int step = note % 7;
     if (step < 0) step += 7;  // keeps the table index valid for any note
-    SpeakerTone(playback, static_cast<uint16_t>(base * kScale[step].num / kScale[step].den));
+    SpeakerTone(machine, playback,
+                static_cast<uint16_t>(base * kScale[step].num / kScale[step].den));
   }
   if (note == playback.prevNote) {
     playback.sameNoteTimeMs += duration_ms;
@@ -93,7 +96,7 @@ void PlayNote(PlaybackState& playback, int16_t note, uint16_t duration_ms) {
     playback.sameNoteTimeMs = 0;
   }
   playback.prevNote = note;
-  Wait(playback, duration_ms);
+  Wait(machine, playback, duration_ms);
 }
 
 }  // namespace fl

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/tune_file.h"
+#include "platform/platform.h"
 #include "terrain/heightmap.h"
 
 namespace fl {
@@ -18,17 +19,18 @@ struct PlaybackState {
   // from the playback's start (scoreMs), for a sound file of it.
   std::vector<SpeakerEvent>* score = nullptr;
   uint64_t scoreMs = 0;
-  // Only the score: no screen, no keys, no speaker, no waiting.
-  bool offline = false;
 };
 
-void PlayLandscape(PlaybackState& playback, const Heightmap& map);
+// `machine` gives the speaker, the keys and the waits; nullptr plays only the
+// score: nothing drawn, no keys, no speaker, no waiting.
+void PlayLandscape(Platform* machine, PlaybackState& playback, const Heightmap& map);
 // The speaker calls of a whole playback after `from`, no key cutting it
 // short; `endMs` is when it ends.
 std::vector<SpeakerEvent> ScoreOfPlayback(const PlaybackState& from, const Heightmap& map,
                                           uint64_t& endMs);
-void PlayCell(PlaybackState& playback, const Heightmap& map, int16_t row, int16_t column);
+void PlayCell(Platform* machine, PlaybackState& playback, const Heightmap& map, int16_t row,
+              int16_t column);
 int16_t HeightToNote(int16_t height);
-void PlayNote(PlaybackState& playback, int16_t note, uint16_t duration_ms);
+void PlayNote(Platform* machine, PlaybackState& playback, int16_t note, uint16_t duration_ms);
 
 }  // namespace fl

@@ -35,12 +35,8 @@ class Catalogue : public ::testing::Test {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
     SetDataSearchDirs({});
-    gPlatform = platform_.get();
   }
-  void TearDown() override {
-    gPlatform = nullptr;
-    std::filesystem::current_path(previous_);
-  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
 
   void MarkUnloaded() { run.palette[0] = PaletteEntry{kUnloaded, kUnloaded, kUnloaded}; }
   int Loaded() const { return run.palette[0].r; }
@@ -48,7 +44,7 @@ class Catalogue : public ::testing::Test {
   test::TempDir dir_;
   std::filesystem::path previous_;
   std::unique_ptr<Platform> platform_ = CreateHeadlessPlatform(PlatformConfig{});
-  RunState run;
+  RunState run{*platform_};
 };
 
 TEST_F(Catalogue, KeysStepAndLoadTheEntry) {

@@ -17,6 +17,7 @@
 #include "pc/random.h"
 #include "render/renderer.h"
 #include "render/transform.h"
+#include "support/fake_platform.h"
 #include "terrain/heightmap.h"
 
 namespace fl {
@@ -61,7 +62,8 @@ struct StateCase {
 };
 
 TEST(KeyTable, KeysChangeTheViewState) {
-  RunState run;
+  test::FakePlatform machine;
+  RunState run{machine};
   const StateCase cases[] = {
       {"u turns about x", Keys("u"), kStart, {11, 0, 0, 0, 10}},
       {"U turns about x", Keys("U"), kStart, {11, 0, 0, 0, 10}},
@@ -107,7 +109,8 @@ TEST(KeyTable, CodesOutsideTheTableDoNothing) {
   constexpr std::string_view kTableKeys = "uUNnhHkK9(0)+=-][3rR2Cc,.";
   std::memset(gFramebuffer, 0x5A, kFramebufferSize);
   const KeyedState start{22, 33, 44, 5, 7};
-  RunState run;
+  test::FakePlatform machine;
+  RunState run{machine};
   run.catalogueIndex = 4;
   for (int code = 0; code < 256; ++code) {
     if (kTableKeys.find(static_cast<char>(code)) != std::string_view::npos) continue;
@@ -142,7 +145,8 @@ class ScreenKeys : public ::testing::Test {
   }
   static void Fill(uint8_t value) { std::memset(gFramebuffer, value, kFramebufferSize); }
 
-  RunState run;
+  test::FakePlatform machine_;
+  RunState run{machine_};
   Screen picture_;  // the first picture of the view
 };
 

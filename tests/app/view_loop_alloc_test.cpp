@@ -39,17 +39,22 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 namespace fl {
 namespace {
 
+struct Passed {
+  double endMs;          // the program clock at the end
+  int8_t paletteOffset;  // the run's at the end
+};
+
 // Runs a pass for every key of the script and `idlePasses` more, counting
-// allocations; returns the program clock at the end.
-double RunPasses(RunState& run, const std::string& script, int idlePasses,
-                 const std::string& toneLog = "") {
+// allocations.
+Passed RunPasses(const std::string& script, int idlePasses, const std::string& toneLog = "") {
   KeyScript keys;
   std::string error;
   EXPECT_TRUE(ParseKeyScript(script, keys, error)) << error;
   const size_t keyCodes = keys.items.size();
   std::unique_ptr<Platform> platform =
       CreateHeadlessPlatform(PlatformConfig{true, std::move(keys), toneLog});
-  gPlatform = platform.get();
+  const auto state = std::make_unique<RunState>(*platform);
+  RunState& run = *state;
   StartUp(run);
   run.terrain.granularity = 30;
   SeedRandom(run.random, 7);
@@ -62,9 +67,7 @@ double RunPasses(RunState& run, const std::string& script, int idlePasses,
   gCounting = true;
   for (int i = 0; i < passes; ++i) ViewLoopPass(run);
   gCounting = false;
-  const double endMs = gPlatform->NowMs();
-  gPlatform = nullptr;
-  return endMs;
+  return Passed{platform->NowMs(), run.paletteOffset};
 }
 
 TEST(ViewLoopAllocation, TheCountSeesAllocations) {
@@ -78,8 +81,7 @@ TEST(ViewLoopAllocation, TheCountSeesAllocations) {
 
 TEST(ViewLoopAllocation, IdlePassesAllocateNothing) {
   // The only key comes after all the idle passes have run.
-  const auto run = std::make_unique<RunState>();
-  const double endMs = RunPasses(*run, "{wait 3600000}u", 2000);
+  const double endMs = RunPasses("{wait 3600000}u", 2000).endMs;
   EXPECT_EQ(gAllocations, 0);
   EXPECT_GT(endMs, 2000 * 14.0) << "every pass waited for a retrace";
 }
@@ -89,14 +91,12 @@ TEST(ViewLoopAllocation, KeyPassesAllocateNothing) {
   // included.  "2" plays until the next key arrives, then draws the rest of
   // the spiral in silence.
   const char* log = "view_loop_alloc_test.tones";
-  const auto run = std::make_unique<RunState>();
-  const double endMs = RunPasses(
-      *run, "uUnNhHkK90()+=-,.3rRcC{up}{left}{right}{ins}{f3}{f9}2{wait 1000}x{wait 3600000}u", 50,
-      log);
+  const Passed passed = RunPasses(
+      "uUnNhHkK90()+=-,.3rRcC{up}{left}{right}{ins}{f3}{f9}2{wait 1000}x{wait 3600000}u", 50, log);
   std::remove(log);
   EXPECT_EQ(gAllocations, 0);
-  EXPECT_EQ(run->paletteOffset, 2) << "+, = and F3 up, - down";
-  EXPECT_GT(endMs, 1000.0) << "the playback sounded until the key came";
+  EXPECT_EQ(passed.paletteOffset, 2) << "+, = and F3 up, - down";
+  EXPECT_GT(passed.endMs, 1000.0) << "the playback sounded until the key came";
 }
 
 }  // namespace

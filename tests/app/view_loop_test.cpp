@@ -26,16 +26,14 @@ namespace {
 class ViewLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    gPlatform = &platform_;
     run.framePauseMs = 10;
     for (int i = 0; i < 256; ++i)
       run.palette[i] = PaletteEntry{static_cast<uint8_t>(i % 64), static_cast<uint8_t>(i / 64), 0};
   }
-  void TearDown() override { gPlatform = nullptr; }
 
   using Calls = std::vector<std::string>;
   test::FakePlatform platform_;
-  RunState run;
+  RunState run{platform_};
   void Type(std::initializer_list<Keystroke> keys) {
     for (const Keystroke k : keys) platform_.keys.Push(k);
   }

@@ -35,18 +35,20 @@ struct ChildResult {
 };
 
 // Runs in the child: the body, then the exit code the program would have.
-[[noreturn]] void RunBodyAndExit(const std::function<void()>& body) {
+[[noreturn]] void RunBodyAndExit(const std::function<void(Console&)>& body) {
   alarm(kChildAlarmSeconds);
   InstallSignalHandlers();
   ResetStopRequests();
   int code = kBodyReturned;
+  Console console;
   try {
-    ConsoleInit();
-    body();
+    ConsoleStart(console);
+    body(console);
   } catch (const ProgramExit& e) {
     code = e.code;
+    if (e.breakKey) ConsoleReportBreak(console);  // as the run does
   }
-  ConsoleShutdown();
+  ConsoleShutdown(console);
   std::fflush(stdout);
   _exit(code);
 }
@@ -66,7 +68,7 @@ enum class InputKind { kFile, kPipe };
 
 // Standard input from `input` (a file, or a pipe closed after it), standard
 // output into a file.
-ChildResult RunWithInput(const std::string& input, const std::function<void()>& body,
+ChildResult RunWithInput(const std::string& input, const std::function<void(Console&)>& body,
                          InputKind kind = InputKind::kFile) {
   FILE* out = std::tmpfile();
   int inFd = -1;
@@ -102,10 +104,10 @@ ChildResult RunWithInput(const std::string& input, const std::function<void()>& 
   return result;
 }
 
-std::function<void()> ReadIntegerBody() {
-  return [] {
-    const int32_t value = ConsoleReadInteger();
-    ConsoleSkipLine();
+std::function<void(Console&)> ReadIntegerBody() {
+  return [](Console& console) {
+    const int32_t value = ConsoleReadInteger(console);
+    ConsoleSkipLine(console);
     std::printf("[%d]", value);
   };
 }
@@ -182,22 +184,22 @@ TEST(ConsoleReadIntegerTest, EndOfInputBeforeANumberEndsTheProgramWithZero) {
 TEST(ConsoleReadIntegerTest, ReadsFromAPipeToItsEnd) {
   const ChildResult r = RunWithInput(
       "7\n",
-      [] {
-        std::printf("[%d]", ConsoleReadInteger());
-        ConsoleSkipLine();
-        ConsoleReadInteger();
+      [](Console& console) {
+        std::printf("[%d]", ConsoleReadInteger(console));
+        ConsoleSkipLine(console);
+        ConsoleReadInteger(console);
       },
       InputKind::kPipe);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, "7\n[7]");
 }
 
-std::function<void()> ReadTextTwiceBody() {
-  return [] {
-    const std::string first = ConsoleReadText(255);
-    ConsoleSkipLine();
+std::function<void(Console&)> ReadTextTwiceBody() {
+  return [](Console& console) {
+    const std::string first = ConsoleReadText(console, 255);
+    ConsoleSkipLine(console);
     std::printf("[%s]", first.c_str());
-    const std::string second = ConsoleReadText(255);
+    const std::string second = ConsoleReadText(console, 255);
     std::printf("[%s]", second.c_str());
   };
 }
@@ -242,13 +244,13 @@ TEST(ConsoleDialogueTest, TextReadFollowsTheIntegerLine) {
   // Without the skip, the text read takes the rest of the number's line.
   for (const Flow& flow : {Flow{true, "G:\n12 junk\nP: VOLCANO\n[12|VOLCANO]"},
                            Flow{false, "G:\n12 junk\nP: [12| junk]"}}) {
-    const ChildResult r = RunWithInput("\n12 junk\nVOLCANO\n", [&] {
-      ConsoleWrite("G:");
-      const int32_t value = ConsoleReadInteger();
-      if (flow.skipLine) ConsoleSkipLine();
-      ConsoleWrite("P: ");
-      const std::string text = ConsoleReadText(255);
-      ConsoleSkipLine();
+    const ChildResult r = RunWithInput("\n12 junk\nVOLCANO\n", [&](Console& console) {
+      ConsoleWrite(console, "G:");
+      const int32_t value = ConsoleReadInteger(console);
+      if (flow.skipLine) ConsoleSkipLine(console);
+      ConsoleWrite(console, "P: ");
+      const std::string text = ConsoleReadText(console, 255);
+      ConsoleSkipLine(console);
       std::printf("[%d|%s]", value, text.c_str());
     });
     EXPECT_EQ(r.exitCode, kBodyReturned);
@@ -259,13 +261,13 @@ TEST(ConsoleDialogueTest, TextReadFollowsTheIntegerLine) {
 // The fuzzer's way in (a device over bytes) must read exactly as standard
 // input does, across the chunks a pipe hands over.
 TEST(ConsoleDeviceTest, BytesOfADeviceReadAsStandardInputDoes) {
-  const auto dialogue = [] {
+  const auto dialogue = [](Console& console) {
     for (;;) {
-      const int32_t value = ConsoleReadInteger();
-      ConsoleSkipLine();
-      const std::string text = ConsoleReadText(255);
-      ConsoleSkipLine();
-      ConsoleWrite("[" + std::to_string(value) + "|" + text + "]");
+      const int32_t value = ConsoleReadInteger(console);
+      ConsoleSkipLine(console);
+      const std::string text = ConsoleReadText(console, 255);
+      ConsoleSkipLine(console);
+      ConsoleWrite(console, "[" + std::to_string(value) + "|" + text + "]");
     }
   };
   const std::string padding(4090, ' ');
@@ -275,13 +277,13 @@ TEST(ConsoleDeviceTest, BytesOfADeviceReadAsStandardInputDoes) {
   };
   for (const std::string& input : inputs) {
     const ChildResult fromStdin = RunWithInput(input, dialogue);
-    const ChildResult fromBytes = RunWithInput("", [&] {
+    const ChildResult fromBytes = RunWithInput("", [&](Console& console) {
       test::MemoryConsole device(input);
-      SetConsoleDevice(&device);
+      SetConsoleDevice(console, &device);
       try {
-        dialogue();
+        dialogue(console);
       } catch (const ProgramExit&) {
-        SetConsoleDevice(nullptr);
+        SetConsoleDevice(console, nullptr);
         std::fputs(device.written.c_str(), stdout);
         throw;
       }
@@ -349,17 +351,18 @@ TEST(ConsoleDeviceTest, AKeyDeviceGetsTheEditedLineItsEchoAndEveryReport) {
     SCOPED_TRACE(c.name);
     ResetStopRequests();
     KeyDevice device(c.codes);
-    SetConsoleDevice(&device);
+    Console console;
+    ConsoleStart(console, &device);
     int exitCode = -1;
     std::string value;
     try {
       if (c.breakFirst) RequestBreak();
-      ConsoleWrite("G:");
-      value = std::to_string(ConsoleReadInteger());
+      ConsoleWrite(console, "G:");
+      value = std::to_string(ConsoleReadInteger(console));
     } catch (const ProgramExit& e) {
       exitCode = e.code;
+      if (e.breakKey) ConsoleReportBreak(console);  // as the run does
     }
-    SetConsoleDevice(nullptr);
     EXPECT_EQ(device.written, c.written);
     EXPECT_EQ(exitCode, c.exitCode);
     EXPECT_EQ(value, c.value);
@@ -367,19 +370,19 @@ TEST(ConsoleDeviceTest, AKeyDeviceGetsTheEditedLineItsEchoAndEveryReport) {
 }
 
 TEST(ConsoleOutputTest, FatalReportFollowsWhatWasWrittenAndEndsWithItsCode) {
-  const ChildResult r = RunWithInput("", [] {
-    ConsoleWrite("Prompt:");
-    FatalReport(7, "Somewhere");
+  const ChildResult r = RunWithInput("", [](Console& console) {
+    ConsoleWrite(console, "Prompt:");
+    FatalReport(console, 7, "Somewhere");
   });
   EXPECT_EQ(r.exitCode, 7);
   EXPECT_EQ(r.output, "Prompt:Runtime error 7 at Somewhere.\n");
 }
 
 TEST(ConsoleOutputTest, ClearScreenWritesNothingWhenNotATerminal) {
-  const ChildResult r = RunWithInput("", [] {
-    ConsoleWrite("a");
-    ConsoleClearScreen();
-    ConsoleWrite("b");
+  const ChildResult r = RunWithInput("", [](Console& console) {
+    ConsoleWrite(console, "a");
+    ConsoleClearScreen(console);
+    ConsoleWrite(console, "b");
   });
   EXPECT_EQ(r.output, "ab");
 }
@@ -397,11 +400,11 @@ TEST(ConsoleOutputTest, ClosedOutputPipeDoesNotStopTheRun) {
   if (pid == 0) {
     dup2(fileno(in), STDIN_FILENO);
     dup2(fds[1], STDOUT_FILENO);
-    RunBodyAndExit([] {
-      for (int i = 0; i < 3; ++i) ConsoleWrite("Granularity:");
-      const int32_t value = ConsoleReadInteger();
-      ConsoleSkipLine();
-      const std::string text = ConsoleReadText(255);
+    RunBodyAndExit([](Console& console) {
+      for (int i = 0; i < 3; ++i) ConsoleWrite(console, "Granularity:");
+      const int32_t value = ConsoleReadInteger(console);
+      ConsoleSkipLine(console);
+      const std::string text = ConsoleReadText(console, 255);
       if (text == "name") ExitProgram(value);
     });
   }
@@ -414,7 +417,7 @@ TEST(ConsoleOutputTest, ClosedOutputPipeDoesNotStopTheRun) {
 
 struct StopCase {
   const char* name;
-  std::function<void()> body;
+  std::function<void(Console&)> body;
   std::string output;
   int exitCode;
 };
@@ -422,28 +425,28 @@ struct StopCase {
 TEST(ConsoleStopTest, PendingBreakOrQuitEndsTheProgramAtTheNextReadOrWrite) {
   const std::vector<StopCase> cases = {
       {"break at write",
-       [] {
+       [](Console& console) {
          RequestBreak();
-         ConsoleWrite("text");
+         ConsoleWrite(console, "text");
        },
        "^C\n", 255},
       {"break at integer read",
-       [] {
+       [](Console& console) {
          RequestBreak();
-         ConsoleReadInteger();
+         ConsoleReadInteger(console);
        },
        "^C\n", 255},
       {"break at text read",
-       [] {
+       [](Console& console) {
          RequestBreak();
-         ConsoleReadText(255);
+         ConsoleReadText(console, 255);
        },
        "^C\n", 255},
       {"quit at read",
-       [] {
+       [](Console& console) {
          RequestQuit();
          try {
-           ConsoleReadInteger();
+           ConsoleReadInteger(console);
          } catch (const ProgramExit& e) {
            std::printf("[%d %s]", e.code, e.restoreTextMode ? "restore" : "keep");
            throw;
@@ -451,15 +454,15 @@ TEST(ConsoleStopTest, PendingBreakOrQuitEndsTheProgramAtTheNextReadOrWrite) {
        },
        "[0 restore]", 0},
       {"break through SIGINT",
-       [] {
+       [](Console& console) {
          raise(SIGINT);
-         ConsoleWrite("text");
+         ConsoleWrite(console, "text");
        },
        "^C\n", 255},
       {"quit through SIGTERM",
-       [] {
+       [](Console& console) {
          raise(SIGTERM);
-         ConsoleWrite("text");
+         ConsoleWrite(console, "text");
        },
        "", 0},
   };
@@ -486,7 +489,7 @@ struct Keys {
   std::string awaitOutput;
 };
 
-PtyRun RunOnPty(const std::function<void()>& body, const std::vector<Keys>& steps,
+PtyRun RunOnPty(const std::function<void(Console&)>& body, const std::vector<Keys>& steps,
                 const std::function<void(pid_t)>& afterTyping = nullptr) {
   PtyRun run;
   test::PseudoTerminal pty;
@@ -518,10 +521,10 @@ PtyRun RunOnPty(const std::function<void()>& body, const std::vector<Keys>& step
   return run;
 }
 
-std::function<void()> PromptAndReadTextBody() {
-  return [] {
-    ConsoleWrite("?");
-    const std::string text = ConsoleReadText(255);
+std::function<void(Console&)> PromptAndReadTextBody() {
+  return [](Console& console) {
+    ConsoleWrite(console, "?");
+    const std::string text = ConsoleReadText(console, 255);
     std::printf("[%s]", text.c_str());
   };
 }
@@ -573,10 +576,10 @@ TEST(ConsoleTerminalTest, EditsTheLineAsItIsTyped) {
 
 TEST(ConsoleTerminalTest, IntegerReadTakesTheEditedLine) {
   const PtyRun r = RunOnPty(
-      [] {
-        ConsoleWrite("G:");
-        const int32_t value = ConsoleReadInteger();
-        ConsoleSkipLine();
+      [](Console& console) {
+        ConsoleWrite(console, "G:");
+        const int32_t value = ConsoleReadInteger(console);
+        ConsoleSkipLine(console);
         std::printf("[%d]", value);
       },
       // Both lines in one write: keys typed while the terminal is between two
@@ -609,9 +612,9 @@ TEST(ConsoleTerminalTest, EveryWayOutRestoresTheTerminal) {
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
     const PtyRun r = RunOnPty(
-        [] {
-          ConsoleWrite("?");
-          ConsoleReadInteger();
+        [](Console& console) {
+          ConsoleWrite(console, "?");
+          ConsoleReadInteger(console);
         },
         c.steps,
         [&](pid_t pid) {
@@ -625,13 +628,13 @@ TEST(ConsoleTerminalTest, EveryWayOutRestoresTheTerminal) {
 
 TEST(ConsoleTerminalTest, EndOfInputAtAPromptLeavesTheCursorOnAFreshLine) {
   const PtyRun r = RunOnPty(
-      [] {
+      [](Console& console) {
         const int null = open("/dev/null", O_RDONLY);
         dup2(null, STDIN_FILENO);
         close(null);
-        ConsoleInit();  // input from a file now, output still on the terminal
-        ConsoleWrite("?");
-        ConsoleReadInteger();
+        ConsoleStart(console);  // input from a file now, output still on the terminal
+        ConsoleWrite(console, "?");
+        ConsoleReadInteger(console);
       },
       {});
   EXPECT_EQ(r.exitCode, 0);
@@ -640,8 +643,8 @@ TEST(ConsoleTerminalTest, EndOfInputAtAPromptLeavesTheCursorOnAFreshLine) {
 
 TEST(ConsoleTerminalTest, SettingsAreTheUsersBetweenReadsSoACrashLeavesThemSane) {
   const PtyRun r = RunOnPty(
-      [] {
-        ConsoleReadText(255);
+      [](Console& console) {
+        ConsoleReadText(console, 255);
         std::printf("[read]");
         std::fflush(stdout);
         pause();  // killed by the test
@@ -655,8 +658,8 @@ TEST(ConsoleTerminalTest, SettingsAreTheUsersBetweenReadsSoACrashLeavesThemSane)
 // the console and a window's text screen both take.
 TEST(ConsoleTerminalTest, KeySequencesArriveAsPcKeyCodes) {
   const PtyRun r = RunOnPty(
-      [] {
-        ConsoleDevice& device = ActiveConsoleDevice();
+      [](Console& console) {
+        ConsoleDevice& device = ActiveConsoleDevice(console);
         device.BeginLine();
         for (int c; (c = device.ReadCode()) != '\n' && c != '\r' && c >= 0;) std::printf("%d ", c);
         device.EndLine();
@@ -673,7 +676,7 @@ TEST(ConsoleTerminalTest, KeySequencesArriveAsPcKeyCodes) {
 }
 
 TEST(ConsoleTerminalTest, ClearScreenClearsATerminal) {
-  const PtyRun r = RunOnPty([] { ConsoleClearScreen(); }, {});
+  const PtyRun r = RunOnPty([](Console& console) { ConsoleClearScreen(console); }, {});
   EXPECT_EQ(r.exitCode, kBodyReturned);
   EXPECT_EQ(r.output, "\x1b[H\x1b[2J");
 }

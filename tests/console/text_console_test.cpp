@@ -246,25 +246,25 @@ std::string StderrOf(const std::function<void()>& body) {
 
 TEST(ConsoleRouting, NoticesAndTheFatalReportReachTheDeviceApart) {
   RecordingDevice device;
-  SetConsoleDevice(&device);
+  Console console;
+  ConsoleStart(console, &device);
   ResetStopRequests();
-  const std::string err = StderrOf([] {
-    ConsoleWrite("Prompt:");
-    ConsoleNotice("fractal-landscape: a line beside the dialogue");
+  const std::string err = StderrOf([&console] {
+    ConsoleWrite(console, "Prompt:");
+    ConsoleNotice(console, "fractal-landscape: a line beside the dialogue");
   });
   EXPECT_EQ(err, "fractal-landscape: a line beside the dialogue\n");
   EXPECT_EQ(device.notices, "fractal-landscape: a line beside the dialogue|");
   EXPECT_EQ(device.written, "Prompt:");
   int code = 0;
   try {
-    FatalReport(106, "Here");
+    FatalReport(console, 106, "Here");
   } catch (const ProgramExit& e) {
     code = e.code;
   }
   EXPECT_EQ(code, 106);
   EXPECT_EQ(device.fatal, "Runtime error 106 at Here.\n");
   EXPECT_EQ(device.written, "Prompt:");
-  SetConsoleDevice(nullptr);
 }
 
 }  // namespace

@@ -42,15 +42,15 @@ class RunHere {
     std::string error;
     EXPECT_TRUE(ParseKeyScript(plan.keys, script, error)) << error;
     platform_ = CreateHeadlessPlatform(PlatformConfig{true, std::move(script), dir / "tones"});
+    run_ = std::make_unique<RunState>(*platform_);
     run_->settings.seedOverride = plan.seed;
     run_->settings.snapDir = dir.string();
-    Use();
+    ConsoleStart(run_->console, &console_);
     StartUp(*run_);
   }
 
   // One cycle of prompts and view; false once the run has ended.
   bool Cycle() {
-    Use();
     try {
       RunCycle(*run_);
       return true;
@@ -61,19 +61,17 @@ class RunHere {
   }
 
   // The back end closes its tone log.
-  void Finish() { platform_.reset(); }
+  void Finish() {
+    run_.reset();
+    platform_.reset();
+  }
 
   int exitCode = -1;
 
  private:
-  void Use() {
-    gPlatform = platform_.get();
-    SetConsoleDevice(&console_);
-  }
-
   MemoryConsole console_;
   std::unique_ptr<Platform> platform_;
-  const std::unique_ptr<RunState> run_ = std::make_unique<RunState>();
+  std::unique_ptr<RunState> run_;
 };
 
 // The files a run of `plan` writes: its pictures, numbered over the run, and
@@ -138,8 +136,6 @@ TEST(TwoRuns, RunsInOneProcessGiveWhatEachGivesAlone) {
     EXPECT_EQ(run->exitCode, 0);
     run->Finish();
   }
-  gPlatform = nullptr;
-  SetConsoleDevice(nullptr);
   fs::current_path(home);
   SetDataSearchDirs(DefaultDataSearchDirs());
 

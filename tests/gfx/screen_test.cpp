@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_platform.h"
-
 namespace fl {
 namespace {
 
@@ -101,17 +99,6 @@ TEST(ScreenTest, ClearScreenZeroesExactlyTheTargetArea) {
   FillScreen(kSentinel);
   ClearScreen(gFramebuffer);
   for (int i = 0; i < kFramebufferSize; ++i) ASSERT_EQ(DisplayMemory[i], 0) << "byte " << i;
-}
-
-TEST(ScreenTest, ModeSwitchesAndRetraceGoToThePlatform) {
-  test::FakePlatform platform;
-  Platform* const saved = gPlatform;
-  gPlatform = &platform;
-  SetVideoMode(0x13);
-  WaitRetrace();
-  RestoreTextMode();
-  gPlatform = saved;
-  EXPECT_EQ(platform.Described(), (std::vector<std::string>{"mode 19", "retrace", "text"}));
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ RANKS = {
     "console": 1,
     "scripts": 2,
     "files": 2,
+    # The program's rules for a view (its words, a pointer's turning),
+    # below the machine interface because every back end follows them.
+    "view": 2,
     "platform": 3,
     "gfx": 4,
     "terrain": 4,

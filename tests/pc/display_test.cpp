@@ -46,6 +46,23 @@ TEST(DisplayTest, SixBitIntensitiesWidenToTheFullEightBits) {
     EXPECT_GT(WidenIntensity(static_cast<uint8_t>(v)), WidenIntensity(static_cast<uint8_t>(v - 1)));
 }
 
+TEST(DisplayTest, SameColoursComparesEveryIntensityOfAll256Registers) {
+  DacRegister a[256] = {}, b[256] = {};
+  EXPECT_TRUE(SameColours(a, b));
+  for (const int index : {0, 1, 128, 255}) {
+    for (const int field : {0, 1, 2}) {
+      SCOPED_TRACE(::testing::Message() << "register " << index << " field " << field);
+      DacRegister* c = &b[index];
+      uint8_t& v = field == 0 ? c->r : field == 1 ? c->g : c->b;
+      v = 63;
+      EXPECT_FALSE(SameColours(a, b));
+      EXPECT_FALSE(SameColours(b, a));
+      v = 0;
+      EXPECT_TRUE(SameColours(a, b));
+    }
+  }
+}
+
 TEST(DisplayTest, TextModesAreTheBiosOnes) {
   for (uint16_t mode : {0, 1, 2, 3, 7, 0x103}) EXPECT_TRUE(IsTextMode(mode)) << mode;
   for (uint16_t mode : {4, 6, 0x0D, 0x12, 0x13}) EXPECT_FALSE(IsTextMode(mode)) << mode;

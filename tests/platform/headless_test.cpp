@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/lifecycle.h"
+#include "pc/frame_clock.h"
 
 // Counts every allocation of this test program, to show the view loop's calls
 // allocate nothing.
@@ -216,11 +217,10 @@ TEST_F(HeadlessTest, BreakEndsTheRunAtThePollAfterTheKeysBeforeIt) {
   HeadlessPlatform p(Config("a{brk}b"));
   ASSERT_FALSE(PollEnds(p));
   EXPECT_EQ(p.ReadKey(), 'a');
-  ::testing::internal::CaptureStdout();
   const auto exit = PollEnds(p);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "^C\n");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 255);
+  EXPECT_TRUE(exit->breakKey) << "the run shows the break report";
   EXPECT_FALSE(exit->restoreTextMode);
 }
 
@@ -240,14 +240,13 @@ TEST_F(HeadlessTest, PicturesBeforeABreakAreStillTaken) {
   p.WaitRetrace();
   EXPECT_FALSE(BreakRequested());
   PicturesDue e;
-  ::testing::internal::CaptureStdout();
   ASSERT_FALSE(PollEnds(p, &e));
   EXPECT_EQ(e.screenSnaps, 1);
   // The break comes before "x" can be read.
   const auto exit = KeyCheckEnds(p);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "^C\n");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->code, 255);
+  EXPECT_TRUE(exit->breakKey);
 }
 
 TEST_F(HeadlessTest, UsedUpScriptEndsTheRunAsAClosedWindow) {
@@ -298,11 +297,10 @@ TEST_F(HeadlessTest, KeyPollHonoursSignalledStops) {
   {
     HeadlessPlatform p(Config("abc"));
     RequestBreak();
-    ::testing::internal::CaptureStdout();
     const auto exit = PollEnds(p);
-    ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(exit);
     EXPECT_EQ(exit->code, 255);
+    EXPECT_TRUE(exit->breakKey);
   }
 }
 

@@ -1,4 +1,4 @@
-// The machine that every back end composes, on a clock that the test moves.
+// The machine that every back end is built on, on a clock that the test moves.
 #include "platform/machine_core.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +12,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/lifecycle.h"
 #include "pc/display.h"
 #include "pc/frame_clock.h"
+#include "pc/speaker_timer.h"
 #include "support/key_scripts.h"
 
 namespace fl {
@@ -148,6 +150,34 @@ TEST_F(MachineCoreTest, SpeakerReportsChangesOfPitchAndLogsEveryCall) {
   EXPECT_EQ(text.str(),
             "0 tone 440\n5 tone 440\n10 silence\n15 silence\n20 tone 825\n25 tone 220\n");
   fs::remove_all(dir);
+}
+
+// A back end built on the core that keeps what it was asked to sound.
+class SoundingBackEnd final : public CoreBackEnd {
+ public:
+  explicit SoundingBackEnd(PlatformConfig config)
+      : CoreBackEnd(config, RunKind::Scripted, {[] { return int64_t{0}; }, [](int64_t) {}}) {}
+  void SetVideoMode(uint16_t) override {}
+  void RestoreTextMode() override {}
+  std::vector<uint32_t> sounded;
+
+ private:
+  void Sound(uint32_t divisor) override { sounded.push_back(divisor); }
+};
+
+TEST_F(MachineCoreTest, BackEndSoundsEachChangeOfTheTimerDivisorOnly) {
+  SoundingBackEnd back(Config(""));
+  back.Silence();  // already silent
+  back.ToneOn(440);
+  back.ToneOn(440);
+  back.ToneOn(20000);
+  back.ToneOn(20001);  // another pitch, the same whole count of the timer
+  back.Silence();
+  back.Silence();
+  back.ToneOn(0);  // the largest count
+  ASSERT_EQ(TimerDivisor(20000), TimerDivisor(20001));
+  EXPECT_EQ(back.sounded,
+            (std::vector<uint32_t>{TimerDivisor(440), TimerDivisor(20000), 0, TimerDivisor(0)}));
 }
 
 TEST_F(MachineCoreTest, EnteringGraphicsClearsDisplayMemory) {

@@ -91,18 +91,19 @@ TEST_F(ScreenConsoleTest, BreakTypedDuringAWaitEndsTheRun) {
 
 TEST_F(ScreenConsoleTest, TheBreakEmptiesTheKeyBufferBeforeItsReport) {
   console_.Start({});
-  SetConsoleDevice(&console_);
+  Console dialogue;
+  ConsoleStart(dialogue, &console_);
   onWait_ = [this] {
     for (const uint8_t c : {'1', '2', 'x'}) core_.Keys().Type({c, 0});
     RequestBreak();
   };
   bool ended = false;
   try {
-    ConsoleReadInteger();
+    ConsoleReadInteger(dialogue);
   } catch (const ProgramExit& exit) {
-    ended = exit.code == 255;
+    ended = exit.code == 255 && exit.breakKey;
+    ConsoleReportBreak(dialogue);  // as the run does where it catches the end
   }
-  SetConsoleDevice(nullptr);
   EXPECT_TRUE(ended);
   EXPECT_EQ(Row(0), "^C");
   EXPECT_FALSE(core_.Keys().Available()) << "the keys typed ahead outlived the break";

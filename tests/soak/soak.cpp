@@ -143,7 +143,7 @@ bool StartView(RunState& run, std::mt19937& random) {
   run.view.viewAngles = ViewAngles{0, 0, 0};
   run.terrain.granularity = kGranularities[random() % std::size(kGranularities)];
   run.palettePath = "MAPS\\" + std::string(kPaletteCatalogue[random() % kCatalogueSize]) + ".MAP";
-  SetVideoMode(0x13);
+  run.machine.SetVideoMode(0x13);
   if (!LoadPalette(run.palette, run.palettePath, 256)) return false;
   SeedRandom(run.random, static_cast<uint32_t>(random()));
   GenerateLandscape(run.terrain, run.random);
@@ -187,8 +187,7 @@ int Soak(uint64_t passes, uint32_t seed) {
   SetDataSearchDirs({});
 
   SoakPlatform platform(seed);
-  gPlatform = &platform;
-  const auto run = std::make_unique<RunState>();
+  const auto run = std::make_unique<RunState>(platform);
   StartUp(*run);
   std::array<uint64_t, 256> taken{};
   uint64_t views = 1;
@@ -207,7 +206,7 @@ int Soak(uint64_t passes, uint32_t seed) {
         break;
       }
       if (!goOn) {
-        RestoreTextMode();
+        run->machine.RestoreTextMode();
         if (!StartView(*run, platform.random()))
           throw std::runtime_error("a catalogue palette did not load");
         ++views;
@@ -229,8 +228,7 @@ int Soak(uint64_t passes, uint32_t seed) {
   const Memory end = MeasureMemory();
   Report("end", passes, end);
   std::printf("%.1f s, %llu views, %.0f s of program time\n", seconds,
-              static_cast<unsigned long long>(views), gPlatform->NowMs() / 1000.0);
-  gPlatform = nullptr;
+              static_cast<unsigned long long>(views), platform.NowMs() / 1000.0);
   std::filesystem::current_path(home);
 
   for (const char c : std::string_view("uUNnhHkK9(0)+=-][3rR2Cc,.\x1b")) {

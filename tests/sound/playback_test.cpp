@@ -55,11 +55,7 @@ uint8_t Pixel(int x, int y) { return DisplayMemory[x + kScreenWidth * y]; }
 
 class PlaybackTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gPlatform = &fake_;
-    std::memset(DisplayMemory, 0, sizeof DisplayMemory);
-  }
-  void TearDown() override { gPlatform = nullptr; }
+  void SetUp() override { std::memset(DisplayMemory, 0, sizeof DisplayMemory); }
 
   // Every pixel of the top view shows its cell; the rest of the screen is
   // left alone.
@@ -112,7 +108,7 @@ TEST_F(PlaybackTest, SpiralRunsFromTheCentreOutVisitingEveryCellOnce) {
     order.emplace_back(fx + 1, fy + 1);
   };
 
-  PlayLandscape(playback, map);
+  PlayLandscape(&fake_, playback, map);
 
   ASSERT_EQ(order.size(), 40000u);
   const std::vector<std::pair<int, int>> centre(order.begin(), order.begin() + 4);
@@ -165,7 +161,7 @@ TEST_F(PlaybackTest, HeightsMapToTheTwoOctaveScale) {
       ASSERT_EQ(HeightToNote(static_cast<int16_t>(h)), note);
       fake_.calls.clear();
       playback.sameNoteTimeMs = 0;
-      PlayNote(playback, HeightToNote(static_cast<int16_t>(h)), 100);
+      PlayNote(&fake_, playback, HeightToNote(static_cast<int16_t>(h)), 100);
       ASSERT_EQ(fake_.calls, (std::vector<Event>{{Ev::Tone, table[note].hz}, {Ev::Delay, 100}}));
     }
   }
@@ -183,7 +179,7 @@ TEST_F(PlaybackTest, DurationFollowsTheMirroredCell) {
     map.at(7, 3) = static_cast<uint8_t>(c.mirrorHeight);
     fake_.calls.clear();
     playback.sameNoteTimeMs = 0;
-    PlayCell(playback, map, 3, 7);
+    PlayCell(&fake_, playback, map, 3, 7);
     EXPECT_EQ(fake_.calls,
               (std::vector<Event>{{Ev::Available, 0}, {Ev::Tone, 586}, {Ev::Delay, c.ms}}));
     EXPECT_EQ(Pixel(2, 6), 200);
@@ -191,7 +187,7 @@ TEST_F(PlaybackTest, DurationFollowsTheMirroredCell) {
   // On the diagonal the cell is its own mirror.
   map.at(5, 5) = 40;
   fake_.calls.clear();
-  PlayCell(playback, map, 5, 5);
+  PlayCell(&fake_, playback, map, 5, 5);
   EXPECT_EQ(fake_.calls.back(), (Event{Ev::Delay, 100}));
 }
 
@@ -201,7 +197,7 @@ std::string PlayRun(RecordingPlatform& fake, PlaybackState& playback,
   std::string pattern;
   for (auto [note, ms] : notes) {
     fake.calls.clear();
-    PlayNote(playback, static_cast<int16_t>(note), static_cast<uint16_t>(ms));
+    PlayNote(&fake, playback, static_cast<int16_t>(note), static_cast<uint16_t>(ms));
     EXPECT_EQ(fake.calls.size(), 2u);
     EXPECT_EQ(fake.calls.back(), (Event{Ev::Delay, ms}));  // a withheld note still waits
     pattern += fake.calls.front().kind == Ev::Tone ? 'T' : '-';
@@ -240,14 +236,14 @@ TEST_F(PlaybackTest, ARepeatedNoteFallsSilentAfter800Ms) {
 TEST_F(PlaybackTest, PlaybackResetsTheRunButKeepsTheLastNote) {
   FillMap(map, [](int, int) { return 100; });  // note 5 (366 Hz), 115 ms everywhere
   playback.sameNoteTimeMs = 99999;             // left over from an earlier playback
-  PlayLandscape(playback, map);
+  PlayLandscape(&fake_, playback, map);
   // The first note starts the run; the 9th sees 7 x 115 = 805.
   EXPECT_EQ(fake_.Count(Ev::Tone), 8);
   EXPECT_EQ(fake_.Count(Ev::Delay), 40000);
   EXPECT_EQ(playback.prevNote, 5);
 
   fake_.calls.clear();
-  PlayLandscape(playback, map);
+  PlayLandscape(&fake_, playback, map);
   // Now the first note already continues the run and counts its 115 ms.
   EXPECT_EQ(fake_.Count(Ev::Tone), 7);
   EXPECT_EQ(fake_.calls.front(), (Event{Ev::Available, 0}));
@@ -269,7 +265,7 @@ TEST_F(PlaybackTest, AWaitingKeySilencesTheRestButTheViewIsStillDrawn) {
     };
     playback.prevNote = 3;
 
-    PlayLandscape(playback, map);
+    PlayLandscape(&fake_, playback, map);
 
     EXPECT_EQ(fake_.keyChecks, 40000);
     EXPECT_EQ(fake_.Count(Ev::Delay), keyAt - 1);

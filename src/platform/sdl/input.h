@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/machine_core.h"
-#include "platform/pointer_turning.h"
 #include "platform/sdl/presenter.h"
+#include "view/pointer_turning.h"
 
 namespace fl {
 

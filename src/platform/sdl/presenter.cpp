@@ -12,8 +12,8 @@
 #include "platform/help_overlay.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/x11_window.h"
-#include "platform/view_text.h"
 #include "platform/window_memory.h"
+#include "view/view_text.h"
 
 namespace fl {
 

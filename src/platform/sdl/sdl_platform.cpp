@@ -8,7 +8,6 @@
 
 #include <utility>
 
-#include "console/console.h"
 #include "console/lifecycle.h"
 #include "console/terminal.h"
 #include "pc/display.h"
@@ -19,58 +18,25 @@
 #include "platform/sdl/real_clock.h"
 #include "platform/sdl/sound_device.h"
 #include "platform/sdl/x11_window.h"
-#include "platform/view_text.h"
+#include "view/view_text.h"
 
 namespace fl {
 
 namespace {
 
-class SdlPlatform final : public Platform {
+class SdlPlatform final : public CoreBackEnd {
  public:
-  explicit SdlPlatform(PlatformConfig config)
-      : startNs_(MonotonicNs()),
-        scale_(config.scale),
-        scaleGiven_(config.scaleGiven),
-        mute_(config.mute),
-        terminal_(config.terminal),
-        core_(config, MachineCore::Run::Interactive,
-              {[this] { return TicksFromNs(MonotonicNs() - startNs_); },
-               [this](int64_t ticks) { SleepUntilNs(startNs_ + NsFromTicks(ticks)); },
-               [this] {
-                 Present();
-                 input_.Pump();
-               }}),
-        console_(core_, {[this] { Present(); },
-                         [this](int ms) {
-                           if (ms > 0) input_.Wait(ms);
-                           input_.Pump();
-                           Present();
-                         }}) {}
+  explicit SdlPlatform(PlatformConfig config) : SdlPlatform(config, MonotonicNs()) {}
 
   bool Open(std::string& error);
 
   void SetVideoMode(uint16_t mode) override;
   void RestoreTextMode() override;
-  bool InGraphicsMode() const override { return core_.Graphics(); }
-  void WaitRetrace() override { core_.WaitRetrace(); }
-
-  bool KeyAvailable() override { return core_.KeyAvailable(); }
-  uint8_t ReadKey() override { return core_.ReadKey(); }
-  bool PeekKey(Keystroke& next) override { return core_.PeekKey(next); }
   PicturesDue BeginKeyPoll() override {
     input_.Pump();
-    return core_.BeginKeyPoll();
+    return CoreBackEnd::BeginKeyPoll();
   }
 
-  void ToneOn(uint16_t frequency_hz) override {
-    if (core_.ToneOn(frequency_hz)) sound_.Set(core_.Divisor());
-  }
-  void Silence() override {
-    if (core_.Silence()) sound_.Set(0);
-  }
-  void Delay(uint16_t ms) override { core_.Delay(ms); }
-
-  double NowMs() override { return core_.NowMs(); }
   void SetViewInfo(const ViewInfo& info) override {
     core_.ShowView(info);
     input_.SetLive(info.live);
@@ -84,18 +50,38 @@ class SdlPlatform final : public Platform {
   ConsoleDevice* TextConsole() override { return TextScreenInWindow() ? &console_ : nullptr; }
 
  private:
+  // The clock counts from `startNs`.
+  SdlPlatform(PlatformConfig& config, int64_t startNs)
+      : CoreBackEnd(config, MachineCore::Run::Interactive,
+                    {[startNs] { return TicksFromNs(MonotonicNs() - startNs); },
+                     [startNs](int64_t ticks) { SleepUntilNs(startNs + NsFromTicks(ticks)); },
+                     [this] {
+                       Present();
+                       input_.Pump();
+                     }}),
+        scale_(config.scale),
+        scaleGiven_(config.scaleGiven),
+        mute_(config.mute),
+        terminal_(config.terminal),
+        console_(core_, {[this] { Present(); },
+                         [this](int ms) {
+                           if (ms > 0) input_.Wait(ms);
+                           input_.Pump();
+                           Present();
+                         }}) {}
+
+  void Sound(uint32_t divisor) override { sound_.Set(divisor); }
+
   // The window shows the console's text screen whenever it is not in the
   // graphics mode, unless the dialogue is on the terminal.
   bool TextScreenInWindow() const { return !terminal_; }
   void Present() { presenter_.Present(static_cast<uint32_t>(core_.Clock().Frame())); }
   void ShowWindow();
 
-  const int64_t startNs_;
   const int scale_;
   const bool scaleGiven_;
   const bool mute_;
   const bool terminal_;
-  MachineCore core_;
   ScreenConsole console_;
   Presenter presenter_{console_.Screen()};
   Input input_{core_, presenter_};
@@ -173,7 +159,7 @@ void SdlPlatform::RestoreTextMode() {
     TextScreenClear(console_.Screen());
     Present();
   } else {
-    ConsoleClearScreen();
+    Terminal().ClearScreen();
   }
 }
 

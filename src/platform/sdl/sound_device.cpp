@@ -5,7 +5,7 @@
 
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/real_clock.h"
-#include "platform/view_text.h"
+#include "view/view_text.h"
 
 namespace fl {
 

@@ -29,7 +29,7 @@ void fl_page_run_ended(int code);
 void fl_page_mode(int graphics);
 // The page's title, the line that names the landscape shown and the view's
 // text (both empty while none is), UTF-8, as the program words them
-// (platform/view_text.h).
+// (view/view_text.h).
 void fl_page_view(const char* title, const char* line, const char* link);
 // A line for the page to show beside the screen.
 void fl_page_notice(const char* text);

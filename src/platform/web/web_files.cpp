@@ -23,8 +23,6 @@
 namespace fl {
 namespace {
 
-constexpr uint32_t kMaxDelayCs = 65535;  // the 16 bits of a delay
-
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -36,10 +34,6 @@ void ShownColours(const DacRegister* colours, uint8_t* rgb) {
     rgb[3 * i + 1] = WidenIntensity(colours[i].g);
     rgb[3 * i + 2] = WidenIntensity(colours[i].b);
   }
-}
-
-bool SameColours(const DacRegister* a, const DacRegister* b) {
-  return std::memcmp(a, b, 256 * sizeof *a) == 0;
 }
 
 }  // namespace
@@ -99,7 +93,7 @@ void GifRecorder::WritePending() {
   if (local || !haveWritten_) ShownColours(pendingColours_, rgb);
   uint64_t delay = pendingDelayCs_;
   do {
-    const auto part = static_cast<uint32_t>(std::min<uint64_t>(delay, kMaxDelayCs));
+    const auto part = static_cast<uint32_t>(std::min<uint64_t>(delay, kMaxRecordDelayCs));
     fl_page_record_frame(pendingPixels_, local || !haveWritten_ ? rgb : nullptr,
                          static_cast<int>(part));
     haveWritten_ = true;
@@ -108,20 +102,11 @@ void GifRecorder::WritePending() {
   havePending_ = false;
 }
 
-// A recording that never showed a view is one black frame of no delay, as
-// on the desktop; the page then gives the file.
+// The last frame as on the desktop; the page then gives the file.
 bool GifRecorder::Finish(std::string&) {
   if (!open_) return true;
-  if (!havePending_ && !haveWritten_) {
-    std::memset(pendingPixels_, 0, sizeof pendingPixels_);
-    std::memset(pendingColours_, 0, sizeof pendingColours_);
-    pendingDelayCs_ = 0;
-    havePending_ = true;
-  }
-  if (havePending_) WritePending();
+  EndFrames();
   fl_page_record_end(BaseName(path_).c_str());
-  open_ = false;
-  showing_ = false;
   return true;
 }
 

@@ -12,23 +12,29 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
 #include "console/lifecycle.h"
 #include "files/gif_recorder.h"
 #include "pc/display.h"
 #include "pc/frame_clock.h"
 #include "pc/speaker_timer.h"
 #include "pc/text_screen.h"
+#include "pc/utf8.h"
 #include "platform/machine_core.h"
-#include "platform/pointer_turning.h"
 #include "platform/screen_console.h"
 #include "platform/shown_screen.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_keys.h"
+#include "view/pointer_turning.h"
 
 namespace fl {
 
 namespace {
+
+// The page's clock stands still while the page is hidden, so the run goes
+// on where it was when it shows again.
+int64_t PageTicksSince(double startMs) {
+  return static_cast<int64_t>((fl_page_clock_ms() - startMs) * static_cast<double>(kTicksPerMs));
+}
 
 uint32_t PackRgba(uint8_t r, uint8_t g, uint8_t b) {
   const uint8_t bytes[4] = {r, g, b, 255};
@@ -41,35 +47,9 @@ class WebPlatform;
 // The page's calls (below) reach the one back end while it lives.
 WebPlatform* gWebPlatform = nullptr;
 
-class WebPlatform final : public Platform {
+class WebPlatform final : public CoreBackEnd {
  public:
-  explicit WebPlatform(PlatformConfig config)
-      : mute_(config.mute),
-        startMs_(fl_page_clock_ms()),
-        core_(config, MachineCore::Run::Interactive,
-              {[this] { return NowTicks(); }, [this](int64_t ticks) { SleepUntilTicks(ticks); },
-               [this] {
-                 TypeWaitingInput();
-                 Present(false);
-               }}),
-        // Written text is shown at the next wait, which comes soon enough.
-        console_(core_, {[] {},
-                         [this](int ms) {
-                           TypeWaitingInput();
-                           Present(false);  // what was written before the wait
-                           if (ms > 0) fl_page_wait(static_cast<unsigned>(ms));
-                           TypeWaitingInput();
-                           Present(false);
-                         }}),
-        rgba_(static_cast<size_t>(
-            std::max(kFramebufferSize,
-                     TextScreenPixelWidth(BuiltInFont()) * TextScreenPixelHeight(BuiltInFont())))) {
-    console_.Start({});
-    gWebPlatform = this;
-    fl_page_mode(0);
-    ShowViewText();
-    Present(true);
-  }
+  explicit WebPlatform(PlatformConfig config) : WebPlatform(config, fl_page_clock_ms()) {}
 
   ~WebPlatform() override {
     // The last words (a runtime error, "^C") stay on the page.
@@ -93,31 +73,11 @@ class WebPlatform final : public Platform {
     core_.SetGraphics(false);
     core_.Keys().DropTyped();
     turning_ = PointerTurning{};  // a drag turns only the view it began on
-    ConsoleClearScreen();
+    console_.ClearScreen();
     fl_page_mode(0);
     ShowViewText();
     Present(true);
   }
-
-  bool InGraphicsMode() const override { return core_.Graphics(); }
-  void WaitRetrace() override { core_.WaitRetrace(); }
-  void Delay(uint16_t ms) override { core_.Delay(ms); }
-
-  bool KeyAvailable() override { return core_.KeyAvailable(); }
-  uint8_t ReadKey() override { return core_.ReadKey(); }
-  bool PeekKey(Keystroke& next) override { return core_.PeekKey(next); }
-  PicturesDue BeginKeyPoll() override { return core_.BeginKeyPoll(); }
-
-  void ToneOn(uint16_t frequency_hz) override {
-    if (core_.ToneOn(frequency_hz) && !mute_)
-      fl_page_tone(static_cast<double>(kTimerHz) / core_.Divisor());
-  }
-
-  void Silence() override {
-    if (core_.Silence() && !mute_) fl_page_silence();
-  }
-
-  double NowMs() override { return core_.NowMs(); }
 
   void SetViewInfo(const ViewInfo& info) override {
     core_.ShowView(info);
@@ -242,10 +202,15 @@ class WebPlatform final : public Platform {
                  core_.ViewLinkShown().c_str());
   }
 
-  // The page's clock stands still while the page is hidden, so the run goes
-  // on where it was when it shows again.
-  int64_t NowTicks() const {
-    return static_cast<int64_t>((fl_page_clock_ms() - startMs_) * static_cast<double>(kTicksPerMs));
+  int64_t NowTicks() const { return PageTicksSince(startMs_); }
+
+  void Sound(uint32_t divisor) override {
+    if (mute_) return;
+    if (divisor == 0) {
+      fl_page_silence();
+    } else {
+      fl_page_tone(static_cast<double>(kTimerHz) / divisor);
+    }
   }
 
   // The browser runs the page meanwhile: its key events, its drawing.  A
@@ -271,11 +236,8 @@ class WebPlatform final : public Platform {
         const uint8_t c = cell.code;
         if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
           line += ' ';
-        } else if (c < 0x80) {
-          line += static_cast<char>(c);
         } else {
-          line += static_cast<char>(0xC0 | (c >> 6));
-          line += static_cast<char>(0x80 | (c & 0x3F));
+          AppendLatin1AsUtf8(line, c);
         }
       }
       line.erase(line.find_last_not_of(' ') + 1);
@@ -335,9 +297,38 @@ class WebPlatform final : public Platform {
     canvas_ = Canvas::Text;
   }
 
+  // The clock counts from `startMs` of the page's clock.
+  WebPlatform(PlatformConfig& config, double startMs)
+      : CoreBackEnd(config, MachineCore::Run::Interactive,
+                    {[startMs] { return PageTicksSince(startMs); },
+                     [this](int64_t ticks) { SleepUntilTicks(ticks); },
+                     [this] {
+                       TypeWaitingInput();
+                       Present(false);
+                     }}),
+        mute_(config.mute),
+        startMs_(startMs),
+        // Written text is shown at the next wait, which comes soon enough.
+        console_(core_, {[] {},
+                         [this](int ms) {
+                           TypeWaitingInput();
+                           Present(false);  // what was written before the wait
+                           if (ms > 0) fl_page_wait(static_cast<unsigned>(ms));
+                           TypeWaitingInput();
+                           Present(false);
+                         }}),
+        rgba_(static_cast<size_t>(
+            std::max(kFramebufferSize,
+                     TextScreenPixelWidth(BuiltInFont()) * TextScreenPixelHeight(BuiltInFont())))) {
+    console_.Start({});
+    gWebPlatform = this;
+    fl_page_mode(0);
+    ShowViewText();
+    Present(true);
+  }
+
   const bool mute_;
   const double startMs_;
-  MachineCore core_;
   ScreenConsole console_;
 
   std::unique_ptr<GifRecorder> recorder_;  // while the page records

@@ -626,7 +626,7 @@ function ProgramStarted() {
 
 // --- Keeping and sharing the view: the address follows it, "Copy link"
 // copies it, and an address that names one opens it (the program reads it,
-// as --view; platform/view_link.h).
+// as --view; view/view_link.h).
 const kViewNames = ['seed', 'g', 'palette', 'view', 'cycle'];
 
 function QueryItems(search) {

@@ -3,15 +3,27 @@
 // every back end says the same.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
-
 namespace fl {
 
 constexpr char kProgramName[] = "fractal-landscape";
+
+// What the window title shows about the landscape on the screen.
+struct ViewInfo {
+  int granularity = 0;
+  std::string palette;  // the name as typed, or the default
+  uint32_t seed = 0;
+  bool live = false;  // turning keys redraw at once
+  // What its view text (view_link.h) needs besides: the dialogue's answer
+  // that loads the palette again, the angles and the cycling speed.
+  std::string paletteAnswer;
+  std::array<int16_t, 3> angles{};
+  int8_t cycle = 0;
+};
 
 // "granularity 20, VOLCANO, seed 99", then ", live" when turning keys redraw
 // at once.  UTF-8: the name's bytes read as Latin-1, control codes as "?".

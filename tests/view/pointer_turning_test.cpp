@@ -1,5 +1,5 @@
 // A drag across the picture as turning keys.
-#include "platform/pointer_turning.h"
+#include "view/pointer_turning.h"
 
 #include <gtest/gtest.h>
 

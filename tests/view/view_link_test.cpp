@@ -1,5 +1,5 @@
 // The text that names a view: what it reads, what it writes, what it refuses.
-#include "platform/view_link.h"
+#include "view/view_link.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
-#include "platform/view_link.h"
+#include "view/view_link.h"
 
 #include <optional>
+
+#include "console/number.h"
 
 namespace fl {
 
@@ -25,13 +27,6 @@ std::optional<int64_t> WholeNumber(std::string_view text, int64_t min, int64_t m
   return value;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool Unreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '_' || c == '.' || c == '~';
@@ -43,7 +38,7 @@ bool Decoded(std::string_view text, std::string& out) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%') {
       if (i + 2 >= text.size()) return false;
-      const int hi = HexDigit(text[i + 1]), lo = HexDigit(text[i + 2]);
+      const int hi = HexDigitValue(text[i + 1]), lo = HexDigitValue(text[i + 2]);
       if (hi < 0 || lo < 0) return false;
       out += static_cast<char>(hi * 16 + lo);
       i += 2;

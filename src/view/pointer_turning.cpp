@@ -1,4 +1,4 @@
-#include "platform/pointer_turning.h"
+#include "view/pointer_turning.h"
 
 #include <algorithm>
 #include <cmath>

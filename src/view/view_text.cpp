@@ -1,8 +1,9 @@
-#include "platform/view_text.h"
+#include "view/view_text.h"
 
 #include <string_view>
 
-#include "platform/view_link.h"
+#include "pc/utf8.h"
+#include "view/view_link.h"
 
 namespace fl {
 
@@ -17,11 +18,8 @@ std::string Latin1AsUtf8(std::string_view bytes) {
     const auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == 0x7F) {
       out += '?';
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
     } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      AppendLatin1AsUtf8(out, c);
     }
   }
   return out;

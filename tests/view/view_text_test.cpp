@@ -1,5 +1,5 @@
 // The words a window or a page shows about the landscape on its screen.
-#include "platform/view_text.h"
+#include "view/view_text.h"
 
 #include <gtest/gtest.h>
 
