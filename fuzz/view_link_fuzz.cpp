@@ -9,9 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
-#include "platform/view_link.h"
-#include "platform/view_text.h"
+#include "view/view_link.h"
+#include "view/view_text.h"
 
 namespace {
 
