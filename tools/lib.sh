@@ -48,13 +48,16 @@ headless_snapshot() {
 # in the abstract namespace, which servers whose /tmp is another (a chroot,
 # a container) share with this one; and the server is only taken once it
 # answers while still running, so that a client never reaches another's.
+# With -noreset: an X server resets when its last client leaves, and a client
+# that connects meanwhile (the program, while a test's xdotool or xprop has
+# just gone) is refused.
 start_xvfb() {
   local dir=$1 log=${2:-/dev/null} n until=$((SECONDS + 10))
   while [ "$SECONDS" -lt "$until" ]; do
     n=$((100 + RANDOM % 900))
     [ -e "/tmp/.X$n-lock" ] && continue
     grep -q "@/tmp/.X11-unix/X$n\b" /proc/net/unix 2>/dev/null && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >>"$log" 2>&1 &
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >>"$log" 2>&1 &
     # shellcheck disable=SC2034  # read by the scripts that source this
     XVFB=$!
     while kill -0 "$XVFB" 2>/dev/null && [ "$SECONDS" -lt "$until" ]; do
