@@ -25,7 +25,7 @@ View StartView() {
   std::string error;
   fl::ParseKeyScript("{wait 86400000}x", script, error);
   View view;
-  view.platform = fl::CreateHeadlessPlatform(fl::PlatformConfig{true, std::move(script), ""});
+  view.platform = fl::CreateHeadlessPlatform(fl::PlatformConfig{true, std::move(script), nullptr});
   view.run = std::make_unique<fl::RunState>(*view.platform);
   fl::RunState& run = *view.run;
   fl::StartUp(run);

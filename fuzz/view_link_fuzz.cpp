@@ -24,7 +24,7 @@ using fl::ViewLink;
 
 bool Same(const ViewLink& a, const ViewLink& b) {
   return a.seed == b.seed && a.granularity == b.granularity && a.palette == b.palette &&
-         a.angles == b.angles && a.cycle == b.cycle;
+         a.angles == b.angles && a.cycle == b.cycle && a.shift == b.shift;
 }
 
 // Read again, the text must give `link` back and write itself out unchanged.
@@ -42,6 +42,7 @@ void CheckAccepted(std::string_view input, const ViewLink& link) {
   for (const int16_t a : link.angles)
     if (a < 0 || a > 359) Fail("an angle outside 0..359", input);
   if (link.palette.empty() || link.palette.size() > 126) Fail("a palette name's length", input);
+  if (link.shift > 254) Fail("a shift outside 0..254", input);
   for (const char c : link.palette) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F) Fail("a control character in the palette name", input);
@@ -56,6 +57,7 @@ void CheckAccepted(std::string_view input, const ViewLink& link) {
   info.seed = link.seed;
   info.angles = link.angles;
   info.cycle = link.cycle;
+  info.shift = link.shift;
   const std::string text = fl::ViewLinkText(info);
   CheckReadsBack(text, link);
   const std::string title = fl::ViewTitle(&info, true);

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,10 +20,12 @@
 #include "app/palette_report.h"
 #include "console/console.h"
 #include "console/lifecycle.h"
+#include "files/atomic_file.h"
 #include "files/gif_recorder.h"
 #include "files/glb_writer.h"
 #include "files/png_writer.h"
 #include "files/stl_writer.h"
+#include "files/tone_log.h"
 #include "files/tune_file.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
@@ -48,15 +50,6 @@ constexpr int kPaletteEntries = 256;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kNoKey = 0x20;
 
-void Report(const std::string& error) { std::cerr << "fractal-landscape: " << error << std::endl; }
-
-// A window user sees no current directory: the path from the root.
-std::string FullPath(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(path, ec);
-  return ec ? path : full.lexically_normal().string();
-}
-
 // A picture that cannot be written is reported and the run goes on: the
 // script may still have keys and pictures to come.
 void WritePictures(RunState& run, const PicturesDue& due) {
@@ -66,26 +59,23 @@ void WritePictures(RunState& run, const PicturesDue& due) {
     if (!NextOutputPath(run.outputNumbers, snapDir, OutputKind::Screen, path, error) ||
         !WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters, false,
                          error))
-      Report(error);
+      ReportUnwritten(run.machine, run.outputs, error);
   }
   for (uint16_t i = 0; i < due.heightmapSnaps; ++i) {
     // Row-major storage already puts row y + 1, column x + 1 at pixel (x, y).
     if (!NextOutputPath(run.outputNumbers, snapDir, OutputKind::Heightmap, path, error) ||
         !WriteGreyPng(path, kGridSize, kGridSize, run.terrain.heightmap.cells.data(), error))
-      Report(error);
+      ReportUnwritten(run.machine, run.outputs, error);
   }
   for (uint16_t i = 0; i < due.screenshots; ++i) {
     if (!NextOutputPath(run.outputNumbers, snapDir, OutputKind::Screenshot, path, error)) {
-      Report(error);
-      run.machine.Notify("No screenshot: " + error);
+      ReportUnwritten(run.machine, run.outputs, error);
     } else if (WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters,
                                /*aspectChunk=*/true, error)) {
-      std::cerr << "saved screenshot " << path << std::endl;
-      run.machine.Notify("Screenshot saved as " + FullPath(path));
+      ReportSaved(run.machine, "Screenshot", std::span(&path, 1));
     } else {
       std::remove(path.c_str());  // the name claimed for it
-      Report(error);
-      run.machine.Notify("No screenshot: " + error);
+      ReportUnwritten(run.machine, run.outputs, error);
     }
   }
 }
@@ -95,9 +85,10 @@ void WritePictures(RunState& run, const PicturesDue& due) {
 bool WriteLargePicture(const RunState& run, const std::string& path, int width, int height,
                        std::string& error) {
   if (!LargePictureSizeOk(width, height)) {
-    error = "cannot draw a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-            ": the largest is " + std::to_string(kMaxCanvasWidth) + " x " +
-            std::to_string(kMaxCanvasHeight);
+    error = UnwrittenMessage(path, "cannot draw a picture of " + std::to_string(width) + " x " +
+                                       std::to_string(height) + ": the largest is " +
+                                       std::to_string(kMaxCanvasWidth) + " x " +
+                                       std::to_string(kMaxCanvasHeight));
     return false;
   }
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -112,31 +103,33 @@ void WriteLargePictures(RunState& run, const PicturesDue& due) {
     if (!NextOutputPath(run.outputNumbers, run.settings.snapDir, OutputKind::LargePicture, path,
                         error) ||
         !WriteLargePicture(run, path, size.width, size.height, error))
-      Report(error);
+      ReportUnwritten(run.machine, run.outputs, error);
   }
   for (uint16_t i = 0; i < due.windowLargePictureCount; ++i) {
     const PicturesDue::LargePicture size = due.windowLargePictures[i];
     if (!NextOutputPath(run.outputNumbers, run.settings.snapDir, OutputKind::WindowPicture, path,
                         error)) {
-      Report(error);
-      run.machine.Notify("No picture: " + error);
+      ReportUnwritten(run.machine, run.outputs, error);
     } else if (WriteLargePicture(run, path, size.width, size.height, error)) {
-      std::cerr << "saved picture " << path << std::endl;
-      run.machine.Notify("Picture saved as " + FullPath(path));
+      ReportSaved(run.machine, "Picture", std::span(&path, 1));
     } else {
       std::remove(path.c_str());  // the name claimed for it
-      Report(error);
-      run.machine.Notify("No picture: " + error);
+      ReportUnwritten(run.machine, run.outputs, error);
     }
   }
 }
 
-void WriteTune(RunState& run, const std::vector<SpeakerEvent>& events, uint64_t endMs) {
-  std::string error;
-  if (!WriteTuneFile(run.settings.tunePath, events, endMs, error)) {
-    Report(error);
-    run.tuneFailed = true;
-  }
+// The sound file is rendered and written beside the view, which goes on.
+void WriteTune(RunState& run, std::vector<SpeakerEvent> events, uint64_t endMs) {
+  // A later {tune}'s playback replaces the file once the one before is in.
+  CollectBackgroundFile(run.machine, run.outputs, run.tune, /*wait=*/true);
+  run.tuneWritten = true;
+  run.tune.path = run.settings.tunePath;
+  run.tune.what = "Tune";
+  StartBackgroundFile(
+      run.tune, [path = run.tune.path, events = std::move(events), endMs](std::string& error) {
+        return WriteTuneFile(path, events, endMs, error);
+      });
 }
 
 // The key that starts a playback, after {tune}: its speaker calls are
@@ -153,7 +146,7 @@ void ActOnKeyNotingTune(RunState& run, uint8_t key) {
   run.playback.scoreMs = 0;
   ActOnKey(run, key);
   run.playback.score = nullptr;
-  WriteTune(run, events, run.playback.scoreMs);
+  WriteTune(run, std::move(events), run.playback.scoreMs);
 }
 
 // The landscape on the screen as a solid (.stl) and a coloured model (.glb).
@@ -171,23 +164,20 @@ void WriteModels(RunState& run, const PicturesDue& due) {
   for (uint16_t i = 0; i < due.meshes; ++i) {
     if (!NextOutputPaths(run.outputNumbers, snapDir, OutputKind::Landscape, paths, error) ||
         !WriteModelFiles(map, paths, error))
-      Report(error);
+      ReportUnwritten(run.machine, run.outputs, error);
   }
   for (uint16_t i = 0; i < due.windowMeshes; ++i) {
     if (!NextOutputPaths(run.outputNumbers, snapDir, OutputKind::WindowLandscape, paths, error)) {
-      Report(error);
-      run.machine.Notify("No landscape files: " + error);
+      ReportUnwritten(run.machine, run.outputs, error);
     } else if (WriteModelFiles(map, paths, error)) {
-      std::cerr << "saved landscape " << paths.solid << " and " << paths.model << std::endl;
       run.machine.Saved(paths.solid);
       run.machine.Saved(paths.model);
-      run.machine.Notify("Landscape saved as " + FullPath(paths.solid) + " and " +
-                         FullPath(paths.model));
+      const std::string both[] = {paths.solid, paths.model};
+      ReportSaved(run.machine, "Landscape", both);
     } else {
       std::remove(paths.solid.c_str());  // the names claimed for them
       std::remove(paths.model.c_str());
-      Report(error);
-      run.machine.Notify("No landscape files: " + error);
+      ReportUnwritten(run.machine, run.outputs, error);
     }
   }
 }
@@ -209,14 +199,37 @@ void TurnLive(RunState& run) {
   RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
 }
 
+// A pointer's steps (a drag, a wheel, a page's turning buttons), taken at a
+// key poll that found no key: each turns as its key would, and the view is
+// drawn once after the last of them, as "r" would draw it then, so a drag
+// shows a picture a pass however fast it goes.  True when it drew.
+bool TurnByPointer(RunState& run) {
+  const TurnSteps turn = run.machine.TakeTurn();
+  if (!turn.Any()) return false;
+  const auto act = [&run](int steps, uint8_t forward, uint8_t back) {
+    for (int i = 0; i < steps; ++i) ActOnKey(run, forward);
+    for (int i = 0; i > steps; --i) ActOnKey(run, back);
+  };
+  act(turn.across, 'k', 'h');
+  act(turn.upDown, 'u', 'n');
+  act(turn.roll, '0', '9');
+  ClearScreen(gFramebuffer);
+  RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
+  return true;
+}
+
 // The view's text follows the angles and the cycling speed as they change.
 void FollowView(RunState& run) {
   const ViewAngles a = run.view.viewAngles;
   const std::array<int16_t, 3> angles{a.aboutX, a.aboutY, a.aboutZ};
   ViewInfo& shown = run.shownView;
-  if (shown.angles == angles && shown.cycle == run.paletteOffset) return;
+  // The colours' shift is told once they stand: while they cycle it moves
+  // at every pass.
+  const bool shiftShown = run.paletteOffset != 0 || shown.shift == run.paletteShift;
+  if (shown.angles == angles && shown.cycle == run.paletteOffset && shiftShown) return;
   shown.angles = angles;
   shown.cycle = run.paletteOffset;
+  shown.shift = run.paletteShift;
   run.machine.SetViewInfo(shown);
 }
 
@@ -290,6 +303,7 @@ void RunCycle(RunState& run) {
     ConsoleNotice(run.console, why, brief);
     return;
   }
+  run.paletteShift = 0;
   const RunSettings& settings = run.settings;
   const uint32_t seed = opening                 ? opening->seed
                         : settings.seedOverride ? *settings.seedOverride
@@ -310,16 +324,20 @@ void RunCycle(RunState& run) {
     run.view.viewAngles = ViewAngles{opening->angles[0], opening->angles[1], opening->angles[2]};
     run.shownView.angles = opening->angles;
     run.shownView.cycle = opening->cycle;
+    // The colours as they were shown: turned by their shift, the way
+    // cycling turned them (at most 127 places a turn).
+    const int shift = opening->shift;
+    RotatePalette(run.palette, static_cast<int8_t>(shift > 127 ? shift - 255 : shift));
+    run.paletteShift = opening->shift;
+    run.shownView.shift = opening->shift;
   }
   run.machine.SetViewInfo(run.shownView);
   ClearScreen(gFramebuffer);
   RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
   if (!settings.tunePath.empty() && !settings.tuneAfterScript && !run.tuneWritten) {
-    run.tuneWritten = true;
     uint64_t endMs = 0;
-    const std::vector<SpeakerEvent> score =
-        ScoreOfPlayback(run.playback, run.terrain.heightmap, endMs);
-    WriteTune(run, score, endMs);
+    std::vector<SpeakerEvent> score = ScoreOfPlayback(run.playback, run.terrain.heightmap, endMs);
+    WriteTune(run, std::move(score), endMs);
   }
   run.paletteOffset = opening ? opening->cycle : 0;
   while (ViewLoopPass(run)) {
@@ -329,16 +347,23 @@ void RunCycle(RunState& run) {
 
 bool ViewLoopPass(RunState& run) {
   run.lastKey = PollKey(run);
+  const bool turned = run.lastKey == kNoKey && TurnByPointer(run);
   ActOnKeyNotingTune(run, run.lastKey);
   if (run.settings.liveTurning && IsTurningKey(run.lastKey)) TurnLive(run);
   FollowView(run);
   RotatePalette(run.palette, run.paletteOffset);
+  run.paletteShift = static_cast<uint8_t>((run.paletteShift + run.paletteOffset + 255) % 255);
   run.machine.WaitRetrace();
-  if (run.framePauseMs > 0) run.machine.Delay(static_cast<uint16_t>(run.framePauseMs));
+  // A pointer's picture is shown at the retrace and the next one drawn at
+  // once: the pause would only hold back a drag that the picture already
+  // holds back.
+  if (run.framePauseMs > 0 && !turned) run.machine.Delay(static_cast<uint16_t>(run.framePauseMs));
   return run.lastKey != kEscape;
 }
 
 uint8_t PollKey(RunState& run) {
+  WatchStreamedOutputs(run.machine, run.outputs, run.streamedOutputs);
+  CollectBackgroundFile(run.machine, run.outputs, run.tune, /*wait=*/false);
   const PicturesDue due = run.machine.BeginKeyPoll();
   if (due.Any()) {
     WritePictures(run, due);
@@ -358,36 +383,45 @@ int Main(int argc, char** argv) {
 
     // Refused before anything runs, as a bad option is.
     std::unique_ptr<GifRecorder> recorder;
-    std::string recordError;
-    if (!options.recordPath.empty()) {
-      recorder = GifRecorder::Create(options.recordPath, recordError);
-      if (!recorder) {
-        std::cerr << "fractal-landscape: " << recordError << std::endl;
+    std::unique_ptr<ToneLog> toneLog;
+    std::string error;
+    if (!options.recordPath.empty() &&
+        !(recorder = GifRecorder::Create(options.recordPath, error))) {
+      std::cerr << "fractal-landscape: " << error << std::endl;
+      return 2;
+    }
+    if (!options.toneLogPath.empty()) {
+      toneLog = std::make_unique<ToneLog>();
+      if (!toneLog->Open(options.toneLogPath, error)) {
+        std::cerr << "fractal-landscape: " << error << std::endl;
         return 2;
       }
     }
-    // The recording is finished last, after the back end has shown its
-    // final screen, however the run ended.
-    const auto finishRecording = [&recorder, &recordError](int code) {
-      if (recorder && !recorder->Finish(recordError)) {
-        std::cerr << "fractal-landscape: " << recordError << std::endl;
-        if (code == 0) code = 1;
-      }
-      return code;
-    };
+    std::vector<StreamedOutput> streamed;
+    if (recorder) {
+      streamed.push_back({[&recorder] { return recorder->Failure(); },
+                          [&recorder](std::string& e) { return recorder->Finish(e); }});
+    }
+    if (toneLog) {
+      streamed.push_back({[&toneLog] { return toneLog->Failure(); },
+                          [&toneLog](std::string& e) { return toneLog->Close(e); }});
+    }
 
-    std::string error;
     options.platform.recorder = recorder.get();
+    options.platform.toneLog = toneLog.get();
     std::unique_ptr<Platform> platform = CreatePlatform(std::move(options.platform), error);
     if (!platform) {
       std::cerr << "fractal-landscape: " << error << std::endl;
-      return finishRecording(1);
+      OutputOutcome outcome;
+      FinishStreamedOutputs(outcome, streamed);
+      return 1;
     }
     // A state of its own for every run, on the heap: it holds whole
     // pictures' working storage.
     const auto run = std::make_unique<RunState>(*platform);
     run->settings = RunSettings{options.seed, options.snapDir,  options.live,
                                 options.view, options.tunePath, options.tuneAfterScript};
+    run->streamedOutputs = std::move(streamed);
     InstallSignalHandlers();
     ConsoleStart(run->console, platform->TextConsole());
 
@@ -407,10 +441,13 @@ int Main(int argc, char** argv) {
       code = 1;
       restoreTextMode = true;
     }
+    CollectBackgroundFile(*platform, run->outputs, run->tune, /*wait=*/true);
     TearDown(*run, restoreTextMode);
-    if (run->tuneFailed && code == 0) code = 1;
+    // The recording is finished last, after the back end has shown its
+    // final screen, however the run ended.
     platform.reset();
-    return finishRecording(code);
+    FinishStreamedOutputs(run->outputs, run->streamedOutputs);
+    return ExitCodeOf(code, run->outputs);
   } catch (const std::exception& e) {
     std::cerr << "fractal-landscape: " << e.what() << std::endl;
     return 1;

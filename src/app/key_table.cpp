@@ -26,6 +26,8 @@ void ShowCataloguePalette(RunState& run) {
   CataloguePathBuffer path;
   std::string name = FoundPaletteName(CataloguePath(run.catalogueIndex, path));
   if (name.empty()) return;
+  run.paletteShift = 0;  // the catalogue's colours as they are
+  run.shownView.shift = 0;
   run.shownView.paletteAnswer = name;
   run.shownView.palette = std::move(name);
   run.machine.SetViewInfo(run.shownView);

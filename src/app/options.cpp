@@ -1,20 +1,17 @@
 #include "app/options.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #if !defined(__EMSCRIPTEN__)
 #include <CLI/CLI.hpp>
 #endif
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "app/palette_report.h"
+#include "files/atomic_file.h"
 #include "files/dos_paths.h"
 #include "files/tune_file.h"
 
@@ -62,22 +59,6 @@ bool EndsWithGif(const std::string& name) {
 #endif
 
 }  // namespace
-
-std::string SnapDirProblem(const std::string& dir) {
-  if (dir.empty()) return "no folder named";
-  struct stat st {};
-  if (stat(dir.c_str(), &st) != 0) return std::strerror(errno);
-  if (!S_ISDIR(st.st_mode)) return "not a folder";
-  // Permission bits do not tell (root, read-only mounts, ACLs): try it.
-  std::string probe = dir;
-  if (probe.back() != '/') probe += '/';
-  probe += ".fractal-landscape-XXXXXX";
-  const int fd = mkstemp(probe.data());
-  if (fd < 0) return std::string("cannot be written: ") + std::strerror(errno);
-  close(fd);
-  unlink(probe.c_str());
-  return {};
-}
 
 std::string ViewTextProblem(std::string_view text, ViewLink& link) {
   std::string error;
@@ -169,7 +150,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
           ->check(DecimalRange(0, 4294967295u));
   app.add_option("--view", viewText,
                  "Open the view named by TEXT, as the window's title and the page's address "
-                 "give it: seed=N&g=N&palette=NAME&view=A,B,C&cycle=N")
+                 "give it: seed=N&g=N&palette=NAME&view=A,B,C&cycle=N&shift=N")
       ->type_name("TEXT")
       ->excludes(seed);
   app.add_option("--keys", keysText,
@@ -182,8 +163,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
              "Folder for the files of {snap}, {hmap}, {mesh} and {big WxH} (default: the current "
              "folder)")
           ->type_name("DIR");
-  app.add_option("--tone-log", options.platform.toneLogPath,
-                 "Write one line per speaker call to FILE")
+  app.add_option("--tone-log", options.toneLogPath, "Write one line per speaker call to FILE")
       ->type_name("FILE");
   app.add_option("--record", options.recordPath,
                  "Record what the graphics screen shows as an animated GIF, 50 frames a second")
@@ -220,6 +200,16 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
     options.platform.scale = static_cast<int>(*ParseDecimal(scaleText, kMaxWindowScale));
     options.platform.scaleGiven = true;
   }
+  // A file named by nothing would quietly not be written.
+  const std::pair<const char*, const std::string*> files[] = {{"--record", &options.recordPath},
+                                                              {"--tune", &options.tunePath},
+                                                              {"--tone-log", &options.toneLogPath}};
+  for (const auto& [option, path] : files) {
+    if (app.count(option) != 0 && path->empty()) {
+      err << "fractal-landscape: " << option << ": no file named\n";
+      return {false, kOptionErrorExit};
+    }
+  }
   if (!options.recordPath.empty() && !EndsWithGif(options.recordPath)) {
     // Whatever the name says, the file holds a GIF.
     err << "fractal-landscape: --record " << options.recordPath
@@ -235,7 +225,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
     options.view = std::move(link);
   }
   if (snapDir->count() != 0) {
-    if (const std::string problem = SnapDirProblem(options.snapDir); !problem.empty()) {
+    if (const std::string problem = FolderProblem(options.snapDir); !problem.empty()) {
       err << "fractal-landscape: --snap-dir " << options.snapDir << ": " << problem << "\n";
       return {false, kOptionErrorExit};
     }
@@ -262,8 +252,8 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
           << ": the name must end in .wav or .flac\n";
       return {false, kOptionErrorExit};
     }
-    if (const std::string problem = SnapDirProblem(TuneFolder(options.tunePath));
-        !problem.empty()) {
+    // Refused now, not after the run that it would have held.
+    if (const std::string problem = OutputProblem(options.tunePath); !problem.empty()) {
       err << "fractal-landscape: --tune " << options.tunePath << ": " << problem << "\n";
       return {false, kOptionErrorExit};
     }

@@ -16,6 +16,7 @@ struct Options {
   std::optional<uint32_t> seed;  // none: seed every landscape from the clock
   std::string snapDir;           // empty: the current directory
   std::string recordPath;        // empty: no recording
+  std::string toneLogPath;       // empty: no log of the speaker's calls
   std::string tunePath;          // empty: no sound file
   bool tuneAfterScript = false;  // the playback after {tune}, not the first landscape's
   PlatformConfig platform;       // what reaches the back end
@@ -30,10 +31,6 @@ struct OptionsOutcome {
   bool run;
   int exitCode;
 };
-
-// Why pictures cannot be written in `dir` (none named, missing, not a
-// folder, not writable), or empty when they can.
-std::string SnapDirProblem(const std::string& dir);
 
 // Why `text` names no view that can be opened (view_link.h; its palette is
 // looked for too), or empty, with `link` set, when it does.

@@ -6,6 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <utility>
+
+#include "files/atomic_file.h"
 
 namespace fl {
 
@@ -64,7 +70,7 @@ bool NextPaths(OutputNumbers& numbers, const std::string& snapDir, OutputKind ki
     first = Named(snapDir, rule, n, rule.extension);
     if (!Claim(first)) {
       if (errno == EEXIST) continue;
-      error = std::string("cannot save ") + rule.prefix + " " + first + ": " + std::strerror(errno);
+      error = UnwrittenMessage(first, std::strerror(errno));
       return false;
     }
     if (second == nullptr) return true;
@@ -73,14 +79,99 @@ bool NextPaths(OutputNumbers& numbers, const std::string& snapDir, OutputKind ki
     const int e = errno;
     unlink(first.c_str());
     if (e == EEXIST) continue;
-    error = std::string("cannot save ") + rule.prefix + " " + *second + ": " + std::strerror(e);
+    error = UnwrittenMessage(*second, std::strerror(e));
     return false;
   }
-  error = std::string("cannot save ") + rule.prefix + ": no free name left";
+  error = UnwrittenMessage(first, "every number up to " + std::to_string(kMaxNumber) + " is taken");
   return false;
 }
 
+// A window user sees no current directory: the path from the root.
+std::string FullPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
+}
+
+// A notice starts as a sentence does.
+std::string Sentence(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
+  return text;
+}
+
 }  // namespace
+
+void ReportUnwritten(Platform& platform, OutputOutcome& outcome, const std::string& error) {
+  outcome.unwritten = true;
+  std::cerr << "fractal-landscape: " << error << std::endl;
+  platform.Notify(Sentence(error));
+}
+
+void ReportSaved(Platform& platform, const std::string& what, std::span<const std::string> paths) {
+  std::string named, full;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const char* joint = i == 0 ? "" : " and ";
+    named += joint + paths[i];
+    full += joint + FullPath(paths[i]);
+  }
+  std::string lower = what;
+  if (!lower.empty() && lower[0] >= 'A' && lower[0] <= 'Z')
+    lower[0] = static_cast<char>(lower[0] + 32);
+  std::cerr << "saved " << lower << " " << named << std::endl;
+  platform.Notify(what + " saved as " + full);
+}
+
+int ExitCodeOf(int code, const OutputOutcome& outcome) {
+  return code == 0 && outcome.unwritten ? kExitFileNotWritten : code;
+}
+
+void WatchStreamedOutputs(Platform& platform, OutputOutcome& outcome,
+                          std::vector<StreamedOutput>& outputs) {
+  for (StreamedOutput& output : outputs) {
+    if (output.told) continue;
+    if (const std::string failure = output.failure(); !failure.empty()) {
+      output.told = true;
+      ReportUnwritten(platform, outcome, failure);
+    }
+  }
+}
+
+void FinishStreamedOutputs(OutputOutcome& outcome, std::vector<StreamedOutput>& outputs) {
+  for (StreamedOutput& output : outputs) {
+    std::string error;
+    if (output.finish(error)) continue;
+    outcome.unwritten = true;
+    if (!output.told) std::cerr << "fractal-landscape: " << error << std::endl;
+    output.told = true;
+  }
+}
+
+void StartBackgroundFile(BackgroundFile& file, std::function<bool(std::string& error)> write) {
+  file.pending = true;
+  file.done = false;
+#if defined(__EMSCRIPTEN__)
+  // The page runs no threads (and writes no tune): the file is written now.
+  file.ok = write(file.error);
+  file.done = true;
+#else
+  file.writer = std::thread([&file, write = std::move(write)] {
+    file.ok = write(file.error);
+    file.done.store(true, std::memory_order_release);
+  });
+#endif
+}
+
+void CollectBackgroundFile(Platform& platform, OutputOutcome& outcome, BackgroundFile& file,
+                           bool wait) {
+  if (!file.pending || (!wait && !file.done.load(std::memory_order_acquire))) return;
+  if (file.writer.joinable()) file.writer.join();
+  file.pending = false;
+  if (file.ok) {
+    platform.Notify(file.what + " saved as " + FullPath(file.path));
+  } else {
+    ReportUnwritten(platform, outcome, file.error);
+  }
+}
 
 bool NextOutputPath(OutputNumbers& numbers, const std::string& snapDir, OutputKind kind,
                     std::string& path, std::string& error) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/output_files.h"
 #include "console/console.h"
@@ -51,14 +52,18 @@ struct RunState {
   int16_t catalogueIndex = 0;  // 0..22, kept from one view to the next
   int16_t framePauseMs = 0;    // pause after every pass, 0..32767
   int8_t paletteOffset = 0;    // colour cycling: places per pass, either way
+  uint8_t paletteShift = 0;    // places turned since the palette loaded, 0..254
   uint8_t lastKey = 0;         // the code taken by the current pass
   std::string palettePath;     // the palette file of the current view
 
   ViewInfo shownView;           // the landscape on the screen, as the title tells it
   OutputNumbers outputNumbers;  // the files written so far, by kind
-  bool tuneArmed = false;       // {tune} fell due: the next playback goes to the sound file
-  bool tuneWritten = false;     // the first landscape's tune is in the file
-  bool tuneFailed = false;      // the sound file could not be written: the run ends in 1
+  OutputOutcome outputs;        // whether a file was left unwritten
+  // The recording and the tone log, which the program's start opens.
+  std::vector<StreamedOutput> streamedOutputs;
+  bool tuneArmed = false;    // {tune} fell due: the next playback goes to the sound file
+  bool tuneWritten = false;  // the tune is rendered, or being rendered, into its file
+  BackgroundFile tune;       // the sound file, written beside the view
 };
 
 }  // namespace fl

@@ -258,6 +258,11 @@ bool StandardInputCarriesAnswers() {
   return fstat(STDIN_FILENO, &st) == 0 && CarriesAnswers(st.st_mode);
 }
 
+void DropTerminalTypeAhead(int fd) {
+  // Only the terminal's foreground may flush it without being stopped.
+  if (isatty(fd) && tcgetpgrp(fd) == getpgrp()) tcflush(fd, TCIFLUSH);
+}
+
 TerminalConsole& Terminal() {
   static TerminalConsole terminal;
   return terminal;
@@ -317,8 +322,7 @@ void TerminalConsole::DropTypedKeys() {
   if (!state_.stdinIsTerminal) return;
   state_.inputHead = state_.inputTail = 0;
   state_.pendingCount = state_.pendingNext = 0;
-  // Only the terminal's foreground may flush it without being stopped.
-  if (tcgetpgrp(STDIN_FILENO) == getpgrp()) tcflush(STDIN_FILENO, TCIFLUSH);
+  DropTerminalTypeAhead(STDIN_FILENO);
 }
 
 bool TerminalConsole::Interactive() const { return state_.stdinIsTerminal; }

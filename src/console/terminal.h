@@ -71,6 +71,11 @@ bool CarriesAnswers(mode_t mode);
 // The same for standard input as it is now.
 bool StandardInputCarriesAnswers();
 
+// Throws away what was typed into the terminal on `fd` and not yet read,
+// so that it does not reach the shell after the program; nothing when `fd`
+// is no terminal or the program is not its foreground.
+void DropTerminalTypeAhead(int fd);
+
 // The one terminal of the process.
 TerminalConsole& Terminal();
 

@@ -1,8 +1,6 @@
 #include "files/gif_recorder.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,19 +28,16 @@ std::string Reason(int code, int savedErrno) {
 }  // namespace
 
 std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = "cannot write the recording " + path + ": " + std::strerror(errno);
-    return nullptr;
-  }
+  std::unique_ptr<GifRecorder> recorder(new GifRecorder(nullptr, path));
+  if (!recorder->file_.Create(path, error)) return nullptr;
   int code = 0;
-  GifFileType* gif = EGifOpenFileHandle(fd, &code);
-  if (gif == nullptr) {
-    ::close(fd);
-    error = "cannot write the recording " + path + ": " + GifErrorString(code);
+  recorder->gif_ = EGifOpenFileHandle(recorder->file_.descriptor(), &code);
+  if (recorder->gif_ == nullptr) {
+    error = UnwrittenMessage(path, GifErrorString(code));
     return nullptr;
   }
-  return std::unique_ptr<GifRecorder>(new GifRecorder(gif, path));
+  recorder->file_.Release();  // giflib closes it
+  return recorder;
 }
 
 GifRecorder::GifRecorder(GifFileType* gif, std::string path)
@@ -146,7 +141,8 @@ void GifRecorder::WritePending() {
 }
 
 bool GifRecorder::Finish(std::string& error) {
-  if (!open_) return true;
+  // Also a recorder whose file could not be created.
+  if (!open_ || gif_ == nullptr) return true;
   EndFrames();
   int code = 0;
   errno = 0;
@@ -154,8 +150,9 @@ bool GifRecorder::Finish(std::string& error) {
   const int savedErrno = errno;
   if (closed != GIF_OK && failure_.empty()) failure_ = Reason(code, savedErrno);
   gif_ = nullptr;
-  if (failure_.empty()) return true;
-  error = "cannot write the recording " + path_ + ": " + failure_;
+  if (failure_.empty()) return file_.Commit(error);
+  file_.Discard();
+  error = Failure();
   return false;
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "files/atomic_file.h"
 #include "pc/display.h"
 
 // giflib's types, kept out of this header.  The sampling (gif_frames.cpp)
@@ -43,7 +44,9 @@ constexpr uint8_t kGifAspectByte = 38;
 
 class GifRecorder {
  public:
-  // nullptr with a message naming the path when the file cannot be created.
+  // nullptr with a message naming the file and its folder when the file
+  // cannot be created.  The file appears under its name once Finish has
+  // written it whole (atomic_file.h).
   static std::unique_ptr<GifRecorder> Create(const std::string& path, std::string& error);
   // Finishes the file if Finish was not called; a failure then goes unreported.
   ~GifRecorder();
@@ -58,6 +61,11 @@ class GifRecorder {
   // so the file is always a picture.  False with a message when a write
   // failed, now or earlier in the run.  Later calls do nothing.
   bool Finish(std::string& error);
+  // Why the recording cannot be written, once a write has failed (the
+  // frames after it are dropped); empty while it goes well.
+  std::string Failure() const {
+    return failure_.empty() ? std::string() : UnwrittenMessage(path_, failure_);
+  }
 
  private:
   GifRecorder(GifFileType* gif, std::string path);
@@ -73,6 +81,7 @@ class GifRecorder {
 
   GifFileType* gif_;
   std::string path_;
+  AtomicFile file_;
   ColorMapObject* colourMap_;  // filled anew for every frame with a local table
   std::string failure_;
 

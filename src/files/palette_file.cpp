@@ -12,9 +12,9 @@ namespace {
 constexpr int kEndOfData = 26;  // Ctrl+Z: nothing after it is data
 constexpr int kCarriageReturn = 13;
 constexpr int kLineFeed = 10;
-constexpr size_t kMaxRun = kMaxNumberWord;
+constexpr size_t kMaxWord = kMaxNumberWord;
 
-// One character of lookahead: the character that ends a run or a skip stays
+// One character of lookahead: the character that ends a word or a skip stays
 // unread for the next number.
 struct PaletteReader {
   std::FILE* file;
@@ -31,10 +31,10 @@ struct PaletteReader {
 
 bool ReadNumber(PaletteReader& in, int32_t& value) {
   while (in.next != EOF && in.next <= 32 && in.next != kEndOfData) in.Advance();
-  char run[kMaxRun];
+  char word[kMaxWord];
   size_t length = 0;
-  while (length < kMaxRun && in.next != EOF && in.next > 32) {
-    run[length++] = static_cast<char>(in.next);
+  while (length < kMaxWord && in.next != EOF && in.next > 32) {
+    word[length++] = static_cast<char>(in.next);
     in.Advance();
   }
   if (in.ioError) return false;
@@ -42,7 +42,7 @@ bool ReadNumber(PaletteReader& in, int32_t& value) {
     value = 0;
     return true;
   }
-  return ParseNumberWord(std::string_view(run, length), value);
+  return ParseNumberWord(std::string_view(word, length), value);
 }
 
 // Up to and including the next CR and an LF right after it.

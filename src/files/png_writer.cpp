@@ -110,7 +110,7 @@ bool WriteFile(const std::string& path, const Image& image, std::string& error) 
 bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
                      const DacRegister* colours, bool aspectChunk, std::string& error) {
   if (width <= 0 || height <= 0 || pixels == nullptr || colours == nullptr) {
-    error = "cannot write " + path + ": no picture to write";
+    error = UnwrittenMessage(path, "no picture to write");
     return false;
   }
   png_color palette[256];
@@ -124,7 +124,7 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
 bool WriteGreyPng(const std::string& path, int width, int height, const uint8_t* pixels,
                   std::string& error) {
   if (width <= 0 || height <= 0 || pixels == nullptr) {
-    error = "cannot write " + path + ": no picture to write";
+    error = UnwrittenMessage(path, "no picture to write");
     return false;
   }
   const Image image{width, height, PNG_COLOR_TYPE_GRAY, pixels, nullptr, false};

@@ -19,18 +19,33 @@ uint64_t WholeMs(double nowMs) {
 
 }  // namespace
 
-ToneLog::~ToneLog() { Close(); }
+ToneLog::~ToneLog() {
+  std::string ignored;
+  Close(ignored);
+}
 
-bool ToneLog::Open(const std::string& path) {
-  Close();
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (f == nullptr) return false;
+bool ToneLog::Open(const std::string& path, std::string& error) {
+  std::string ignored;
+  Close(ignored);
+  if (!out_.Create(path, error)) return false;
+  std::FILE* f = fdopen(out_.descriptor(), "w");
+  if (f == nullptr) {
+    error = UnwrittenMessage(path, std::strerror(errno));
+    out_.Discard();
+    return false;
+  }
+  out_.Release();  // the stream's now
   // Full buffering with a large buffer: a playback writes a line per note.
   std::setvbuf(f, nullptr, _IOFBF, kBufferBytes);
   file_ = f;
-  path_ = path;
-  writeErrno_ = 0;
   return true;
+}
+
+std::string ToneLog::Failure() const {
+  if (writeErrno_ != 0) return UnwrittenMessage(out_.path(), std::strerror(writeErrno_));
+  if (file_ != nullptr && std::ferror(file_) != 0)
+    return UnwrittenMessage(out_.path(), "a write failed");
+  return {};
 }
 
 void ToneLog::Tone(double nowMs, uint16_t frequency_hz) { ToneAtMs(WholeMs(nowMs), frequency_hz); }
@@ -60,30 +75,21 @@ void ToneLog::WriteLine(uint64_t wholeMs, const char* what, size_t whatLength, i
   if (std::fwrite(line, 1, n, file_) != n && writeErrno_ == 0) writeErrno_ = errno;
 }
 
-void ToneLog::Close() {
-  if (file_ == nullptr) return;
+bool ToneLog::Close(std::string& error) {
+  if (file_ == nullptr) return true;
   // A flush of all streams elsewhere (exit, a console helper) may already
   // have met the error: the stream's error flag keeps it, errno may not.
-  bool failed = writeErrno_ != 0;
-  if (std::fflush(file_) != 0) {
-    failed = true;
-    if (writeErrno_ == 0) writeErrno_ = errno;
-  }
-  if (std::ferror(file_) != 0) failed = true;
-  if (std::fclose(file_) != 0) {
-    failed = true;
-    if (writeErrno_ == 0) writeErrno_ = errno;
-  }
+  if (std::fflush(file_) != 0 && writeErrno_ == 0) writeErrno_ = errno;
+  error = Failure();
+  if (std::fclose(file_) != 0 && error.empty())
+    error = UnwrittenMessage(out_.path(), std::strerror(errno));
   file_ = nullptr;
-  if (failed) {
-    if (writeErrno_ != 0) {
-      std::fprintf(stderr, "tone log %s: write failed: %s\n", path_.c_str(),
-                   std::strerror(writeErrno_));
-    } else {
-      std::fprintf(stderr, "tone log %s: write failed\n", path_.c_str());
-    }
-  }
   writeErrno_ = 0;
+  if (!error.empty()) {
+    out_.Discard();
+    return false;
+  }
+  return out_.Commit(error);
 }
 
 }  // namespace fl

@@ -27,11 +27,4 @@ bool TuneFormatOf(const std::string& path, TuneFormat& format) {
   return false;
 }
 
-std::string TuneFolder(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 }  // namespace fl

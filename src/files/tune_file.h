@@ -26,12 +26,10 @@ constexpr int kTuneSampleRate = 24000;
 
 // By the name's ending, in any case: .wav or .flac; false for anything else.
 bool TuneFormatOf(const std::string& path, TuneFormat& format);
-// The folder the file goes into ("." for a bare name).
-std::string TuneFolder(const std::string& path);
 
 // Mono at kTuneSampleRate: the call at ms takes effect at sample ms * 24,
 // and the file lasts until `endMs` and then until the speaker has faded.
-// False with "cannot create/write PATH: reason".
+// False with a message naming the file and its folder (atomic_file.h).
 bool WriteTuneFile(const std::string& path, std::span<const SpeakerEvent> events, uint64_t endMs,
                    std::string& error);
 

@@ -8,11 +8,14 @@
 // 2^kShift - 1, so that the shift (which rounds down) truncates toward zero.
 // Every fill of the program walks its edges with this one type, on scalars
 // or on lanes of the compiler's vectors alike: Lanes holds x, Wide the
-// product.
+// product.  The painter of the last cell first walks the same edges on
+// 16-bit lanes, where this product does not fit: ShortEdge, below, divides
+// its own way to the same x.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 namespace fl {
 
@@ -72,5 +75,57 @@ template <int kShift, class Lanes, class Wide, class Mask>
   const Wide bias = negative ? (one << kShift) - one : Wide{};
   return Edge<kShift, Lanes, Wide>{xs, perRow, bias, t * perRow + bias, direction * perRow};
 }
+
+// The painter of the last cell first (render/reverse_rows.h) holds 16 rows
+// in a vector of 16-bit lanes (with AVX2; 32-bit lanes would hold 8), and
+// there no product of Edge fits: an exact m for its edges (a = t |dx| up
+// to 2^16, heights up to 201) needs 24 bits of shift.  So on those lanes an
+// edge carries a itself from row to row, modulo 2^16 (exact on every row
+// it spans), and divides by the 16-bit m' = floor(2^16 / n) (65535 for n =
+// 1): the high half of a m' falls short of floor(a / n) by at most a /
+// 2^16 < 1, and one comparison, whether (q + 1) n still fits within a,
+// makes it exact.  x is xs + q, negated where dx is: Edge's xs + trunc(t
+// dx / n) on every edge between corners of the screen, widened by a pixel
+// (tests/gfx/edge_test.cpp holds the two to each other).
+constexpr int32_t kShortEdgeHeightMost = 201;
+constexpr int32_t kShortEdgeDividendMost = kShortEdgeHeightMost * 321;
+static_assert(kShortEdgeDividendMost + kShortEdgeHeightMost < 65536, "(q + 1) n within 16 bits");
+inline constexpr auto kShortEdgeReciprocals = [] {
+  std::array<uint16_t, 257> m{};
+  m[1] = 65535;
+  for (uint32_t n = 2; n <= 256; ++n) m[n] = static_cast<uint16_t>(65536 / n);
+  return m;
+}();
+
+// A comparison's result with all bits set where it holds: a lane mask is
+// one already, a bool becomes -1.
+template <class Mask>
+[[gnu::always_inline]] constexpr auto AllBitsWhere(const Mask& holds) {
+  if constexpr (std::is_same_v<Mask, bool>)
+    return -static_cast<int>(holds);
+  else
+    return holds;
+}
+
+// Lanes and Unsigned are 16 bits wide, a scalar or lanes of a vector.
+// Lanes whose rows the edge does not span hold anything.
+template <class Lanes, class Unsigned>
+struct ShortEdge {
+  Unsigned dividend;    // t |dx| on the lanes' rows
+  Unsigned advance;     // what steps dividend on to the next rows walked
+  Unsigned height;      // n
+  Unsigned reciprocal;  // m'
+  Unsigned leftward;    // all bits set where dx is negative
+  Lanes xs;             // the start corner's x
+
+  // x on the lanes' rows, from the high half of dividend * reciprocal
+  // (each instruction set has its own way to take it).
+  [[gnu::always_inline]] Lanes At(const Unsigned& high) const {
+    Unsigned quotient = high;
+    quotient -= (Unsigned)AllBitsWhere((quotient + 1) * height <= dividend);
+    return (Lanes)(xs + (Lanes)((quotient ^ leftward) - leftward));
+  }
+  [[gnu::always_inline]] void Advance() { dividend += advance; }
+};
 
 }  // namespace fl

@@ -16,7 +16,6 @@ namespace fl {
 // the first key poll), the tone log and the recorder.
 class HeadlessPlatform final : public CoreBackEnd {
  public:
-  // Throws std::runtime_error when the tone log cannot be created.
   explicit HeadlessPlatform(PlatformConfig config);
 
   void SetVideoMode(uint16_t mode) override;
@@ -25,7 +24,6 @@ class HeadlessPlatform final : public CoreBackEnd {
   uint64_t NowWholeMs() const { return core_.Clock().NowWholeMs(); }
 };
 
-// Throws std::runtime_error when the tone log cannot be created.
 std::unique_ptr<Platform> CreateHeadlessPlatform(PlatformConfig config);
 
 }  // namespace fl

@@ -1,8 +1,6 @@
 #include "platform/machine_core.h"
 
-#include <cerrno>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
 #include "console/lifecycle.h"
@@ -18,12 +16,8 @@ MachineCore::MachineCore(PlatformConfig& config, Run run, Hooks hooks)
       backEndFrame_(std::move(hooks.atFrame)),
       pacing_({std::move(hooks.now), std::move(hooks.sleepUntil), [this] { AtFrame(); }}),
       keys_(std::move(config.script), /*endWhenUsedUp=*/run == Run::Scripted),
-      recorder_(config.recorder) {
-  if (!config.toneLogPath.empty() && !toneLog_.Open(config.toneLogPath)) {
-    throw std::runtime_error("cannot create the tone log " + config.toneLogPath + ": " +
-                             std::strerror(errno));
-  }
-}
+      toneLog_(config.toneLog),
+      recorder_(config.recorder) {}
 
 MachineCore::~MachineCore() {
   if (graphics_ && recorder_ != nullptr) recorder_->Pause(NowMs(), DisplayMemory, ColourRegisters);
@@ -32,6 +26,7 @@ MachineCore::~MachineCore() {
 void MachineCore::SetGraphics(bool graphics) {
   if (graphics_ && recorder_ != nullptr) recorder_->Pause(NowMs(), DisplayMemory, ColourRegisters);
   graphics_ = graphics;
+  turning_ = PointerTurning{};  // a drag turns only the view it began on
   // Setting the mode clears display memory, so a new view never flashes the
   // last one's picture.
   if (graphics_) std::memset(DisplayMemory, 0, sizeof DisplayMemory);
@@ -75,8 +70,13 @@ bool MachineCore::KeyAvailable() {
   return keys_.Available();
 }
 
+TurnSteps MachineCore::TakeTurn() {
+  if (!graphics_ || keys_.TypedWaiting()) return {};
+  return turning_.Take();
+}
+
 bool MachineCore::ToneOn(uint16_t frequency_hz) {
-  if (toneLog_.IsOpen()) toneLog_.ToneAtMs(pacing_.NowWholeMs(), frequency_hz);
+  if (toneLog_ != nullptr) toneLog_->ToneAtMs(pacing_.NowWholeMs(), frequency_hz);
   const uint32_t divisor = TimerDivisor(frequency_hz);
   const bool changed = divisor != divisor_;
   divisor_ = divisor;
@@ -84,7 +84,7 @@ bool MachineCore::ToneOn(uint16_t frequency_hz) {
 }
 
 bool MachineCore::Silence() {
-  if (toneLog_.IsOpen()) toneLog_.SilenceAtMs(pacing_.NowWholeMs());
+  if (toneLog_ != nullptr) toneLog_->SilenceAtMs(pacing_.NowWholeMs());
   const bool changed = divisor_ != 0;
   divisor_ = 0;
   return changed;

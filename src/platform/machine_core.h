@@ -17,6 +17,7 @@
 #include "platform/pacing.h"
 #include "platform/platform.h"
 #include "platform/platform_config.h"
+#include "view/pointer_turning.h"
 
 namespace fl {
 
@@ -41,8 +42,7 @@ class MachineCore {
     std::function<void()> atFrame = [] {};
   };
 
-  // Takes the script, the tone log and the recorder of `config`.  Throws
-  // std::runtime_error when the tone log cannot be created.
+  // Takes the script, the tone log and the recorder of `config`.
   MachineCore(PlatformConfig& config, Run run, Hooks hooks);
   // The recording pauses with the screen as it stands.
   ~MachineCore();
@@ -51,7 +51,7 @@ class MachineCore {
 
   // The graphics screen shown or not: a mode set clears display memory, the
   // recording follows the screen, and the landscape is forgotten when it
-  // goes.
+  // goes, with the pointer's steps towards it.
   void SetGraphics(bool graphics);
   bool Graphics() const { return graphics_; }
   // A recording started or stopped during the run (the page's Record):
@@ -70,6 +70,11 @@ class MachineCore {
 
   const Pacing& Clock() const { return pacing_; }
   KeyRouter& Keys() { return keys_; }
+  // The back end's pointer, as turning steps.
+  PointerTurning& Turning() { return turning_; }
+  // Platform::TakeTurn: the steps, once the keys typed before them are read
+  // (a back end with input of its own still waiting checks that first).
+  TurnSteps TakeTurn();
 
   // The speaker as the program set it: logged, and true when the timer
   // divisor changed, which the back end then sounds.
@@ -93,7 +98,8 @@ class MachineCore {
   std::function<void()> backEndFrame_;
   Pacing pacing_;
   KeyRouter keys_;
-  ToneLog toneLog_;
+  PointerTurning turning_;
+  ToneLog* toneLog_;
   GifRecorder* recorder_;
   bool graphics_ = false;
   uint32_t divisor_ = 0;
@@ -116,6 +122,7 @@ class CoreBackEnd : public Platform {
   uint8_t ReadKey() override { return core_.ReadKey(); }
   bool PeekKey(Keystroke& next) override { return core_.PeekKey(next); }
   PicturesDue BeginKeyPoll() override { return core_.BeginKeyPoll(); }
+  TurnSteps TakeTurn() override { return core_.TakeTurn(); }
 
   void ToneOn(uint16_t frequency_hz) override {
     if (core_.ToneOn(frequency_hz)) Sound(core_.Divisor());

@@ -11,6 +11,7 @@
 #include "pc/display.h"
 #include "pc/key_buffer.h"
 #include "scripts/pictures_due.h"
+#include "view/pointer_turning.h"
 #include "view/view_text.h"
 
 namespace fl {
@@ -44,6 +45,10 @@ class Platform {
   // when the run is over: a closed window, a used-up key script, a pending
   // break or quit request.
   virtual PicturesDue BeginKeyPoll() = 0;
+  // At a view-loop key poll that found no key: the pointer's steps since
+  // the last one that are not behind keys still waiting, which the driver
+  // then draws as one picture.  A back end without a pointer has none.
+  virtual TurnSteps TakeTurn() { return {}; }
 
   // Speaker and timing.
   virtual void ToneOn(uint16_t frequency_hz) = 0;

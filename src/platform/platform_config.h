@@ -9,6 +9,7 @@
 namespace fl {
 
 class GifRecorder;
+class ToneLog;
 
 constexpr int kDefaultWindowScale = 3;
 constexpr int kMaxWindowScale = 16;
@@ -16,7 +17,7 @@ constexpr int kMaxWindowScale = 16;
 struct PlatformConfig {
   bool headless = false;            // the memory display and virtual clock, whatever the build
   KeyScript script;                 // keys fed in; headless, the run ends when they are used up
-  std::string toneLogPath;          // empty: no log
+  ToneLog* toneLog = nullptr;       // every speaker call; outlives the back end
   int scale = kDefaultWindowScale;  // starting window size: 320*scale x 240*scale
   bool scaleGiven = false;          // asked for: the remembered window size gives way
   bool mute = false;

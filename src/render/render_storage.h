@@ -11,7 +11,8 @@
 
 namespace fl {
 
-// Columns 1..200, and lanes past the last column that a run of cells reads.
+// Columns 1..200, and lanes past the last column that a batch of cells
+// reads.
 constexpr int kRowSpan = 224;
 
 // One row buffer as lanes: x, y and colour by column.
@@ -31,15 +32,15 @@ struct ProjectedFrame {
 constexpr int kRowWords = (kScreenWidth + 63) / 64;  // 5
 
 // The pixels taken while the cells are painted from the last
-// (reverse_paint.h): bit x of each row, and of each row a run of taken
-// pixels, solidLeft..solidRight (none while left > right), which most
-// rows of a hidden cell lie within.  The runs' arrays reach a vector's
+// (reverse_paint.h): bit x of each row, and of each row a taken span,
+// solidLeft..solidRight (none while left > right), which most rows of a
+// hidden cell lie within.  The spans' arrays reach a vector's
 // rows past the last row of the screen.
-constexpr int kRunRows = kScreenHeight + 16;
+constexpr int kSpanRows = kScreenHeight + 16;
 struct Coverage {
   uint64_t row[kScreenHeight][kRowWords];
-  alignas(32) int16_t solidLeft[kRunRows];
-  alignas(32) int16_t solidRight[kRunRows];
+  alignas(32) int16_t solidLeft[kSpanRows];
+  alignas(32) int16_t solidRight[kSpanRows];
 };
 
 }  // namespace fl

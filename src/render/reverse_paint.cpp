@@ -15,8 +15,8 @@ namespace fl {
 
 namespace {
 
-// The run of taken pixels of a row that holds p: its first and its last.
-inline int32_t RunStart(const uint64_t* taken, int32_t p) {
+// The taken span of a row that holds p: its first and its last pixel.
+inline int32_t TakenSpanStart(const uint64_t* taken, int32_t p) {
   int w = p >> 6;
   uint64_t untaken = ~taken[w] & ((uint64_t{1} << (p & 63)) - 1);
   while (untaken == 0) {
@@ -25,7 +25,7 @@ inline int32_t RunStart(const uint64_t* taken, int32_t p) {
   }
   return 64 * w + 64 - std::countl_zero(untaken);
 }
-inline int32_t RunEnd(const uint64_t* taken, int32_t p) {
+inline int32_t TakenSpanEnd(const uint64_t* taken, int32_t p) {
   int w = p >> 6;
   uint64_t untaken = ~taken[w] & ((~uint64_t{0} << (p & 63)) << 1);
   while (untaken == 0) {
@@ -35,19 +35,19 @@ inline int32_t RunEnd(const uint64_t* taken, int32_t p) {
   return 64 * w + std::countr_zero(untaken) - 1;
 }
 
-// Pixels a..b of row y are taken now: the row's run grows by them when they
-// touch it, or else becomes the run that holds them when that is longer.
-// The run is always a whole one, so it only grows past an end they reach
-// beyond.
+// Pixels a..b of row y are taken now: the row's taken span grows by them
+// when they touch it, or else becomes the span that holds them when that is
+// longer.  The span is always a whole one, so it only grows past an end
+// they reach beyond.
 [[gnu::always_inline]] inline void Solidify(Coverage& coverage, int32_t y, int32_t a, int32_t b) {
   const int32_t left = coverage.solidLeft[y], right = coverage.solidRight[y];
   const uint64_t* const taken = coverage.row[y];
   if (left <= right && a <= right + 1 && b >= left - 1) {
-    if (a < left) coverage.solidLeft[y] = static_cast<int16_t>(RunStart(taken, a));
-    if (b > right) coverage.solidRight[y] = static_cast<int16_t>(RunEnd(taken, b));
+    if (a < left) coverage.solidLeft[y] = static_cast<int16_t>(TakenSpanStart(taken, a));
+    if (b > right) coverage.solidRight[y] = static_cast<int16_t>(TakenSpanEnd(taken, b));
     return;
   }
-  const int32_t from = RunStart(taken, a), to = RunEnd(taken, b);
+  const int32_t from = TakenSpanStart(taken, a), to = TakenSpanEnd(taken, b);
   if (to - from > right - left) {
     coverage.solidLeft[y] = static_cast<int16_t>(from);
     coverage.solidRight[y] = static_cast<int16_t>(to);
@@ -69,7 +69,9 @@ constexpr int64_t kLastToFirstRise = 110000;
 
 }  // namespace
 
-void GrowRun(Coverage& coverage, int32_t y, int32_t a, int32_t b) { Solidify(coverage, y, a, b); }
+void GrowTakenSpan(Coverage& coverage, int32_t y, int32_t a, int32_t b) {
+  Solidify(coverage, y, a, b);
+}
 
 PaintOrder ChoosePaintOrder(PaintOrder asked, int64_t rise) {
   if (asked != PaintOrder::kChosen) return asked;
@@ -94,7 +96,7 @@ void PaintUntakenRow(Coverage& coverage, int32_t y, int32_t x1, int32_t x2, uint
     if (open == 0) continue;
     painted = true;
     taken[w] |= span;
-    // The open pixels a run at a time: mostly one, the whole span or an end of it.
+    // The open pixels a span at a time: mostly one, the whole span or an end of it.
     while (open != 0) {
       const int first = std::countr_zero(open);
       const uint64_t rest = ~(open >> first);

@@ -1,26 +1,26 @@
 // Internal to the renderer, part of the row pass (vector_rows.h): the cells
 // of a frame painted from the last to the first (reverse_paint.h), on the
-// pass's vectors.  A run of cells is laid out a vector's worth at a time
+// pass's vectors.  A batch of cells is laid out a vector's worth at a time
 // with the cell's rules (cell_rules.h); then each of its fills, from the
-// last, is held to the rows' runs of taken pixels a vector's worth of rows
-// at a time: first its box, then, in the rows the box does not settle, its
-// own sides, which settle all but the rows that show.
+// last, is held to the rows' taken spans a vector's worth of rows at a
+// time: first its box, then, in the rows the box does not settle, its own
+// sides, which settle all but the rows that show.
 //
 // No include guard: vector_rows.h includes it within its namespace, for
 // each instruction set.
 
 namespace reverse_rows {
 
-// What a cell of a run draws.
+// What a cell of a batch draws.
 enum : int16_t { kNothing, kFill, kLine };
 
 // The cells of columns first .. first + kCells - 1, laid out: what each
 // draws, its box (the rows and columns its widened corners reach, clipped as
 // FillQuad clips them), a fill's corners 1..4, ordered and widened, and its
 // edges, edge e from corner e to corner e + 1 (so 0 is 1-2, 3 is 4-1): its
-// |dx|, its height n, and whether it runs up the screen and to the left (all
-// bits set) or not.
-struct Run {
+// |dx| (across), its height n, and whether it goes up the screen and to the
+// left (all bits set) or not.
+struct ReverseBatch {
   alignas(32) int16_t kind[kCells];
   alignas(32) int16_t left[kCells];
   alignas(32) int16_t right[kCells];
@@ -28,7 +28,7 @@ struct Run {
   alignas(32) int16_t bottom[kCells];
   alignas(32) int16_t x[4][kCells];
   alignas(32) int16_t y[4][kCells];
-  alignas(32) int16_t run[4][kCells];
+  alignas(32) int16_t across[4][kCells];
   alignas(32) int16_t height[4][kCells];
   alignas(32) int16_t up[4][kCells];
   alignas(32) int16_t leftward[4][kCells];
@@ -104,7 +104,8 @@ FL_INLINE U16 MultiplyHigh(const U16& a, const U16& b) {
 #endif
 }
 
-// Whether every row top..bottom is taken from `left` to `right` by its run.
+// Whether every row top..bottom is taken from `left` to `right` by its
+// taken span.
 FL_INLINE bool BoxHidden(const Coverage& coverage, int32_t left, int32_t right, int32_t top,
                          int32_t bottom) {
   const I16 l = Broadcast<I16>(left), r = Broadcast<I16>(right), lanes = LaneIndex();
@@ -117,97 +118,86 @@ FL_INLINE bool BoxHidden(const Coverage& coverage, int32_t left, int32_t right, 
   return true;
 }
 
-// Edge e of cell k of a run, as FillQuad walks it (see kRowReciprocals),
-// from t = 0 at its start corner, for a vector of rows at a time; t grows
-// up the screen for an edge that runs up it.  kWalk is -1 for an edge
-// known to run up, 1 for one known to run down, 0 for either.  The
-// dividend t |dx| of each lane's row is carried from one vector of rows to
-// the next (Advance) modulo 2^16: it wraps where t is negative, and on the
-// rows the edge spans, where it is below 2^16, it comes out exact.  Lanes
-// whose rows the edge does not span hold anything.
-struct EdgeLanes {
-  U16 dividend;  // t |dx| on rows y0 .. y0 + kCells - 1
-  U16 advance;   // kCells |dx|, negated for an edge walked up
-  U16 height, reciprocal, leftward;
-  I16 xs;
-};
+// Edge e of cell k of a batch, as FillQuad walks it, on the lanes of a
+// vector of rows from y0 on (gfx/edge.h's ShortEdge), from t = 0 at its
+// start corner; t grows up the screen for an edge that goes up it.  kWalk
+// is -1 for an edge known to go up, 1 for one known to go down, 0 for
+// either.  Stepped on a vector of rows at a time, the dividend t |dx| wraps
+// where t is negative and comes out exact on the rows the edge spans.
+using RowEdge = ShortEdge<I16, U16>;
 template <int kWalk>
-FL_INLINE EdgeLanes MakeEdgeLanes(const Run& run, int e, int k, int32_t y0) {
-  const int32_t up = kWalk == 0 ? run.up[e][k] : (kWalk < 0 ? -1 : 0);
-  const int32_t dx = run.run[e][k];
-  const int32_t t0 = ((y0 - run.y[e][k]) ^ up) - up;
-  const int32_t signedRun = (dx ^ up) - up;
-  return EdgeLanes{Broadcast<U16>(t0 * dx) + (U16)LaneIndex() * Broadcast<U16>(signedRun),
-                   Broadcast<U16>(kCells * signedRun),
-                   Broadcast<U16>(run.height[e][k]),
-                   Broadcast<U16>(kRowReciprocals[run.height[e][k] & 0xFF]),
-                   Broadcast<U16>(run.leftward[e][k]),
-                   Broadcast<I16>(run.x[e][k])};
+FL_INLINE RowEdge MakeRowEdge(const ReverseBatch& batch, int e, int k, int32_t y0) {
+  const int32_t up = kWalk == 0 ? batch.up[e][k] : (kWalk < 0 ? -1 : 0);
+  const int32_t dx = batch.across[e][k];
+  const int32_t t0 = ((y0 - batch.y[e][k]) ^ up) - up;
+  const int32_t signedAcross = (dx ^ up) - up;
+  return RowEdge{Broadcast<U16>(t0 * dx) + (U16)LaneIndex() * Broadcast<U16>(signedAcross),
+                 Broadcast<U16>(kCells * signedAcross),
+                 Broadcast<U16>(batch.height[e][k]),
+                 Broadcast<U16>(kShortEdgeReciprocals[batch.height[e][k] & 0xFF]),
+                 Broadcast<U16>(batch.leftward[e][k]),
+                 Broadcast<I16>(batch.x[e][k])};
 }
 // The edge's x on its current vector of rows.
-FL_INLINE I16 EdgeRows(const EdgeLanes& edge) {
-  const U16 a = edge.dividend;
-  U16 quotient = MultiplyHigh(a, edge.reciprocal);
-  quotient -= (U16)((quotient + 1) * edge.height <= a);
-  return edge.xs + (I16)((quotient ^ edge.leftward) - edge.leftward);
+FL_INLINE I16 EdgeRows(const RowEdge& edge) {
+  return edge.At(MultiplyHigh(edge.dividend, edge.reciprocal));
 }
-FL_INLINE void Advance(EdgeLanes& edge) { edge.dividend += edge.advance; }
 
-// Cell k of a laid-out run, a fill, painted where it is not taken yet, one
+// Cell k of a laid-out batch, a fill, painted where it is not taken yet, one
 // block of kCells rows of its box at a time.  Sorted, swapped and widened,
-// corners 1 and 2 lie at least two rows above 3 and 4, so edge 2-3 runs
+// corners 1 and 2 lie at least two rows above 3 and 4, so edge 2-3 goes
 // down the screen and 4-1 up it, and each side of a row is the x of the last
 // edge that writes it in FillQuad:
 //   left (upward and flat edges):  1-2 above y1, 4-1 on y1..y4, 3-4 below y4
 //   right (downward edges):        1-2 above y2, 2-3 on y2..y3, 3-4 below y3
 // So the sides are 4-1 and 2-3, but on the rows above both y1 and y2 edge
-// 1-2 takes the side it runs along (up: the left), and below both y3 and y4
+// 1-2 takes the side it goes along (up: the left), and below both y3 and y4
 // edge 3-4 does.  Every edge that a row takes spans that row, so none is
-// flat.  A block whose rows the runs take across the whole box needs no
-// sides.
-FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16& xmin,
+// flat.  A block whose rows the taken spans cover across the whole box
+// needs no sides.
+FL_INLINE void FillUntaken(Coverage& coverage, const ReverseBatch& batch, int k, const I16& xmin,
                            const I16& xmax) {
-  const int32_t top = run.top[k], bottom = run.bottom[k];
-  const I16 boxLeft = Broadcast<I16>(run.left[k]), boxRight = Broadcast<I16>(run.right[k]);
-  const int32_t lastAbove = std::max(run.y[0][k], run.y[1][k]) - 1;
-  const int32_t firstBelow = std::min(run.y[2][k], run.y[3][k]) + 1;
-  const auto colour = static_cast<uint8_t>(run.colour[k]);
+  const int32_t top = batch.top[k], bottom = batch.bottom[k];
+  const I16 boxLeft = Broadcast<I16>(batch.left[k]), boxRight = Broadcast<I16>(batch.right[k]);
+  const int32_t lastAbove = std::max(batch.y[0][k], batch.y[1][k]) - 1;
+  const int32_t firstBelow = std::min(batch.y[2][k], batch.y[3][k]) + 1;
+  const auto colour = static_cast<uint8_t>(batch.colour[k]);
   const I16 lanes = LaneIndex();
-  EdgeLanes e41 = MakeEdgeLanes<-1>(run, 3, k, top), e23 = MakeEdgeLanes<1>(run, 1, k, top);
-  const bool clamped = run.clamped[k];
-  for (int32_t y0 = top; y0 <= bottom; y0 += kCells, Advance(e41), Advance(e23)) {
-    const I16 runLeft = Load<I16>(coverage.solidLeft + y0);
-    const I16 runRight = Load<I16>(coverage.solidRight + y0);
-    // Rows whose runs take the box's columns are hidden.
-    I16 open = (runLeft > boxLeft) | (runRight < boxRight);
+  RowEdge e41 = MakeRowEdge<-1>(batch, 3, k, top), e23 = MakeRowEdge<1>(batch, 1, k, top);
+  const bool clamped = batch.clamped[k];
+  for (int32_t y0 = top; y0 <= bottom; y0 += kCells, e41.Advance(), e23.Advance()) {
+    const I16 spanLeft = Load<I16>(coverage.solidLeft + y0);
+    const I16 spanRight = Load<I16>(coverage.solidRight + y0);
+    // Rows whose taken spans cover the box's columns are hidden.
+    I16 open = (spanLeft > boxLeft) | (spanRight < boxRight);
     if (y0 + kCells - 1 > bottom) open &= lanes <= Broadcast<I16>(bottom - y0);
     if (!AnyLane(open)) continue;
     I16 left = EdgeRows(e41), right = EdgeRows(e23);
     if (y0 <= lastAbove) {
-      const I16 x = EdgeRows(MakeEdgeLanes<0>(run, 0, k, y0));
+      const I16 x = EdgeRows(MakeRowEdge<0>(batch, 0, k, y0));
       const I16 above = lanes <= Broadcast<I16>(lastAbove - y0);
-      if (run.up[0][k])
+      if (batch.up[0][k])
         left = Pick(above, x, left);
       else
         right = Pick(above, x, right);
     }
     if (y0 + kCells - 1 >= firstBelow) {
-      const I16 x = EdgeRows(MakeEdgeLanes<0>(run, 2, k, y0));
+      const I16 x = EdgeRows(MakeRowEdge<0>(batch, 2, k, y0));
       const I16 below = lanes >= Broadcast<I16>(firstBelow - y0);
-      if (run.up[2][k])
+      if (batch.up[2][k])
         left = Pick(below, x, left);
       else
         right = Pick(below, x, right);
     }
     if (clamped) left = Max(xmin, Min(xmax, left)), right = Max(xmin, Min(xmax, right));
     const I16 from = Min(left, right), to = Max(left, right);
-    const I16 shown = open & ((from < runLeft) | (to > runRight));
+    const I16 shown = open & ((from < spanLeft) | (to > spanRight));
     if (!AnyLane(shown)) continue;
     for (uint32_t bits = LaneBits(shown); bits != 0; bits &= bits - 1) {
       const int i = std::countr_zero(bits);
       const int32_t y = y0 + i, a = from[i], b = to[i];
-      // A row within one word, taken there (in another run of the row) or
-      // open in one run of pixels, is painted here; the rest row by row.
+      // A row within one word, taken there (outside the row's taken span)
+      // or open in one span, is painted here; the rest row by row.
       if (a >> 6 == b >> 6) {
         uint64_t& taken = coverage.row[y][a >> 6];
         const uint64_t span = SpanBits(a, b), open = span & ~taken;
@@ -222,7 +212,7 @@ FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16&
           else
             std::memset(p, colour, static_cast<size_t>(count));
           taken |= span;
-          GrowRun(coverage, y, a, b);
+          GrowTakenSpan(coverage, y, a, b);
           continue;
         }
       }
@@ -233,8 +223,8 @@ FL_INLINE void FillUntaken(Coverage& coverage, const Run& run, int k, const I16&
 
 // Cells first .. first + kCells - 1 of a grid row (those of columns 2..200):
 // false when none of them can show.
-FL_INLINE bool LayOutRun(const Row& above, const Row& here, int first, const ClipWindow& clip,
-                         const Coverage& coverage, Run& run) {
+FL_INLINE bool LayOutBatch(const Row& above, const Row& here, int first, const ClipWindow& clip,
+                           const Coverage& coverage, ReverseBatch& batch) {
   cell_rules::Corners<I16> q{{Load<I16>(above.x + first - 1), Load<I16>(above.x + first),
                               Load<I16>(here.x + first), Load<I16>(here.x + first - 1)},
                              {Load<I16>(above.y + first - 1), Load<I16>(above.y + first),
@@ -255,31 +245,31 @@ FL_INLINE bool LayOutRun(const Row& above, const Row& here, int first, const Cli
   const I16 line = landed & ~set;
   if (!AnyLane(line)) {
     if (!AnyLane(fill)) return false;
-    // The run's box, of its fills only.
+    // The batch's box, of its fills only.
     const I16 high = Broadcast<I16>(INT16_MAX), low = Broadcast<I16>(INT16_MIN);
     if (BoxHidden(coverage, LeastLane(Pick(fill, left, high)), MostLane(Pick(fill, right, low)),
                   LeastLane(Pick(fill, top, high)), MostLane(Pick(fill, bottom, low))))
       return false;
   }
-  Store(run.kind, (fill & Broadcast<I16>(kFill)) | (line & Broadcast<I16>(kLine)));
-  Store(run.left, left);
-  Store(run.right, right);
-  Store(run.clamped, (least < xmin) | (most > xmax));
-  Store(run.top, top);
-  Store(run.bottom, bottom);
-  Store(run.colour,
+  Store(batch.kind, (fill & Broadcast<I16>(kFill)) | (line & Broadcast<I16>(kLine)));
+  Store(batch.left, left);
+  Store(batch.right, right);
+  Store(batch.clamped, (least < xmin) | (most > xmax));
+  Store(batch.top, top);
+  Store(batch.bottom, bottom);
+  Store(batch.colour,
         cell_rules::CellColour(Load<I16>(above.colour + first - 1), Load<I16>(above.colour + first),
                                Load<I16>(here.colour + first), Load<I16>(here.colour + first - 1)));
   cell_rules::OrderCorners(q);
   cell_rules::Widen(q, widen);
   for (int e = 0; e < 4; ++e) {
-    Store(run.x[e], q.x[e]), Store(run.y[e], q.y[e]);
+    Store(batch.x[e], q.x[e]), Store(batch.y[e], q.y[e]);
     const I16 dx = q.x[(e + 1) % 4] - q.x[e], dy = q.y[(e + 1) % 4] - q.y[e];
     const I16 height = Abs(dy);
-    Store(run.run[e], Abs(dx));
-    Store(run.height[e], height);
-    Store(run.up[e], dy < 0);
-    Store(run.leftward[e], dx < 0);
+    Store(batch.across[e], Abs(dx));
+    Store(batch.height[e], height);
+    Store(batch.up[e], dy < 0);
+    Store(batch.leftward[e], dx < 0);
   }
   return true;
 }
@@ -287,24 +277,24 @@ FL_INLINE bool LayOutRun(const Row& above, const Row& here, int first, const Cli
 // DrawCellInGeneral for every cell of the frame, in the order of the row
 // pass, onto the screen: the same pixels, in any clip window.  `coverage`
 // is its working storage.
-FL_INLINE void PaintCellsLastFirst(const ProjectedFrame& frame, Coverage& coverage,
-                                   const ClipWindow& clip) {
+FL_APART void PaintCellsLastFirst(const ProjectedFrame& frame, Coverage& coverage,
+                                  const ClipWindow& clip) {
   StartCoverage(coverage);
   const I16 xmin = Broadcast<I16>(clip.xmin), xmax = Broadcast<I16>(clip.xmax);
-  constexpr int kLastRun = 2 + (kGridSize - 2) / kCells * kCells;
+  constexpr int kLastBatch = 2 + (kGridSize - 2) / kCells * kCells;
   const auto point = [](const Row& r, int column) {
     return ScreenPoint{r.x[column], r.y[column], static_cast<uint8_t>(r.colour[column])};
   };
-  Run run;
+  ReverseBatch batch;
   for (int row = 1; row <= kGridSize; ++row) {
     const Row& above = frame.rows[row + 1];
     const Row& here = frame.rows[row];
-    for (int first = kLastRun; first >= 2; first -= kCells) {
-      if (!LayOutRun(above, here, first, clip, coverage, run)) continue;
+    for (int first = kLastBatch; first >= 2; first -= kCells) {
+      if (!LayOutBatch(above, here, first, clip, coverage, batch)) continue;
       for (int k = kCells - 1; k >= 0; --k) {
-        if (run.kind[k] == kFill) {
-          FillUntaken(coverage, run, k, xmin, xmax);
-        } else if (run.kind[k] == kLine) {
+        if (batch.kind[k] == kFill) {
+          FillUntaken(coverage, batch, k, xmin, xmax);
+        } else if (batch.kind[k] == kLine) {
           const int c = first + k;
           LineUntaken(coverage, point(above, c - 1), point(above, c), point(here, c),
                       point(here, c - 1));

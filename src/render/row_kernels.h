@@ -18,9 +18,10 @@ void RenderRowsAvx2(const Heightmap& map, ViewState& view, const ClipWindow& cli
 void RenderRows128(const Heightmap& map, ViewState& view, const ClipWindow& clip);
 
 // Cell `cell` (0..15) of columns first .. first + 15, laid out with its
-// run of cells and painted alone on the whole screen, as the pass paints it.
-void PaintCellOfRunAvx2(const PointRow& above, const PointRow& here, int first, int cell);
-void PaintCellOfRun128(const PointRow& above, const PointRow& here, int first, int cell);
+// batch of cells and painted alone on the whole screen, as the pass paints
+// it.
+void PaintCellOfBatchAvx2(const PointRow& above, const PointRow& here, int first, int cell);
+void PaintCellOfBatch128(const PointRow& above, const PointRow& here, int first, int cell);
 
 // The cells of a frame painted from the last (reverse_paint.h), as each pass
 // paints them.

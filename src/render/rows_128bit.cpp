@@ -11,8 +11,8 @@ void RenderRows128(const Heightmap& map, ViewState& view, const ClipWindow& clip
   rows_128bit::Render(map, view, clip);
 }
 
-void PaintCellOfRun128(const PointRow& above, const PointRow& here, int first, int cell) {
-  rows_128bit::PaintCellOfRun(above, here, first, cell);
+void PaintCellOfBatch128(const PointRow& above, const PointRow& here, int first, int cell) {
+  rows_128bit::PaintCellOfBatch(above, here, first, cell);
 }
 
 void PaintCellsLastFirst128(const ProjectedFrame& frame, Coverage& coverage,

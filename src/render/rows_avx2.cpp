@@ -21,9 +21,9 @@ bool RowsAvx2Available() {
   rows_avx2::Render(map, view, clip);
 }
 
-[[gnu::target("avx2")]] void PaintCellOfRunAvx2(const PointRow& above, const PointRow& here,
-                                                int first, int cell) {
-  rows_avx2::PaintCellOfRun(above, here, first, cell);
+[[gnu::target("avx2")]] void PaintCellOfBatchAvx2(const PointRow& above, const PointRow& here,
+                                                  int first, int cell) {
+  rows_avx2::PaintCellOfBatch(above, here, first, cell);
 }
 
 [[gnu::target("avx2")]] void PaintCellsLastFirstAvx2(const ProjectedFrame& frame,
@@ -42,8 +42,8 @@ bool RowsAvx2Available() { return false; }
 void RenderRowsAvx2(const Heightmap& map, ViewState& view, const ClipWindow& clip) {
   RenderRows128(map, view, clip);
 }
-void PaintCellOfRunAvx2(const PointRow& above, const PointRow& here, int first, int cell) {
-  PaintCellOfRun128(above, here, first, cell);
+void PaintCellOfBatchAvx2(const PointRow& above, const PointRow& here, int first, int cell) {
+  PaintCellOfBatch128(above, here, first, cell);
 }
 void PaintCellsLastFirstAvx2(const ProjectedFrame& frame, Coverage& coverage,
                              const ClipWindow& clip) {

@@ -47,9 +47,11 @@ namespace fl::FL_ROWS_NAMESPACE {
 
 #if defined(FL_ROWS_AVX2)
 #define FL_INLINE [[gnu::always_inline, gnu::target("avx2")]] inline
+#define FL_APART [[gnu::noinline, gnu::target("avx2")]] inline
 #define FL_LAMBDA __attribute__((always_inline, target("avx2")))
 #else
 #define FL_INLINE [[gnu::always_inline]] inline
+#define FL_APART [[gnu::noinline]] inline
 #define FL_LAMBDA __attribute__((always_inline))
 #endif
 
@@ -167,7 +169,7 @@ struct View : ViewTerms {
 template <bool kAboutX, bool kAboutY, bool kAboutZ>
 FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const Row& stale,
                           Row& out) {
-  constexpr int kPadded = 208;  // whole runs of 16
+  constexpr int kPadded = 208;  // whole vectors of 16
   alignas(32) int16_t screenX[kPadded], screenY[kPadded];
   alignas(32) uint8_t bytes[kPadded];
   std::memcpy(bytes, heights, kGridSize);
@@ -196,20 +198,20 @@ FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const 
   }
 }
 
-// A run of 16 cells laid out for painting.  A small cell has its corners
-// inside the screen (1..318, 1..198), no more than 5 columns and 5 rows
-// apart: widened it spans 3..8 rows, each at most 8 pixels wide.  Row i of
-// such a cell starts at DisplayMemory + start[i] and runs on for extra[i]
-// pixels; rows past its last repeat the last one.  A narrow cell (5 rows
-// or fewer, up to 4 pixels each, at most two of them single pixels, and a
-// second row of two or more) is painted with two word stores a row, at
-// first[i] and last[i], both inside the row or, for a single pixel,
-// inside the second row; and two byte stores at pixel[0] and pixel[1],
-// the single pixels or else a pixel of the first row.  A wide cell is
-// painted row by row from start and extra.
+// A batch of 16 cells (8 on the 128-bit kernel) laid out for painting.  A
+// small cell has its corners inside the screen (1..318, 1..198), no more
+// than 5 columns and 5 rows apart: widened it spans 3..8 rows, each at most
+// 8 pixels wide.  Row i of such a cell starts at DisplayMemory + start[i]
+// and goes on for extra[i] pixels; rows past its last repeat the last one.
+// A narrow cell (5 rows or fewer, up to 4 pixels each, at most two of them
+// single pixels, and a second row of two or more) is painted with two word
+// stores a row, at first[i] and last[i], both inside the row or, for a
+// single pixel, inside the second row; and two byte stores at pixel[0] and
+// pixel[1], the single pixels or else a pixel of the first row.  A wide
+// cell is painted row by row from start and extra.
 static_assert(cell_rules::kScreenWiden == 1, "the small cells' sizes follow from it");
 enum : int16_t { kNoCell, kNarrowCell, kWideCell, kOtherCell };
-struct Run {
+struct CellBatch {
   alignas(32) uint16_t start[8][kCells];
   alignas(32) uint16_t first[8][kCells];
   alignas(32) uint16_t last[8][kCells];
@@ -283,16 +285,31 @@ FL_INLINE bool AnyLane(const I16& mask) {
 }
 
 // DrawCellInGeneral's work up to the painting for the cells of columns
-// first .. first + 15: A, B from `above`, C, D from `here`.
-template <class Between>
-FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool fullWindow, Run& run,
-                         const Between& between) {
-  cell_rules::Corners<I16> q{{Load<I16>(above.x + first - 1), Load<I16>(above.x + first),
-                              Load<I16>(here.x + first), Load<I16>(here.x + first - 1)},
-                             {Load<I16>(above.y + first - 1), Load<I16>(above.y + first),
-                              Load<I16>(here.y + first), Load<I16>(here.y + first - 1)}};
+// first .. first + kCells - 1 (A, B from `above`, C, D from `here`), in
+// steps: what one step leaves the next.
+struct BatchLayout {
+  cell_rules::Corners<I16> q;
+  I16 small, landed;
+  I16 top, rows;
+  SmallEdge e12, e23, e34, e41;
+  U16 rowStart;
+  bool deep;  // whether any cell has rows past the 5th
+  I16 wide;
+  // The row last laid out, and what the rows after it take from rows 0 and 1.
+  U16 start, donorFirst, donorLast, pixelFirst, pixelLast, firstRowStart;
+  I16 extra, firstRowExtra, singles;
+};
 
-  const I16 landed = q.x[2] != kUnsetCoord;
+// The corners, whether each cell is small, and its colour.
+FL_INLINE void ReadBatchCorners(const Row& above, const Row& here, int first, bool fullWindow,
+                                BatchLayout& l, CellBatch& batch) {
+  l.singles = Splat<I16>(0);
+  cell_rules::Corners<I16>& q = l.q;
+  q = {{Load<I16>(above.x + first - 1), Load<I16>(above.x + first), Load<I16>(here.x + first),
+        Load<I16>(here.x + first - 1)},
+       {Load<I16>(above.y + first - 1), Load<I16>(above.y + first), Load<I16>(here.y + first),
+        Load<I16>(here.y + first - 1)}};
+  l.landed = q.x[2] != kUnsetCoord;
   const I16 leastX = Min(Min(q.x[0], q.x[1]), Min(q.x[2], q.x[3]));
   const I16 mostX = Max(Max(q.x[0], q.x[1]), Max(q.x[2], q.x[3]));
   const I16 leastY = Min(Min(q.y[0], q.y[1]), Min(q.y[2], q.y[3]));
@@ -301,108 +318,118 @@ FL_INLINE void LayOutRun(const Row& above, const Row& here, int first, bool full
   I16 small = (leastX > 0) & (mostX < Splat<I16>(kScreenWidth - 1)) & (leastY > 0) &
               (mostY < Splat<I16>(kScreenHeight - 1));
   small &= ((U16)mostX - (U16)leastX < 6) & ((U16)mostY - (U16)leastY < 6);
-  if (!fullWindow) small = Splat<I16>(0);
+  l.small = fullWindow ? small : Splat<I16>(0);
   const I16 colour =
       cell_rules::CellColour(Load<I16>(above.colour + first - 1), Load<I16>(above.colour + first),
                              Load<I16>(here.colour + first), Load<I16>(here.colour + first - 1));
-  Store(run.fill, colour * 0x0101);
+  Store(batch.fill, colour * 0x0101);
+}
 
-  between(0);
-  cell_rules::OrderCorners(q);
-  between(1);
+// After the corners are ordered: widened, the cells' first row, how many
+// rows each has, and their edges.
+FL_INLINE void StartBatchEdges(BatchLayout& l, CellBatch& batch) {
+  cell_rules::Corners<I16>& q = l.q;
   cell_rules::Widen(q, Splat<I16>(cell_rules::kScreenWiden));
-  const I16 top = Min(q.y[0], q.y[1]);
-  const I16 rows = Max(q.y[2], q.y[3]) - top + 1;
-  Store(run.rows, rows);
-
-  // Corners 1 and 2 lie at least two rows above 3 and 4, so edge 2-3 runs
+  l.top = Min(q.y[0], q.y[1]);
+  l.rows = Max(q.y[2], q.y[3]) - l.top + 1;
+  Store(batch.rows, l.rows);
+  // Corners 1 and 2 lie at least two rows above 3 and 4, so edge 2-3 goes
   // down the screen and 4-1 up it, and each side of a row is the x of the
   // last edge that writes it in FillQuad:
   //   left (upward and flat edges):  1-2 above y1, 4-1 on y1..y4, 3-4 below y4
   //   right (downward edges):        1-2 above y2, 2-3 on y2..y3, 3-4 below y3
-  SmallEdge e12 = MakeSmallEdge(q.x[0], q.y[0], q.x[1], q.y[1], top);
-  SmallEdge e23 = MakeSmallEdge(q.x[1], q.y[1], q.x[2], q.y[2], top);
-  SmallEdge e34 = MakeSmallEdge(q.x[2], q.y[2], q.x[3], q.y[3], top);
-  SmallEdge e41 = MakeSmallEdge(q.x[3], q.y[3], q.x[0], q.y[0], top);
-  between(2);
-  const U16 rowStart = (U16)top * Splat<U16>(kScreenWidth);
-  I16 wide = rows > 5;
-  // Rows past the 5th only for a cell that has them, and it is wide.
-  const bool deep = AnyLane(wide);
-  U16 start, donorFirst, donorLast, pixelFirst, pixelLast, firstRowStart;
-  I16 extra, firstRowExtra, singles = Splat<I16>(0);
-#pragma GCC unroll 8
-  for (int16_t i = 0; i < 8; ++i) {
-    if (i >= 5 && !deep) break;
-    const I16 y = top + Splat<I16>(i);
-    const I16 a = e12.Next(), b = e23.Next(), c = e34.Next(), d = e41.Next();
-    const I16 left = Pick(y < q.y[0], a, Pick(y <= q.y[3], d, c));
-    const I16 right = Pick(y < q.y[1], a, Pick(y <= q.y[2], b, c));
-    const I16 from = Min(left, right);
-    const U16 startHere =
-        rowStart + Splat<U16>(static_cast<uint16_t>(kScreenWidth * i)) + (U16)from;
-    const I16 extraHere = Max(left, right) - from;
-    const I16 inside = i < 3 ? Splat<I16>(-1) : Splat<I16>(i) < rows;
-    if (i < 3) {
-      start = startHere, extra = extraHere;
-    } else {
-      start = Pick(inside, startHere, start), extra = Pick(inside, extraHere, extra);
-    }
-    Store(run.start[i], start);
-    Store(run.extra[i], extra);
-    if (i >= 5) continue;
-    wide |= extra >= 4;
-    // A single-pixel row sends its word stores to the cell's second row:
-    // the first row's go there once it is known.  Its pixel takes one of
-    // the cell's two byte stores, which otherwise repeat a pixel of the
-    // first row.
-    const I16 several = extra > 0;
-    const I16 single = ~several & inside;
-    if (i == 0) pixelFirst = start, pixelLast = start, firstRowStart = start, firstRowExtra = extra;
-    pixelFirst = Pick(single & (singles == 0), start, pixelFirst);
-    pixelLast = Pick(single, start, pixelLast);
-    singles -= single;
-    if (i == 1) {
-      wide |= ~several;
-      donorFirst = start, donorLast = start + (U16)extra - 1;
-      const I16 firstRowSeveral = firstRowExtra > 0;
-      Store(run.first[0], Pick(firstRowSeveral, firstRowStart, donorFirst));
-      Store(run.last[0], Pick(firstRowSeveral, firstRowStart + (U16)firstRowExtra - 1, donorLast));
-    }
-    if (i >= 1) {
-      Store(run.first[i], Pick(several, start, donorFirst));
-      Store(run.last[i], Pick(several, start + (U16)extra - 1, donorLast));
-    }
-    if (i < 5) between(3 + i);
-  }
-  wide |= singles > 2;
-  Store(run.pixel[0], pixelFirst);
-  Store(run.pixel[1], pixelLast);
-  Store(run.kind, Pick(small, Pick(wide, Splat<I16>(kWideCell), Splat<I16>(kNarrowCell)),
-                       Pick(landed, Splat<I16>(kOtherCell), Splat<I16>(kNoCell))));
+  l.e12 = MakeSmallEdge(q.x[0], q.y[0], q.x[1], q.y[1], l.top);
+  l.e23 = MakeSmallEdge(q.x[1], q.y[1], q.x[2], q.y[2], l.top);
+  l.e34 = MakeSmallEdge(q.x[2], q.y[2], q.x[3], q.y[3], l.top);
+  l.e41 = MakeSmallEdge(q.x[3], q.y[3], q.x[0], q.y[0], l.top);
+  l.rowStart = (U16)l.top * Splat<U16>(kScreenWidth);
+  l.wide = l.rows > 5;
+  l.deep = AnyLane(l.wide);
 }
 
-// Cells begin .. end - 1 of a run, those of them in the grid.
-FL_INLINE void PaintRun(const Row& above, const Row& here, int first, const Run& run, int begin,
-                        int end, const ClipWindow& clip) {
+// Row i (0..7) of every cell: where it starts and how far it goes on, and
+// for rows 0..4 the narrow cells' word and byte stores.
+template <int i>
+FL_INLINE void LayOutBatchRow(BatchLayout& l, CellBatch& batch) {
+  const cell_rules::Corners<I16>& q = l.q;
+  const I16 y = l.top + Splat<I16>(i);
+  const I16 a = l.e12.Next(), b = l.e23.Next(), c = l.e34.Next(), d = l.e41.Next();
+  const I16 left = Pick(y < q.y[0], a, Pick(y <= q.y[3], d, c));
+  const I16 right = Pick(y < q.y[1], a, Pick(y <= q.y[2], b, c));
+  const I16 from = Min(left, right);
+  const U16 startHere =
+      l.rowStart + Splat<U16>(static_cast<uint16_t>(kScreenWidth * i)) + (U16)from;
+  const I16 extraHere = Max(left, right) - from;
+  const I16 inside = i < 3 ? Splat<I16>(-1) : Splat<I16>(i) < l.rows;
+  if constexpr (i < 3) {
+    l.start = startHere, l.extra = extraHere;
+  } else {
+    l.start = Pick(inside, startHere, l.start), l.extra = Pick(inside, extraHere, l.extra);
+  }
+  Store(batch.start[i], l.start);
+  Store(batch.extra[i], l.extra);
+  if constexpr (i >= 5) return;
+  l.wide |= l.extra >= 4;
+  // A single-pixel row sends its word stores to the cell's second row: the
+  // first row's go there once it is known.  Its pixel takes one of the
+  // cell's two byte stores, which otherwise repeat a pixel of the first row.
+  const I16 several = l.extra > 0;
+  const I16 single = ~several & inside;
+  if constexpr (i == 0)
+    l.pixelFirst = l.start, l.pixelLast = l.start, l.firstRowStart = l.start,
+    l.firstRowExtra = l.extra;
+  l.pixelFirst = Pick(single & (l.singles == 0), l.start, l.pixelFirst);
+  l.pixelLast = Pick(single, l.start, l.pixelLast);
+  l.singles -= single;
+  if constexpr (i == 1) {
+    l.wide |= ~several;
+    l.donorFirst = l.start, l.donorLast = l.start + (U16)l.extra - 1;
+    const I16 firstRowSeveral = l.firstRowExtra > 0;
+    Store(batch.first[0], Pick(firstRowSeveral, l.firstRowStart, l.donorFirst));
+    Store(batch.last[0],
+          Pick(firstRowSeveral, l.firstRowStart + (U16)l.firstRowExtra - 1, l.donorLast));
+  }
+  if constexpr (i >= 1) {
+    Store(batch.first[i], Pick(several, l.start, l.donorFirst));
+    Store(batch.last[i], Pick(several, l.start + (U16)l.extra - 1, l.donorLast));
+  }
+}
+
+// After rows 0..4: rows 5..7 where a cell has them, and each cell's kind.
+FL_INLINE void FinishBatch(BatchLayout& l, CellBatch& batch) {
+  if (l.deep) {
+    LayOutBatchRow<5>(l, batch);
+    LayOutBatchRow<6>(l, batch);
+    LayOutBatchRow<7>(l, batch);
+  }
+  l.wide |= l.singles > 2;
+  Store(batch.pixel[0], l.pixelFirst);
+  Store(batch.pixel[1], l.pixelLast);
+  Store(batch.kind, Pick(l.small, Pick(l.wide, Splat<I16>(kWideCell), Splat<I16>(kNarrowCell)),
+                         Pick(l.landed, Splat<I16>(kOtherCell), Splat<I16>(kNoCell))));
+}
+
+// Cells begin .. end - 1 of a batch, those of them in the grid.
+FL_INLINE void PaintBatch(const Row& above, const Row& here, int first, const CellBatch& batch,
+                          int begin, int end, const ClipWindow& clip) {
   end = std::min(end, kGridSize + 1 - first);
   uint8_t* const screen = DisplayMemory;
   for (int k = begin; k < end; ++k) {
-    const uint16_t fill = run.fill[k];
-    if (run.kind[k] == kNarrowCell) {
+    const uint16_t fill = batch.fill[k];
+    if (batch.kind[k] == kNarrowCell) {
       // 3 to 5 rows: the 4th and 5th repeat the last when there are fewer.
-      screen[run.pixel[0][k]] = static_cast<uint8_t>(fill);
-      screen[run.pixel[1][k]] = static_cast<uint8_t>(fill);
+      screen[batch.pixel[0][k]] = static_cast<uint8_t>(fill);
+      screen[batch.pixel[1][k]] = static_cast<uint8_t>(fill);
 #pragma GCC unroll 5
       for (int i = 0; i < 5; ++i) {
-        std::memcpy(screen + run.first[i][k], &fill, 2);
-        std::memcpy(screen + run.last[i][k], &fill, 2);
+        std::memcpy(screen + batch.first[i][k], &fill, 2);
+        std::memcpy(screen + batch.last[i][k], &fill, 2);
       }
-    } else if (run.kind[k] == kWideCell) {
-      for (int i = 0; i < run.rows[k]; ++i)
-        PaintShortSpan(screen + run.start[i][k], run.extra[i][k] + 1u,
+    } else if (batch.kind[k] == kWideCell) {
+      for (int i = 0; i < batch.rows[k]; ++i)
+        PaintShortSpan(screen + batch.start[i][k], batch.extra[i][k] + 1u,
                        fill * 0x0001000100010001ull);
-    } else if (run.kind[k] == kOtherCell) {
+    } else if (batch.kind[k] == kOtherCell) {
       const int c = first + k;
       const auto point = [](const Row& r, int column) {
         return ScreenPoint{r.x[column], r.y[column], static_cast<uint8_t>(r.colour[column])};
@@ -412,6 +439,38 @@ FL_INLINE void PaintRun(const Row& above, const Row& here, int first, const Run&
       DrawCellInGeneral(previous, current, point(here, c), clip);
     }
   }
+}
+
+// The cells of columns first .. first + kCells - 1 laid out, while those
+// of `before` (if any, of the same grid row, from column beforeFirst) are
+// painted a share at a time between the steps: laying out is arithmetic and
+// painting is stores, so the processor does both at once.
+FL_INLINE void LayOutBatch(const Row& above, const Row& here, int first, bool fullWindow,
+                           CellBatch& batch, const CellBatch* before, int beforeFirst,
+                           const ClipWindow& clip) {
+  constexpr int kShare = kCells / 8;  // the layout has eight steps to paint after
+  const auto paintShare = [&](int step) FL_LAMBDA {
+    if (before != nullptr)
+      PaintBatch(above, here, beforeFirst, *before, kShare * step, kShare * step + kShare, clip);
+  };
+  BatchLayout l;
+  ReadBatchCorners(above, here, first, fullWindow, l, batch);
+  paintShare(0);
+  cell_rules::OrderCorners(l.q);
+  paintShare(1);
+  StartBatchEdges(l, batch);
+  paintShare(2);
+  LayOutBatchRow<0>(l, batch);
+  paintShare(3);
+  LayOutBatchRow<1>(l, batch);
+  paintShare(4);
+  LayOutBatchRow<2>(l, batch);
+  paintShare(5);
+  LayOutBatchRow<3>(l, batch);
+  paintShare(6);
+  LayOutBatchRow<4>(l, batch);
+  paintShare(7);
+  FinishBatch(l, batch);
 }
 
 // The row buffers as lanes: the render's starting state in, its end state
@@ -441,6 +500,26 @@ FL_INLINE I16 RowRise(const Row& above, const Row& here) {
 
 #include "render/reverse_rows.h"
 
+// Every cell of the frame in column order, each batch painted while the
+// next is laid out.  Built once, not in each of RenderRows' turns.
+FL_APART void PaintCellsFirstLast(const ProjectedFrame& frame, const ClipWindow& clip) {
+  const bool fullWindow = CoversScreen(clip);
+  CellBatch batches[2];
+  for (int row = kGridSize; row >= 1; --row) {
+    const Row& above = frame.rows[row + 1];
+    const Row& here = frame.rows[row];
+    const CellBatch* laidOut = nullptr;
+    int laidOutFirst = 0;
+    for (int first = 2, r = 0; first <= kGridSize; first += kCells, ++r) {
+      CellBatch& batch = batches[r & 1];
+      LayOutBatch(above, here, first, fullWindow, batch, laidOut, laidOutFirst, clip);
+      laidOut = &batch;
+      laidOutFirst = first;
+    }
+    PaintBatch(above, here, laidOutFirst, *laidOut, 0, kCells, clip);
+  }
+}
+
 template <bool kAboutX, bool kAboutY, bool kAboutZ>
 FL_INLINE void RenderRows(const View& v, const Heightmap& map, ViewState& view,
                           const ClipWindow& clip) {
@@ -466,35 +545,10 @@ FL_INLINE void RenderRows(const View& v, const Heightmap& map, ViewState& view,
     }
     stale = &frame.rows[row];
   }
-  const bool fullWindow = CoversScreen(clip);
-  if (ChoosePaintOrder(view.paintOrder, totalRise) == PaintOrder::kLastToFirst) {
+  if (ChoosePaintOrder(view.paintOrder, totalRise) == PaintOrder::kLastToFirst)
     reverse_rows::PaintCellsLastFirst(frame, view.coverage, clip);
-  } else {
-    // Laying out is arithmetic and painting is stores: each run is painted
-    // a few cells at a time while the next is laid out, so that the
-    // processor does both at once.
-    Run runs[2];
-    for (int row = kGridSize; row >= 1; --row) {
-      const Row& above = frame.rows[row + 1];
-      const Row& here = frame.rows[row];
-      const Run* laidOut = nullptr;
-      int laidOutFirst = 0;
-      for (int first = 2, r = 0; first <= kGridSize; first += kCells, ++r) {
-        Run& run = runs[r & 1];
-        // A share of the cells at each of the layout's eight stages.
-        constexpr int kShare = kCells / 8;
-        const auto paintSome = [&](int stage) FL_LAMBDA {
-          if (laidOut != nullptr)
-            PaintRun(above, here, laidOutFirst, *laidOut, kShare * stage, kShare * stage + kShare,
-                     clip);
-        };
-        LayOutRun(above, here, first, fullWindow, run, paintSome);
-        laidOut = &run;
-        laidOutFirst = first;
-      }
-      PaintRun(above, here, laidOutFirst, *laidOut, 0, kCells, clip);
-    }
-  }
+  else
+    PaintCellsFirstLast(frame, clip);
   // Both buffers end holding row 1; entries past the grid's columns are
   // copied from the current row on every row.
   const Row& last = frame.rows[1];
@@ -526,16 +580,17 @@ FL_INLINE void Render(const Heightmap& map, ViewState& view, const ClipWindow& c
   }
 }
 
-// Cell `cell` (0..15) of columns first .. first + 15, laid out with its run
-// and painted alone, on a full screen.
-FL_INLINE void PaintCellOfRun(const Row& above, const Row& here, int first, int cell) {
-  Run run;
+// Cell `cell` (0..15) of columns first .. first + 15, laid out with its
+// batch and painted alone, on a full screen.
+FL_INLINE void PaintCellOfBatch(const Row& above, const Row& here, int first, int cell) {
+  CellBatch batch;
   first += cell / kCells * kCells;
-  LayOutRun(above, here, first, true, run, [](int) {});
-  PaintRun(above, here, first, run, cell % kCells, cell % kCells + 1, kWholeScreen);
+  LayOutBatch(above, here, first, true, batch, nullptr, 0, kWholeScreen);
+  PaintBatch(above, here, first, batch, cell % kCells, cell % kCells + 1, kWholeScreen);
 }
 
 #undef FL_INLINE
+#undef FL_APART
 #undef FL_LAMBDA
 
 }  // namespace fl::FL_ROWS_NAMESPACE

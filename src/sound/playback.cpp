@@ -81,7 +81,7 @@ int16_t HeightToNote(int16_t height) { return static_cast<int16_t>(height * 14.0
 
 void PlayNote(Platform* machine, PlaybackState& playback, int16_t note, uint16_t duration_ms) {
   const int base = note > 6 ? 440 : 220;
-  // The limit sees the run's length before this note is added to it.
+  // The limit sees how long the same note has sounded before this one adds to it.
   if (playback.sameNoteTimeMs > kSameNoteLimitMs) {
     SpeakerSilence(machine, playback);
   } else {

@@ -1,6 +1,7 @@
 #include "view/view_link.h"
 
 #include <optional>
+#include <string>
 
 #include "console/number.h"
 
@@ -60,7 +61,7 @@ bool ParseViewLink(std::string_view text, ViewLink& link, std::string& error) {
     text = text.substr(0, hash);
   ViewLink parsed;
   bool haveSeed = false, haveGranularity = false, havePalette = false, haveView = false,
-       haveCycle = false;
+       haveCycle = false, haveShift = false;
   while (!text.empty()) {
     const size_t amp = text.find('&');
     const std::string_view item = text.substr(0, amp);
@@ -81,21 +82,25 @@ bool ParseViewLink(std::string_view text, ViewLink& link, std::string& error) {
       seen = true;
       return true;
     };
-    if (name == "seed") {
-      if (!once(haveSeed)) return false;
-      const auto v = WholeNumber(value, 0, 4294967295);
+    // The value of a name given once, a whole number in min..max; `what`
+    // names it in the error.
+    const auto whole = [&](bool& seen, std::string_view what, int64_t min,
+                           int64_t max) -> std::optional<int64_t> {
+      if (!once(seen)) return std::nullopt;
+      const auto v = WholeNumber(value, min, max);
       if (!v) {
-        error = "seed " + Quoted(value) + " is not a whole number in 0..4294967295";
-        return false;
+        error = std::string(what) + " " + Quoted(value) + " is not a whole number in " +
+                std::to_string(min) + ".." + std::to_string(max);
       }
+      return v;
+    };
+    if (name == "seed") {
+      const auto v = whole(haveSeed, "seed", 0, 4294967295);
+      if (!v) return false;
       parsed.seed = static_cast<uint32_t>(*v);
     } else if (name == "g") {
-      if (!once(haveGranularity)) return false;
-      const auto v = WholeNumber(value, 0, 32767);
-      if (!v) {
-        error = "g (the granularity) " + Quoted(value) + " is not a whole number in 0..32767";
-        return false;
-      }
+      const auto v = whole(haveGranularity, "g (the granularity)", 0, 32767);
+      if (!v) return false;
       parsed.granularity = static_cast<int16_t>(*v);
     } else if (name == "palette") {
       if (!once(havePalette)) return false;
@@ -131,15 +136,15 @@ bool ParseViewLink(std::string_view text, ViewLink& link, std::string& error) {
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
       }
     } else if (name == "cycle") {
-      if (!once(haveCycle)) return false;
-      const auto v = WholeNumber(value, -128, 127);
-      if (!v) {
-        error = "cycle " + Quoted(value) + " is not a whole number in -128..127";
-        return false;
-      }
+      const auto v = whole(haveCycle, "cycle", -128, 127);
+      if (!v) return false;
       parsed.cycle = static_cast<int8_t>(*v);
+    } else if (name == "shift") {
+      const auto v = whole(haveShift, "shift", 0, 254);
+      if (!v) return false;
+      parsed.shift = static_cast<uint8_t>(*v);
     } else {
-      error = "unknown name " + Quoted(name) + " (known: seed, g, palette, view, cycle)";
+      error = "unknown name " + Quoted(name) + " (known: seed, g, palette, view, cycle, shift)";
       return false;
     }
   }
@@ -168,7 +173,8 @@ std::string FormatViewLink(const ViewLink& link) {
   return "seed=" + std::to_string(link.seed) + "&g=" + std::to_string(link.granularity) +
          "&palette=" + palette + "&view=" + std::to_string(link.angles[0]) + "," +
          std::to_string(link.angles[1]) + "," + std::to_string(link.angles[2]) +
-         "&cycle=" + std::to_string(link.cycle);
+         "&cycle=" + std::to_string(link.cycle) +
+         (link.shift != 0 ? "&shift=" + std::to_string(link.shift) : std::string());
 }
 
 }  // namespace fl

@@ -1,5 +1,6 @@
 #include "view/view_text.h"
 
+#include <cctype>
 #include <string_view>
 
 #include "pc/utf8.h"
@@ -41,6 +42,7 @@ std::string ViewLinkText(const ViewInfo& view) {
   link.palette = view.paletteAnswer.empty() ? view.palette : view.paletteAnswer;
   link.angles = view.angles;
   link.cycle = view.cycle;
+  link.shift = view.shift;
   return FormatViewLink(link);
 }
 
@@ -57,10 +59,24 @@ std::string ViewTitle(const ViewInfo* view, bool helpKey, std::optional<uint32_t
   return title;
 }
 
+namespace {
+
+constexpr char kHowToClose[] = "a key or a click closes the window";
+
+std::string WhyEnded(int exitCode) {
+  return exitCode == 255 ? "ended by Ctrl+C" : "Runtime error " + std::to_string(exitCode);
+}
+
+}  // namespace
+
 std::string EndedTitle(int exitCode) {
-  const std::string why =
-      exitCode == 255 ? "ended by Ctrl+C" : "Runtime error " + std::to_string(exitCode);
-  return kProgramName + (kDash + why) + kDash + "a key or a click closes the window";
+  return kProgramName + (kDash + WhyEnded(exitCode)) + kDash + kHowToClose;
+}
+
+std::string EndedNotice(int exitCode) {
+  std::string why = WhyEnded(exitCode);
+  why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+  return why + ": " + kHowToClose + ".";
 }
 
 }  // namespace fl

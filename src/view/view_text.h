@@ -23,6 +23,7 @@ struct ViewInfo {
   std::string paletteAnswer;
   std::array<int16_t, 3> angles{};
   int8_t cycle = 0;
+  uint8_t shift = 0;  // the places the colours have turned since the palette loaded
 };
 
 // "granularity 20, VOLCANO, seed 99", then ", live" when turning keys redraw
@@ -43,5 +44,8 @@ std::string ViewTitle(const ViewInfo* view, bool helpKey,
 // ended (exit code 255: the break key; otherwise a runtime error), saying
 // how to close it.
 std::string EndedTitle(int exitCode);
+// The same on the screen itself, where full screen and every window
+// manager show it: "Ended by Ctrl+C: a key or a click closes the window."
+std::string EndedNotice(int exitCode);
 
 }  // namespace fl

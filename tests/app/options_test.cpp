@@ -35,7 +35,7 @@ TEST(Options, NoArgumentsMeansAWindowedRunSeededFromTheClock) {
   EXPECT_FALSE(p.options.seed.has_value());
   EXPECT_TRUE(p.options.platform.script.items.empty());
   EXPECT_EQ(p.options.snapDir, "");
-  EXPECT_EQ(p.options.platform.toneLogPath, "");
+  EXPECT_EQ(p.options.toneLogPath, "");
   EXPECT_EQ(p.options.platform.scale, 3);
   EXPECT_FALSE(p.options.platform.mute);
   EXPECT_FALSE(p.options.platform.terminal);
@@ -52,7 +52,7 @@ TEST(Options, EveryOptionReachesTheRun) {
   ASSERT_EQ(p.options.platform.script.items.size(), 3u);
   EXPECT_EQ(p.options.platform.script.items[1].key.scan, 0x48);
   EXPECT_EQ(p.options.snapDir, "/tmp");
-  EXPECT_EQ(p.options.platform.toneLogPath, "tones.log");
+  EXPECT_EQ(p.options.toneLogPath, "tones.log");
   EXPECT_EQ(p.options.platform.scale, 2);
   EXPECT_TRUE(p.options.platform.mute);
   EXPECT_TRUE(p.options.platform.terminal);
@@ -93,6 +93,10 @@ TEST(Options, ErrorsExitWithCodeTwoAndSayWhy) {
       {"--record", "gif"},
       {"--record", ".gif"},
       {"--record", "x.gif.png"},
+      {"--record", ""},  // a file named by nothing
+      {"--tune", ""},
+      {"--tone-log", ""},
+      {"--tune", "."},  // a folder
   };
   for (const auto& args : cases) {
     const Parsed p = Parse(args);

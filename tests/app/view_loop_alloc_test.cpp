@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/driver.h"
+#include "files/tone_log.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "pc/random.h"
@@ -46,13 +47,17 @@ struct Passed {
 
 // Runs a pass for every key of the script and `idlePasses` more, counting
 // allocations.
-Passed RunPasses(const std::string& script, int idlePasses, const std::string& toneLog = "") {
+Passed RunPasses(const std::string& script, int idlePasses, const std::string& toneLogPath = "") {
   KeyScript keys;
   std::string error;
   EXPECT_TRUE(ParseKeyScript(script, keys, error)) << error;
   const size_t keyCodes = keys.items.size();
-  std::unique_ptr<Platform> platform =
-      CreateHeadlessPlatform(PlatformConfig{true, std::move(keys), toneLog});
+  ToneLog toneLog;
+  if (!toneLogPath.empty()) {
+    EXPECT_TRUE(toneLog.Open(toneLogPath, error)) << error;
+  }
+  std::unique_ptr<Platform> platform = CreateHeadlessPlatform(
+      PlatformConfig{true, std::move(keys), toneLogPath.empty() ? nullptr : &toneLog});
   const auto state = std::make_unique<RunState>(*platform);
   RunState& run = *state;
   StartUp(run);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -114,8 +115,10 @@ TEST_F(ViewLoop, PicturesAreWrittenWhenTheyFallDue) {
   EXPECT_TRUE(ViewLoopPass(run));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_NE(err.find("missing/screen-003.png"), std::string::npos) << err;
+  EXPECT_EQ(err, "fractal-landscape: cannot write screen-003.png in " + (dir / "missing").string() +
+                     ": No such file or directory\n");
   EXPECT_EQ(run.view.viewAngles.aboutX, 11) << "the key of the pass still acts";
+  EXPECT_TRUE(run.outputs.unwritten) << "the run's end will say so";
 }
 
 // F12 in a window: a screenshot in the current folder under the first free
@@ -260,6 +263,44 @@ TEST_F(LiveTurning, OnlyTurningKeysRedraw) {
       EXPECT_TRUE(Shown() == Redrawn()) << "key " << int{c.key};
     }
   }
+}
+
+TEST_F(LiveTurning, APointersStepsAreDrawnInOnePassAsTheKeysAndRDrawThem) {
+  // Live or not, the steps turn as their keys and the picture is the one
+  // "r" draws after them; the pass waits for the retrace and no more, so
+  // that the next steps are drawn at once.
+  const struct {
+    TurnSteps steps;
+    ViewAngles angles;  // about x, y, z
+  } cases[] = {
+      {{3, -2, 1}, {338, 33, 11}},
+      {{-1, 0, -2}, {0, 349, 338}},
+      {{0, 180, 0}, {180, 0, 0}},
+  };
+  for (const bool live : {false, true}) {
+    for (const auto& c : cases) {
+      run.settings.liveTurning = live;
+      run.view.viewAngles = ViewAngles{0, 0, 0};
+      std::fill(std::begin(DisplayMemory), std::end(DisplayMemory), kUntouched);
+      platform_.calls.clear();
+      platform_.turns.push_back(c.steps);
+      EXPECT_TRUE(ViewLoopPass(run));
+      EXPECT_EQ(platform_.Described(), (Calls{"poll", "available", "retrace"}));
+      const ViewAngles a = run.view.viewAngles;
+      EXPECT_EQ((std::array<int16_t, 3>{a.aboutX, a.aboutY, a.aboutZ}),
+                (std::array<int16_t, 3>{c.angles.aboutX, c.angles.aboutY, c.angles.aboutZ}));
+      EXPECT_TRUE(Shown() == Redrawn()) << "drawn at once, cleared";
+    }
+  }
+  // A key read in the pass: the steps wait for a pass without one.
+  platform_.turns.push_back({1, 0, 0});
+  Type({{'+', 0}});
+  run.view.viewAngles = ViewAngles{0, 0, 0};
+  ViewLoopPass(run);
+  EXPECT_EQ(run.view.viewAngles.aboutY, 0);
+  EXPECT_EQ(platform_.turns.size(), 1U);
+  ViewLoopPass(run);
+  EXPECT_EQ(run.view.viewAngles.aboutY, 11);
 }
 
 }  // namespace

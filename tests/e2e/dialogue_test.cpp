@@ -128,28 +128,32 @@ TEST(CommandLine, VersionAndHelp) {
   EXPECT_NE(help.out.find("--snap-dir"), std::string::npos) << help.out;
 }
 
-// Where the run cannot start, one line says why and nothing is asked.
-TEST(CommandLine, ARunThatCannotStartExitsWithOne) {
+// Where the run cannot start, one line says why and nothing is asked: 1
+// without a display, 2 for a file that the start refuses, as a bad option.
+TEST(CommandLine, ARunThatCannotStartSaysWhyInOneLine) {
   Viewer viewer;
   const struct {
     const char* what;
     std::vector<std::string> args;
     EnvChanges env;
     const char* reason;
+    int exitCode;
   } cases[] = {
       {"no display for the window",
        {},
        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
-       "--headless"},
+       "--headless",
+       1},
       {"a tone log that cannot be created",
        {"--headless", "--tone-log", "no/such/dir/tones.log"},
        {},
-       "no/such/dir/tones.log"},
+       "cannot write tones.log in ",
+       2},
   };
   for (const auto& c : cases) {
     const RunResult r =
         RunProgram(c.args, "5\n\n", viewer.dir().path(), std::chrono::seconds(10), c.env);
-    EXPECT_EQ(r.exitCode, 1) << c.what;
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
     EXPECT_EQ(r.out, "") << c.what;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/limited_folders.h"
 #include "support/viewer.h"
 
 namespace fl::test {
@@ -42,26 +43,6 @@ TEST(LargePicture, AtTheScreensSizeIsTheSnapByteForByteAndLargerOnesFollowIt) {
   EXPECT_EQ(twice.at(321, 201) != 0, screen.at(160, 100) != 0);
 }
 
-// A folder on a file system with no room left: a tmpfs of 64 KiB, mounted
-// when the tests run as root.
-class FullFolder {
- public:
-  explicit FullFolder(const std::filesystem::path& path) : path_(path) {
-    std::filesystem::create_directory(path);
-    mounted_ =
-        std::system(
-            ("mount -t tmpfs -o size=64k tmpfs " + path.string() + " 2>/dev/null").c_str()) == 0;
-  }
-  ~FullFolder() {
-    if (mounted_) std::system(("umount " + path_.string()).c_str());
-  }
-  bool Mounted() const { return mounted_; }
-
- private:
-  std::filesystem::path path_;
-  bool mounted_ = false;
-};
-
 std::vector<std::string> Names(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder))
@@ -72,11 +53,11 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
 TEST(LargePicture, AFullDiskIsReportedLeavesNoFileAndTheRunGoesOn) {
   Viewer v;
   const FullFolder full(v.dir() / "full");
-  if (!full.Mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  if (!full.made()) GTEST_SKIP() << "needs root to mount a small tmpfs";
   const RunResult r =
       v.RunKeys("300\n\n", "{big 7680x4800}{snap}", 1, {"--snap-dir", (v.dir() / "full").string()});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.err.find("cannot write " + (v.dir() / "full" / "picture-001.png").string() +
+  EXPECT_EQ(r.exitCode, 3) << "a file was not written";
+  EXPECT_NE(r.err.find("cannot write picture-001.png in " + (v.dir() / "full").string() +
                        ": No space left on device"),
             std::string::npos)
       << r.err;
@@ -212,6 +193,62 @@ TEST(TuneFile, ThePlaybackAfterTuneHasTheToneLogsCallsToTheSample) {
   ExpectFileFollowsLog(Decode(v.dir() / "tune.wav"), recorded, true);
 }
 
+uint32_t Le(const std::string& bytes, size_t at, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i)
+    value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+  return value;
+}
+
+// Float samples' format chunk carries its extension size (0), as every
+// format but PCM does, and the sample count beside it, so that readers
+// such as sox take it without a warning.
+TEST(TuneFile, TheWavFileHasTheStandardFormatChunkOfFloatSamples) {
+  Viewer v;
+  const RunResult r =
+      v.RunKeys("30\n\n", "{tune}2{wait 500}x", 3, {"--tune", (v.dir() / "tune.wav").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string wav = Bytes(v.dir() / "tune.wav");
+  ASSERT_GT(wav.size(), 58u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(Le(wav, 4, 4), wav.size() - 8);
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(Le(wav, 16, 4), 18u) << "the format chunk with its extension size";
+  EXPECT_EQ(Le(wav, 20, 2), 3u) << "IEEE float";
+  EXPECT_EQ(Le(wav, 22, 2), 1u) << "mono";
+  EXPECT_EQ(Le(wav, 24, 4), 24000u);
+  EXPECT_EQ(Le(wav, 28, 4), 96000u) << "bytes a second";
+  EXPECT_EQ(Le(wav, 32, 2), 4u) << "bytes a sample";
+  EXPECT_EQ(Le(wav, 34, 2), 32u) << "bits a sample";
+  EXPECT_EQ(Le(wav, 36, 2), 0u) << "no extension";
+  EXPECT_EQ(wav.substr(38, 4), "fact");
+  const uint32_t samples = Le(wav, 46, 4);
+  EXPECT_EQ(wav.substr(50, 4), "data");
+  EXPECT_EQ(Le(wav, 54, 4), samples * 4);
+  EXPECT_EQ(wav.size(), 58 + samples * 4u);
+  EXPECT_EQ(Decode(v.dir() / "tune.wav").samples.size(), samples);
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "sox is not installed: its reading of the file is not tried";
+  }
+  const RunResult sox = RunBinary("/bin/sh", {"-c", "sox tune.wav -n stat"}, "", v.dir().path());
+  EXPECT_EQ(sox.exitCode, 0) << sox.err;
+  EXPECT_EQ(sox.err.find("WARN"), std::string::npos) << sox.err;
+  EXPECT_NE(sox.err.find("Samples read:"), std::string::npos) << sox.err;
+}
+
+// The file is written beside the view; a second {tune} waits for the
+// first one's file and then replaces it.
+TEST(TuneFile, ASecondTuneReplacesTheFirst) {
+  Viewer v;
+  const RunResult r = v.RunKeys("30\n\n", "{tune}2{wait 300}x{tune}2{wait 2000}x", 3,
+                                {"--tune", (v.dir() / "tune.wav").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const Sound s = Decode(v.dir() / "tune.wav");
+  EXPECT_GT(s.samples.size(), 1500u * 24) << "the second playback's, not the first's";
+  EXPECT_EQ(Names(v.dir().path()), (std::vector<std::string>{"MAPS", "tune.wav"}));
+}
+
 TEST(TuneFile, WithoutTuneItIsTheFirstLandscapesWholePlaybackAsKeyTwoPlaysIt) {
   Viewer v;
   const RunResult r = v.RunKeys("30\n\n", "2", 4242,
@@ -252,11 +289,13 @@ TEST(TuneFile, BadNamesAndFoldersAreRefusedAtTheStart) {
 TEST(TuneFile, AFullDiskIsAClearErrorLeavingNoFile) {
   Viewer v;
   const FullFolder full(v.dir() / "full");
-  if (!full.Mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  if (!full.made()) GTEST_SKIP() << "needs root to mount a small tmpfs";
   const std::string path = (v.dir() / "full" / "tune.wav").string();
   const RunResult r = v.RunKeys("30\n\n", "{snap}", 1, {"--tune", path});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("cannot write " + path + ": No space left on device"), std::string::npos)
+  EXPECT_EQ(r.exitCode, 3) << "a file was not written";
+  EXPECT_NE(r.err.find("cannot write tune.wav in " + (v.dir() / "full").string() +
+                       ": No space left on device"),
+            std::string::npos)
       << r.err;
   EXPECT_TRUE(Names(v.dir() / "full").empty());
 }

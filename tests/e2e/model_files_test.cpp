@@ -120,8 +120,9 @@ TEST(ModelFiles, AFileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   // A folder where the first solid would go.
   std::filesystem::create_directories(viewer.dir() / "out" / "landscape-001.stl");
   const RunResult r = viewer.RunKeys("30\n\n", "{mesh}{mesh}", 1, {"--snap-dir", "out"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, "fractal-landscape: cannot write out/landscape-001.stl: Is a directory\n");
+  EXPECT_EQ(r.exitCode, 3) << "a file was not written";
+  EXPECT_EQ(r.err, "fractal-landscape: cannot write landscape-001.stl in " +
+                       (viewer.dir() / "out").string() + ": it is a folder, not a regular file\n");
   EXPECT_FALSE(std::filesystem::exists(viewer.dir() / "out" / "landscape-001.glb"));
   EXPECT_TRUE(std::filesystem::exists(viewer.dir() / "out" / "landscape-002.glb"))
       << "the next one is written";

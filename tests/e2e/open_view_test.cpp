@@ -74,6 +74,21 @@ TEST(ViewLinkRun, StartsTheColoursCyclingAtItsSpeed) {
   EXPECT_TRUE(TurnedBy(back0, back1, -2 * passes));
 }
 
+TEST(ViewLinkRun, OpensColoursCycledAndStoppedAsTheyWereShownByTheirShift) {
+  // Speeds 1, 2, 3, 2, 1, 0 on six passes turn the colours 9 places.
+  Viewer typed, opened, unturned;
+  const RunResult a = typed.RunKeys("30\n\n", "+++---{snap}{esc}", 11);
+  ASSERT_EQ(a.exitCode, 0) << a.err;
+  const RunResult b = opened.Run("", {"--view", "seed=11&g=30&shift=9", "--keys={snap}{esc}"});
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  const RunResult c = unturned.Run("", {"--view", "seed=11&g=30", "--keys={snap}{esc}"});
+  ASSERT_EQ(c.exitCode, 0) << c.err;
+  const PngImage x = typed.Screen(1), y = opened.Screen(1), z = unturned.Screen(1);
+  EXPECT_TRUE(x.pixels == y.pixels);
+  EXPECT_TRUE(x.palette == y.palette) << "the colours as they were shown";
+  EXPECT_TRUE(TurnedBy(z, y, 9));
+}
+
 TEST(ViewLinkRun, ABadViewIsRefusedBeforeAnythingRuns) {
   const struct {
     std::vector<std::string> args;

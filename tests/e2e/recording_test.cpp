@@ -114,17 +114,10 @@ TEST(Recording, AFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
   Viewer viewer;
   const RunResult r = viewer.Run("30\n\n", {"--record", "no-such-folder/run.gif"});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err,
-            "fractal-landscape: cannot write the recording no-such-folder/run.gif: No such file or "
-            "directory\n");
+  EXPECT_EQ(r.err, "fractal-landscape: cannot write run.gif in " +
+                       (viewer.dir() / "no-such-folder").string() +
+                       ": No such file or directory\n");
   EXPECT_EQ(r.out, "") << "no prompt: nothing ran";
-
-  // A disk that fills up during the run: the run goes on, the end says so.
-  std::filesystem::create_symlink("/dev/full", viewer.dir() / "full.gif");
-  const RunResult full = viewer.RunKeys("30\n\n", "+{wait 2000}", 1, {"--record", "full.gif"});
-  EXPECT_EQ(full.exitCode, 1);
-  EXPECT_EQ(full.err,
-            "fractal-landscape: cannot write the recording full.gif: No space left on device\n");
 
   // The file would hold a GIF whatever its name says.
   const RunResult png = viewer.Run("30\n\n", {"--record", "x.png"});

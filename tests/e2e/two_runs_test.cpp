@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/lifecycle.h"
 #include "files/dos_paths.h"
+#include "files/tone_log.h"
 #include "platform/headless.h"
 #include "scripts/key_script.h"
 #include "support/memory_console.h"
@@ -41,7 +42,8 @@ class RunHere {
     KeyScript script;
     std::string error;
     EXPECT_TRUE(ParseKeyScript(plan.keys, script, error)) << error;
-    platform_ = CreateHeadlessPlatform(PlatformConfig{true, std::move(script), dir / "tones"});
+    EXPECT_TRUE(toneLog_.Open((dir / "tones").string(), error)) << error;
+    platform_ = CreateHeadlessPlatform(PlatformConfig{true, std::move(script), &toneLog_});
     run_ = std::make_unique<RunState>(*platform_);
     run_->settings.seedOverride = plan.seed;
     run_->settings.snapDir = dir.string();
@@ -60,16 +62,19 @@ class RunHere {
     }
   }
 
-  // The back end closes its tone log.
+  // As the program's end: the run and its back end first, then the tone log.
   void Finish() {
     run_.reset();
     platform_.reset();
+    std::string error;
+    EXPECT_TRUE(toneLog_.Close(error)) << error;
   }
 
   int exitCode = -1;
 
  private:
   MemoryConsole console_;
+  ToneLog toneLog_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<RunState> run_;
 };

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <random>
 #include <vector>
 
 #include "pc/display.h"
+#include "support/limited_folders.h"
 #include "support/model_files.h"
 #include "support/run_binary.h"
 
@@ -154,25 +157,35 @@ TEST_F(GifRecorderTest, ARunWithoutAViewIsOneBlackPicture) {
 TEST_F(GifRecorderTest, AFileThatCannotBeCreatedIsRefusedWithItsReason) {
   std::string error;
   EXPECT_EQ(GifRecorder::Create((dir_ / "no" / "such.gif").string(), error), nullptr);
-  EXPECT_NE(error.find("cannot write the recording"), std::string::npos) << error;
-  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  EXPECT_EQ(error,
+            "cannot write such.gif in " + (dir_ / "no").string() + ": No such file or directory");
   EXPECT_EQ(GifRecorder::Create(dir_.path().string(), error), nullptr);
-  EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+  EXPECT_NE(error.find("it is a folder, not a regular file"), std::string::npos) << error;
 }
 
-TEST(GifRecorder, AWriteThatFailsDuringTheRunIsReportedAtTheEnd) {
+// Told as soon as it is met, and again at the end; the frames after it are
+// dropped and nothing is left of the file.
+TEST_F(GifRecorderTest, AWriteThatFailsDuringTheRunIsToldAndLeavesNoFile) {
+  const test::FullFolder full(dir_ / "full");
+  if (!full.made()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  const std::string path = (dir_ / "full" / "run.gif").string();
   std::string error;
-  auto recorder = GifRecorder::Create("/dev/full", error);
+  auto recorder = GifRecorder::Create(path, error);
   ASSERT_NE(recorder, nullptr) << error;
-  Screen a = Gradient(), b = Gradient();
-  b.pixels[0] = 7;
+  const std::string told =
+      "cannot write run.gif in " + (dir_ / "full").string() + ": No space left on device";
   recorder->Resume(0);
-  for (int i = 0; i < 40; ++i) {
-    const Screen& s = i % 2 ? a : b;
+  for (int i = 0; i < 40 && recorder->Failure().empty(); ++i) {
+    // Noise: each frame takes about a screen's worth.
+    Screen s = Gradient();
+    std::mt19937 noise(static_cast<uint32_t>(i));
+    for (uint8_t& p : s.pixels) p = static_cast<uint8_t>(noise());
     recorder->ShownUntil(20.0 * i + 1, s.pixels.data(), s.colours);
   }
+  EXPECT_EQ(recorder->Failure(), told);
   EXPECT_FALSE(recorder->Finish(error));
-  EXPECT_EQ(error, "cannot write the recording /dev/full: No space left on device");
+  EXPECT_EQ(error, told);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "full"));
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST(GlbWriter, RefusesAModelWithoutNormalsOrColours) {
   std::string error;
   EXPECT_FALSE(EncodeGlb(parts.top, parts.sides, bytes, error));
   EXPECT_FALSE(WriteGlb("/nonexistent-folder/x.glb", SmallModel().top, SmallModel().sides, error));
-  EXPECT_NE(error.find("/nonexistent-folder/x.glb"), std::string::npos) << error;
+  EXPECT_EQ(error, "cannot write x.glb in /nonexistent-folder: No such file or directory");
 }
 
 }  // namespace

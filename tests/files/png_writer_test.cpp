@@ -206,14 +206,14 @@ TEST_F(PngWriterTest, UnwritablePathIsAnErrorNamingPathAndReason) {
   fs::create_directory(dir_ / "taken");
   const Case cases[] = {
       {dir_ / "missing" / "screen.png", "No such file or directory"},
-      {dir_ / "taken", "Is a directory"},
+      {dir_ / "taken", "it is a folder, not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
     std::string error;
     EXPECT_FALSE(WriteScreenPng(c.path.string(), false, error));
-    EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(error, "cannot write " + c.path.filename().string() + " in " +
+                         c.path.parent_path().string() + ": " + c.reason);
     error.clear();
     const uint8_t grey[4] = {1, 2, 3, 4};
     EXPECT_FALSE(WriteGreyPng(c.path.string(), 2, 2, grey, error));
@@ -237,8 +237,7 @@ TEST_F(PngWriterTest, FailedWriteLeavesNoFile) {
   const bool ok = WriteScreenPng(path.string(), false, error);
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_FALSE(ok);
-  EXPECT_NE(error.find(path.string()), std::string::npos) << error;
-  EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+  EXPECT_EQ(error, "cannot write screen.png in " + dir_.string() + ": File too large");
   EXPECT_TRUE(DirEntries().empty());
 }
 

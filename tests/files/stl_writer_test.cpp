@@ -41,8 +41,8 @@ TEST(StlWriter, AFileThatCannotBeWrittenIsReportedAndLeavesNothing) {
   test::TempDir dir;
   std::string error;
   EXPECT_FALSE(WriteStl((dir / "missing" / "a.stl").string(), Tetrahedron(), error));
-  EXPECT_NE(error.find("missing/a.stl"), std::string::npos) << error;
-  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+  EXPECT_EQ(error,
+            "cannot write a.stl in " + (dir / "missing").string() + ": No such file or directory");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
   ASSERT_TRUE(WriteStl((dir / "a.stl").string(), Tetrahedron(), error)) << error;

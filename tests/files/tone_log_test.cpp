@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "support/limited_folders.h"
 
 namespace fl {
 namespace {
@@ -37,7 +38,8 @@ TEST_F(ToneLogTest, OneLinePerCallWithTheClockRoundedDown) {
   const fs::path path = dir_ / "tones.log";
   {
     ToneLog log;
-    ASSERT_TRUE(log.Open(path.string()));
+    std::string error;
+    ASSERT_TRUE(log.Open(path.string(), error)) << error;
     log.Tone(0.0, 440);
     log.Tone(14.99999, 220);
     log.Silence(15.0);
@@ -57,9 +59,11 @@ TEST_F(ToneLogTest, OpenReplacesAnOldLogAndCloseFlushes) {
   const fs::path path = dir_ / "tones.log";
   std::ofstream(path) << "old contents\n";
   ToneLog log;
-  ASSERT_TRUE(log.Open(path.string()));
+  std::string error;
+  ASSERT_TRUE(log.Open(path.string(), error)) << error;
   for (int i = 0; i < 50000; ++i) log.ToneAtMs(static_cast<uint64_t>(i), 440);
-  log.Close();
+  EXPECT_EQ(ReadFile(path), "old contents\n") << "the old log stands until the new one is whole";
+  EXPECT_TRUE(log.Close(error)) << error;
   EXPECT_FALSE(log.IsOpen());
   const std::string text = ReadFile(path);
   EXPECT_EQ(text.rfind("0 tone 440\n1 tone 440\n", 0), 0u);
@@ -70,32 +74,36 @@ TEST_F(ToneLogTest, OpenReplacesAnOldLogAndCloseFlushes) {
   EXPECT_EQ(ReadFile(path), text);
 }
 
-TEST_F(ToneLogTest, OpenFailsWithErrnoWhenTheFileCannotBeCreated) {
+TEST_F(ToneLogTest, AFileThatCannotBeCreatedIsNamedWithItsFolder) {
   ToneLog log;
-  errno = 0;
-  EXPECT_FALSE(log.Open((dir_ / "missing" / "tones.log").string()));
-  EXPECT_EQ(errno, ENOENT);
+  std::string error;
+  EXPECT_FALSE(log.Open((dir_ / "missing" / "tones.log").string(), error));
+  EXPECT_EQ(error, "cannot write tones.log in " + (dir_ / "missing").string() +
+                       ": No such file or directory");
   EXPECT_FALSE(log.IsOpen());
   log.Tone(1.0, 440);  // harmless when not open
 }
 
-TEST_F(ToneLogTest, WriteFailureIsReportedOnClose) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+TEST_F(ToneLogTest, AWriteThatFailsIsToldOnceMetAndAgainOnCloseLeavingNoFile) {
+  const test::FullFolder full(dir_ / "full", /*filled=*/true);
+  if (!full.made()) GTEST_SKIP() << "needs root to mount a small tmpfs";
   struct Case {
-    int lines;           // more than the buffer holds: the failure is met while logging
-    const char* reason;  // else a flush elsewhere meets it first and the reason is lost
+    int lines;         // more than the buffer holds: the failure is met while logging
+    bool metOnTheWay;  // else the flush on Close meets it
   };
-  const Case cases[] = {{20000, "write failed: No space left on device\n"}, {10, "write failed"}};
-  for (const Case& c : cases) {
+  for (const Case c : {Case{20000, true}, Case{10, false}}) {
     SCOPED_TRACE(c.lines);
+    const fs::path path = dir_ / "full" / "tones.log";
     ToneLog log;
-    ASSERT_TRUE(log.Open("/dev/full"));
-    for (int i = 0; i < c.lines; ++i) log.SilenceAtMs(static_cast<uint64_t>(i));
-    ::testing::internal::CaptureStderr();
-    log.Close();
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("tone log /dev/full: ", 0), 0u) << err;
-    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    std::string error;
+    ASSERT_TRUE(log.Open(path.string(), error)) << error;
+    for (int i = 0; i < c.lines; ++i) log.SilenceAtMs(static_cast<uint64_t>(i) << 40);
+    EXPECT_EQ(log.Failure().empty(), !c.metOnTheWay) << log.Failure();
+    EXPECT_FALSE(log.Close(error));
+    EXPECT_EQ(error, "cannot write tones.log in " + (dir_ / "full").string() +
+                         ": No space left on device");
+    for (const auto& e : fs::directory_iterator(dir_ / "full"))
+      EXPECT_EQ(e.path().filename(), ".filler") << "nothing is left of the log";
   }
 }
 

@@ -327,8 +327,11 @@ class HeadlessToneLogTest : public HeadlessTest {
 TEST_F(HeadlessToneLogTest, SpeakerCallsAreLoggedAtTheExactClock) {
   const fs::path path = dir_ / "tones.log";
   {
+    ToneLog log;
+    std::string error;
+    ASSERT_TRUE(log.Open(path.string(), error)) << error;
     PlatformConfig config = Config("");
-    config.toneLogPath = path.string();
+    config.toneLog = &log;
     HeadlessPlatform p(std::move(config));
     p.ToneOn(440);
     p.Delay(10);
@@ -346,24 +349,14 @@ TEST_F(HeadlessToneLogTest, SpeakerCallsAreLoggedAtTheExactClock) {
             "0 tone 440\n10 tone 825\n14 silence\n14 silence\n359214 tone 220\n359221 silence\n");
 }
 
-TEST_F(HeadlessToneLogTest, UncreatableToneLogIsAClearError) {
-  PlatformConfig config = Config("");
-  config.toneLogPath = (dir_ / "no-such-dir" / "tones.log").string();
-  try {
-    HeadlessPlatform p(std::move(config));
-    FAIL() << "no error";
-  } catch (const std::runtime_error& e) {
-    const std::string what = e.what();
-    EXPECT_NE(what.find("no-such-dir/tones.log"), std::string::npos) << what;
-    EXPECT_NE(what.find("No such file or directory"), std::string::npos) << what;
-  }
-}
-
 TEST_F(HeadlessToneLogTest, ViewLoopCallsDoNotAllocate) {
   std::string text;
   for (int i = 0; i < 300; ++i) text += "r{snap}{wait 20}{up}";
+  ToneLog log;
+  std::string error;
+  ASSERT_TRUE(log.Open((dir_ / "tones.log").string(), error)) << error;
   PlatformConfig config = Config(text + "{brk}");
-  config.toneLogPath = (dir_ / "tones.log").string();
+  config.toneLog = &log;
   HeadlessPlatform p(std::move(config));
   p.SetVideoMode(0x13);
   const size_t before = gAllocations;

@@ -129,8 +129,11 @@ TEST_F(MachineCoreTest, SpeakerReportsChangesOfPitchAndLogsEveryCall) {
   const fs::path log = dir / "tones.log";
   {
     FakeBackEnd back;
+    ToneLog toneLog;
+    std::string error;
+    ASSERT_TRUE(toneLog.Open(log.string(), error)) << error;
     PlatformConfig config = Config("");
-    config.toneLogPath = log.string();
+    config.toneLog = &toneLog;
     MachineCore core(config, RunKind::Scripted, back.Hooks());
     const struct {
       int hz;  // 0: Silence
@@ -191,6 +194,25 @@ TEST_F(MachineCoreTest, EnteringGraphicsClearsDisplayMemory) {
   EXPECT_TRUE(core.Graphics());
   core.SetGraphics(false);
   EXPECT_FALSE(core.Graphics());
+}
+
+TEST_F(MachineCoreTest, PointerStepsWaitForTheKeysTypedBeforeThemAndGoWithTheirView) {
+  FakeBackEnd back;
+  PlatformConfig config = Config("");
+  MachineCore core(config, RunKind::Interactive, back.Hooks());
+  core.Turning().Add({1, 0, 0});
+  EXPECT_FALSE(core.TakeTurn().Any()) << "no view to turn at the questions";
+  core.SetGraphics(true);
+  core.Turning().Move(20, 0);
+  core.Keys().Type({'+', 0});
+  EXPECT_FALSE(core.TakeTurn().Any()) << "a key typed first is read first";
+  core.ReadKey();
+  EXPECT_EQ(core.TakeTurn().across, 2);
+  EXPECT_FALSE(core.TakeTurn().Any()) << "taken once";
+  core.Turning().Add({0, 3, 0});
+  core.SetGraphics(false);
+  core.SetGraphics(true);
+  EXPECT_FALSE(core.TakeTurn().Any()) << "steps towards a view that went turn no other";
 }
 
 TEST_F(MachineCoreTest, TitleNamesTheLandscapeOnlyWhileItsPictureShowsThenKeepsItsSeed) {

@@ -1,6 +1,6 @@
 // The row pass, one cell at a time: in a whole picture later cells paint
 // over most of a cell's border, which would hide a missing row or pixel, so
-// here every cell is laid out with its run of sixteen, painted alone on a
+// here every cell is laid out with its batch of sixteen, painted alone on a
 // clear screen and held to the reference cell drawing, on each instruction
 // set the pass is built for.
 #include "render/row_kernels.h"
@@ -49,7 +49,7 @@ TEST_P(CellAloneTest, EachCellPaintsWhatTheCellDrawingPaints) {
   // steps up to 6 rows and 5 columns: cells of 3 to 8 rows, single-pixel
   // rows, wide rows, and some too large to be laid out at all.
   std::mt19937 random(5);
-  // Runs start anywhere on the screen and a little past its edges, so that
+  // Batches start anywhere on the screen and a little past its edges, so that
   // some cells touch them.
   std::uniform_int_distribution<int> step(-3, 3), rise(-3, 3), colour(0, 255), startX(-8, 310),
       startY(-4, 196);
@@ -80,9 +80,9 @@ TEST_P(CellAloneTest, EachCellPaintsWhatTheCellDrawingPaints) {
                     At(lanes.here, c - 1), kWholeScreen);
       std::memset(DisplayMemory, 0, kFramebufferSize);
       if (painter == Painter::kAvx2)
-        PaintCellOfRunAvx2(lanes.above, lanes.here, first, cell);
+        PaintCellOfBatchAvx2(lanes.above, lanes.here, first, cell);
       else
-        PaintCellOfRun128(lanes.above, lanes.here, first, cell);
+        PaintCellOfBatch128(lanes.above, lanes.here, first, cell);
       ASSERT_EQ(std::memcmp(DisplayMemory, ref::gState.framebuffer, kFramebufferSize), 0)
           << "trial " << trial << ", column " << c;
     }

@@ -120,18 +120,18 @@ class Painting {
   }
 
  private:
-  // Each shape as cell k of a run of sixteen, k going round the run's lanes.
+  // Each shape as cell k of a batch of sixteen, k going round the batch's lanes.
   void RowPass(int first, int count) {
     std::memset(DisplayMemory, 0, kFramebufferSize);
     for (int i = 0; i < count; ++i) {
       const Shape s = ShapeOf(first + i);
-      const int k = i % 16, run = 2 + 16 * (i / 16 % 12), c = run + k;
+      const int k = i % 16, batch = 2 + 16 * (i / 16 % 12), c = batch + k;
       Put(lanes_.above, c - 1, s.a), Put(lanes_.above, c, s.b);
       Put(lanes_.here, c, s.c), Put(lanes_.here, c - 1, s.d);
       if (painter_ == Painter::kRowPassAvx2)
-        PaintCellOfRunAvx2(lanes_.above, lanes_.here, run, k);
+        PaintCellOfBatchAvx2(lanes_.above, lanes_.here, batch, k);
       else
-        PaintCellOfRun128(lanes_.above, lanes_.here, run, k);
+        PaintCellOfBatch128(lanes_.above, lanes_.here, batch, k);
     }
   }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Started as a desktop launcher starts it: no terminal, standard input
 # /dev/null.  The window stays and takes the answers; a runtime error and
-# "^C" stay readable on its text screen, the title saying how to close it,
-# until a key, a click or the close button, and the exit codes stay.  With
+# "^C" stay readable on its text screen, the title and a line below the
+# text screen saying how to close it, until a key, a click or the close
+# button, and the exit codes stay.  With
 # the answers on a pipe the run ends at once, as it always did.
 source "$(dirname "$0")/lib.sh"
 FONT=$2
@@ -22,6 +23,24 @@ wait_rows() {
   local what=$1
   shift
   wait_shot "$WID" "$WORK/$what.png" "the text screen $what" text_rows "$@"
+}
+
+# The notice under the text screen (720 x 400, centred at its largest
+# whole scale: 1 in the window's first size), read from the strip below it,
+# is HINT, and the band of the text screen itself shows ROWS (text_rows).
+#   hint_and_rows HINT ROW... [--cursor R,C] SHOT
+hint_and_rows() {
+  local want=$1 shot=${!#} w h top got
+  w=$(identify -format '%w' "$shot")
+  h=$(identify -format '%h' "$shot")
+  top=$(((h + 400) / 2))
+  /usr/bin/convert "$shot" -crop "${w}x400+0+$((top - 400))" +repage "${shot%.png}-band.png"
+  /usr/bin/convert "$shot" -crop "${w}x$((h - top))+0+$top" +repage "$WORK/strip.png"
+  /usr/bin/convert -size "${w}x$((h - top))" xc:black "$WORK/black.png"
+  got=$(python3 "$HERE/text_cells.py" overlay "$WORK/strip.png" "$WORK/black.png" "$FONT" |
+    tr '\n' ' ' | sed 's/ *$//') || true
+  [ "$got" = "$want" ] || { echo "the screen says \"$got\", not \"$want\""; return 1; }
+  python3 "$HERE/text_cells.py" rows "${shot%.png}-band.png" "$FONT" "${@:2:$#-2}"
 }
 
 # Still running and shown after a while: nothing ends it by itself.
@@ -49,7 +68,9 @@ xdotool key Return
 END="fractal-landscape — Runtime error 106 — a key or a click closes the window"
 wait_title "$WID" "$END"
 still_there "after the runtime error"
-wait_rows error "0=${PROMPT}x" "1=Runtime error 106 at ConsoleReadInteger." --cursor "2,0"
+wait_shot "$WID" "$WORK/error.png" "the text screen after the error" hint_and_rows \
+  "Runtime error 106: a key or a click closes the window." \
+  "0=${PROMPT}x" "1=Runtime error 106 at ConsoleReadInteger." --cursor "2,0"
 # Shift alone is no key press that closes it.
 xdotool key shift
 still_there "after Shift"
@@ -65,7 +86,8 @@ xdotool type --delay 40 '12'
 xdotool key ctrl+c
 wait_title "$WID" "fractal-landscape — ended by Ctrl+C — a key or a click closes the window"
 still_there "after Ctrl+C"
-wait_rows break "0=${PROMPT}12^C" --cursor "1,0"
+wait_shot "$WID" "$WORK/break.png" "the text screen after Ctrl+C" hint_and_rows \
+  "Ended by Ctrl+C: a key or a click closes the window." "0=${PROMPT}12^C" --cursor "1,0"
 xdotool mousemove --window "$WID" 200 200 click 1
 wait_exit 5
 [ "$EXIT_CODE" = "255" ] || fail "Ctrl+C ended the program with $EXIT_CODE, not 255"

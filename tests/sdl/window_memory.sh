@@ -2,8 +2,9 @@
 # The window as people expect it: found by its legacy name in any locale;
 # its size and place remembered in $XDG_CONFIG_HOME/fractal-landscape/ from
 # one run to the next (a bad file ignored, --scale given first); at the
-# questions the title keeps the last seed; under a window manager its
-# minimum size holds and full screen is remembered too.
+# questions the title keeps the last seed; under a window manager it opens
+# where it was (its frame where the frame was, not a title bar lower each
+# time), its minimum size holds and full screen is remembered too.
 source "$(dirname "$0")/lib.sh"
 start_x
 make_maps
@@ -75,6 +76,32 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id #" || fail "openbox did not start"
+rm -f "$SETTINGS"
+# Where the window manager put it, then where it was moved to.
+for run in first moved; do
+  rm -f "$WORK/in"
+  start_app --seed 5
+  WID=$(wait_window)
+  sleep 0.5
+  if [ "$run" = moved ]; then
+    before=$(geometry "$WID")
+    xdotool windowmove "$WID" 100 120
+    until=$((SECONDS + 30))
+    while [ "$(geometry "$WID")" = "$before" ]; do
+      [ "$SECONDS" -ge "$until" ] && fail "the window did not move"
+      sleep 0.1
+    done
+  fi
+  place=$(geometry "$WID")
+  quit
+  for again in 1 2; do
+    rm -f "$WORK/in"
+    start_app --seed 5
+    WID=$(wait_window)
+    expect_geometry "$WID" "$place" "under a window manager, start $again after the $run run"
+    quit
+  done
+done
 rm -f "$WORK/in" "$SETTINGS"
 start_app --seed 5
 WID=$(wait_window)

@@ -71,6 +71,13 @@ PicturesDue FakePlatform::BeginKeyPoll() {
   return next;
 }
 
+TurnSteps FakePlatform::TakeTurn() {
+  if (turns.empty()) return {};
+  const TurnSteps next = turns.front();
+  turns.pop_front();
+  return next;
+}
+
 void FakePlatform::ToneOn(uint16_t frequency_hz) { Record(FakeCall::Kind::Tone, frequency_hz); }
 
 void FakePlatform::Silence() { Record(FakeCall::Kind::Silence); }

@@ -49,6 +49,7 @@ class FakePlatform : public Platform {
   uint8_t ReadKey() override;
   bool PeekKey(Keystroke& next) override;
   PicturesDue BeginKeyPoll() override;
+  TurnSteps TakeTurn() override;
   void ToneOn(uint16_t frequency_hz) override;
   void Silence() override;
   void Delay(uint16_t ms) override;
@@ -61,6 +62,7 @@ class FakePlatform : public Platform {
 
   KeyBuffer keys;
   std::deque<PicturesDue> due;  // one per key poll, then none
+  std::deque<TurnSteps> turns;  // one per TakeTurn, then none
   // Runs first in every KeyAvailable and BeginKeyPoll: keys typed meanwhile.
   std::function<void()> beforeKeyCheck;
   bool record = true;  // off for long runs

@@ -1,10 +1,9 @@
-// A drag across the picture as turning keys.
+// A drag across the picture, a wheel and whole steps as turning steps.
 #include "view/pointer_turning.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,110 +15,111 @@ struct Angles {
 };
 
 // The turning keys as the view acts on them: 11 degrees each, modulo 360.
-void Turn(Angles& a, char key) {
-  const auto by = [](int& angle, int step) { angle = (angle + step + 360) % 360; };
-  switch (key) {
-    case 'u': by(a.aboutX, 11); break;
-    case 'n': by(a.aboutX, -11); break;
-    case 'h': by(a.aboutY, -11); break;
-    case 'k': by(a.aboutY, 11); break;
-    default: break;
-  }
+void Turn(int& angle, int steps) {
+  for (; steps > 0; --steps) angle = (angle + 11) % 360;
+  for (; steps < 0; ++steps) angle = (angle - 11 + 360) % 360;
 }
 
-std::string AllKeys(PointerTurning& turning, bool live) {
-  std::string all;
-  for (std::string keys; !(keys = turning.TakeKeys(live)).empty();) all += keys;
-  return all;
+void Turn(Angles& a, const TurnSteps& steps) {
+  Turn(a.aboutY, steps.across);  // k adds, h takes away
+  Turn(a.aboutX, steps.upDown);  // u adds, n takes away
 }
 
-TEST(PointerTurningTest, DragsGiveTheKeysOfTheirDirectionOneStepPerDistance) {
+bool operator==(const TurnSteps& a, const TurnSteps& b) {
+  return a.across == b.across && a.upDown == b.upDown && a.roll == b.roll;
+}
+
+TEST(PointerTurningTest, DragsGiveTheNetStepsOfTheirDirectionOneStepPerDistance) {
   struct Case {
     const char* what;
     std::vector<std::pair<double, double>> moves;  // picture pixels, y down
     bool release = false;                          // let go after the first move
-    const char* keys;                              // not live
+    TurnSteps steps;
   };
+  const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {"right", {{25, 0}}, false, "kkr"},
-      {"left", {{-10, 0}}, false, "hr"},
-      {"up in small moves", {{0, -4}, {0, -4}, {0, -4}, {0, -4}, {0, -4}}, false, "uur"},
-      {"down", {{0, 31}}, false, "nnnr"},
-      {"short of a step", {{9.9, -9.9}}, false, ""},
-      {"diagonal", {{-20, 20}}, false, "hhnnr"},
-      {"there and back", {{35, 0}, {-35, 0}}, false, ""},
-      {"jitter", {{6, 0}, {-6, 0}, {6, 0}, {-6, 0}, {6, 0}}, false, ""},
-      {"let go between", {{9, 0}, {9, 0}}, true, ""},
-      {"not a number", {{1.0 / 0.0, 0}, {0, 12}}, false, "nr"},
+      {"right", {{25, 0}}, false, {2, 0, 0}},
+      {"left", {{-10, 0}}, false, {-1, 0, 0}},
+      {"up in small moves", {{0, -4}, {0, -4}, {0, -4}, {0, -4}, {0, -4}}, false, {0, 2, 0}},
+      {"down", {{0, 31}}, false, {0, -3, 0}},
+      {"short of a step", {{9.9, -9.9}}, false, {}},
+      {"diagonal", {{-20, 20}}, false, {-2, -2, 0}},
+      {"there and back", {{35, 0}, {-35, 0}}, false, {}},
+      {"jitter", {{6, 0}, {-6, 0}, {6, 0}, {-6, 0}, {6, 0}}, false, {}},
+      {"let go between", {{9, 0}, {9, 0}}, true, {}},
+      {"not a number", {{inf, 0}, {0, 12}}, false, {0, -1, 0}},
+      {"once round and more", {{3610, 0}}, false, {1, 0, 0}},
+      {"there and back, far beyond any count", {{1e300, 0}, {-1e300, 0}}, false, {}},
   };
   for (const Case& c : cases) {
-    for (const bool live : {false, true}) {
-      PointerTurning turning;
-      for (size_t i = 0; i < c.moves.size(); ++i) {
-        turning.Move(c.moves[i].first, c.moves[i].second);
-        if (c.release && i == 0) turning.Release();
-      }
-      std::string expected = c.keys;
-      if (live && !expected.empty()) expected.pop_back();  // live turns draw themselves
-      EXPECT_EQ(AllKeys(turning, live), expected) << c.what << (live ? ", live" : "");
-      EXPECT_FALSE(turning.HasSteps()) << c.what;
+    PointerTurning turning;
+    for (size_t i = 0; i < c.moves.size(); ++i) {
+      turning.Move(c.moves[i].first, c.moves[i].second);
+      if (c.release && i == 0) turning.Release();
     }
+    EXPECT_EQ(turning.HasSteps(), c.steps.Any()) << c.what;
+    const TurnSteps taken = turning.Take();
+    EXPECT_TRUE(taken == c.steps) << c.what << ": " << taken.across << ", " << taken.upDown;
+    EXPECT_FALSE(turning.HasSteps()) << c.what << ": all of them are taken at once";
   }
 }
 
-TEST(PointerTurningTest, LongDragsComeInBatchesThatFitTheKeyBufferAndTurnAsEveryStepWould) {
-  PointerTurning turning;
-  turning.Move(300, 0);  // 30 steps
-  const std::string first = turning.TakeKeys(false);
-  EXPECT_EQ(first, std::string(kPointerTurnKeysAtOnce - 1, 'k') + "r");
-  EXPECT_TRUE(turning.HasSteps());
-  EXPECT_EQ(turning.TakeKeys(true), std::string(kPointerTurnKeysAtOnce, 'k'));
-  EXPECT_EQ(turning.TakeKeys(false), std::string(30 - 2 * kPointerTurnKeysAtOnce + 1, 'k') + "r");
-  EXPECT_FALSE(turning.HasSteps());
-
-  // Wild drags, however long: the angles the keys handed out give are those
-  // of every step taken one by one.
+TEST(PointerTurningTest, StepsTakenNowAndThenTurnAsEveryStepTakenOneByOne) {
+  // Wild drags, taken at any points: the angles are those of every step.
   const std::vector<std::pair<double, double>> drags[] = {
       {{5000, -3000}},
       {{-17, 3}, {-4000, 2}, {6, 7000}, {-1, -1}},
       {{36000, 0}, {0, -1810}},
+      {{3.3, 3.3}, {3.3, 3.3}, {3.3, 3.3}, {3.3, 3.3}, {-40, 0}},
   };
   for (const auto& moves : drags) {
     PointerTurning drag;
-    Angles viaKeys, stepByStep;
+    Angles taken, stepByStep;
     double restX = 0, restY = 0;
     for (const auto& [dx, dy] : moves) {
       drag.Move(dx, dy);
-      for (const char key : AllKeys(drag, false)) Turn(viaKeys, key);
+      Turn(taken, drag.Take());
       restX += dx;
       restY += dy;
-      for (; restX >= kPointerTurnDistance; restX -= kPointerTurnDistance) Turn(stepByStep, 'k');
-      for (; restX <= -kPointerTurnDistance; restX += kPointerTurnDistance) Turn(stepByStep, 'h');
-      for (; restY >= kPointerTurnDistance; restY -= kPointerTurnDistance) Turn(stepByStep, 'n');
-      for (; restY <= -kPointerTurnDistance; restY += kPointerTurnDistance) Turn(stepByStep, 'u');
+      for (; restX >= kPointerTurnDistance; restX -= kPointerTurnDistance)
+        Turn(stepByStep.aboutY, 1);
+      for (; restX <= -kPointerTurnDistance; restX += kPointerTurnDistance)
+        Turn(stepByStep.aboutY, -1);
+      for (; restY >= kPointerTurnDistance; restY -= kPointerTurnDistance)
+        Turn(stepByStep.aboutX, -1);
+      for (; restY <= -kPointerTurnDistance; restY += kPointerTurnDistance)
+        Turn(stepByStep.aboutX, 1);
     }
-    EXPECT_EQ(viaKeys.aboutX, stepByStep.aboutX);
-    EXPECT_EQ(viaKeys.aboutY, stepByStep.aboutY);
+    EXPECT_EQ(taken.aboutX, stepByStep.aboutX);
+    EXPECT_EQ(taken.aboutY, stepByStep.aboutY);
   }
 }
 
-TEST(PointerTurningTest, TheWheelRollsANotchAKeyDrawnAtOnce) {
+TEST(PointerTurningTest, WholeStepsJoinADragsAndWrapAtElevenTurns) {
+  const int most = std::numeric_limits<int>::max();  // 127 more than a multiple of 360
   const struct {
-    int notches;
-    bool live;
-    std::string keys;
+    const char* what;
+    std::vector<TurnSteps> added;
+    TurnSteps steps;  // with the drag's two steps across
   } cases[] = {
-      {0, false, ""},
-      {1, false, "9r"},
-      {3, true, "999"},
-      {-2, false, "00r"},
-      {-2, true, "00"},
-      // However far it spins, the keys fit the key buffer with the redraw.
-      {1000, false, std::string(kPointerTurnKeysAtOnce - 1, '9') + "r"},
-      {std::numeric_limits<int>::min(), true, std::string(kPointerTurnKeysAtOnce - 1, '0')},
+      {"a wheel's notch", {{0, 0, -1}}, {2, 0, -1}},
+      {"buttons each way", {{1, 0, 0}, {0, -1, 0}, {-1, 0, 0}, {0, 0, 2}}, {2, -1, 2}},
+      {"360 steps are eleven whole turns", {{360, -360, 361}}, {2, 0, 1}},
+      {"more than half round is the other way", {{179, -181, 200}}, {-179, 179, -160}},
+      {"the most a count holds, twice",
+       {{most, most, -most}, {most, most, -most}},
+       {-104, -106, 106}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(WheelTurnKeys(c.notches, c.live), c.keys) << c.notches << (c.live ? " live" : "");
+  for (const auto& c : cases) {
+    PointerTurning turning;
+    turning.Move(25, 0);  // two steps across, and travel towards a third
+    for (const TurnSteps& steps : c.added) turning.Add(steps);
+    const TurnSteps taken = turning.Take();
+    EXPECT_TRUE(taken == c.steps) << c.what << ": " << taken.across << ", " << taken.upDown << ", "
+                                  << taken.roll;
+    turning.Move(5, 0);
+    EXPECT_EQ(turning.Take().across, 1) << c.what << ": the drag's travel is kept";
+  }
 }
 
 }  // namespace

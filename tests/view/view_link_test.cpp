@@ -15,6 +15,7 @@ TEST(ViewLink, ReadsEveryNameInAnyOrderWithDefaultsAndWritesItBack) {
     std::array<int16_t, 3> angles;
     int8_t cycle;
     const char* written;  // nullptr: the text itself
+    uint8_t shift = 0;
   } cases[] = {
       {"seed=11&g=30&palette=VOLCANO&view=33,0,11&cycle=2",
        11,
@@ -45,6 +46,22 @@ TEST(ViewLink, ReadsEveryNameInAnyOrderWithDefaultsAndWritesItBack) {
        {0, 0, 0},
        0,
        "seed=5&g=7&palette=my%20maps%5Cgrey&view=0,0,0&cycle=0"},
+      // The colours' shift, written only when they are turned.
+      {"shift=254&seed=9&g=1&cycle=3",
+       9,
+       1,
+       "VOLCANO",
+       {0, 0, 0},
+       3,
+       "seed=9&g=1&palette=VOLCANO&view=0,0,0&cycle=3&shift=254",
+       254},
+      {"seed=9&g=1&shift=0",
+       9,
+       1,
+       "VOLCANO",
+       {0, 0, 0},
+       0,
+       "seed=9&g=1&palette=VOLCANO&view=0,0,0&cycle=0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -56,6 +73,7 @@ TEST(ViewLink, ReadsEveryNameInAnyOrderWithDefaultsAndWritesItBack) {
     EXPECT_EQ(link.palette, c.palette);
     EXPECT_EQ(link.angles, c.angles);
     EXPECT_EQ(link.cycle, c.cycle);
+    EXPECT_EQ(link.shift, c.shift);
     const std::string written = FormatViewLink(link);
     EXPECT_EQ(written, c.written ? c.written : c.text);
     ViewLink again;
@@ -85,7 +103,7 @@ TEST(ViewLink, RefusesWhatNamesNoViewAndSaysWhy) {
       {"seed=1", "the view needs g= (as in seed=11&g=30&palette=VOLCANO&view=33,0,11&cycle=2)"},
       {"seed=1&g", "\"g\" has no value (name=value)"},
       {"seed=1&g=3&seed=2", "seed is given twice"},
-      {"seed=1&g=3&zoom=2", "unknown name \"zoom\" (known: seed, g, palette, view, cycle)"},
+      {"seed=1&g=3&zoom=2", "unknown name \"zoom\" (known: seed, g, palette, view, cycle, shift)"},
       {"seed=4294967296&g=3", "seed \"4294967296\" is not a whole number in 0..4294967295"},
       {"seed=-1&g=3", "seed \"-1\" is not a whole number in 0..4294967295"},
       {"seed=0x10&g=3", "seed \"0x10\" is not a whole number in 0..4294967295"},
@@ -98,6 +116,9 @@ TEST(ViewLink, RefusesWhatNamesNoViewAndSaysWhy) {
       {"seed=1&g=3&view=1,,3", "view \"1,,3\" is not three angles 0..359 (a,b,c)"},
       {"seed=1&g=3&cycle=128", "cycle \"128\" is not a whole number in -128..127"},
       {"seed=1&g=3&cycle=--1", "cycle \"--1\" is not a whole number in -128..127"},
+      {"seed=1&g=3&shift=255", "shift \"255\" is not a whole number in 0..254"},
+      {"seed=1&g=3&shift=-1", "shift \"-1\" is not a whole number in 0..254"},
+      {"seed=1&g=3&shift=1&shift=1", "shift is given twice"},
       {"seed=1&g=3&palette=", "palette \"\" is not a name of 1 to 126 characters"},
       {"seed=1&g=3&palette=A%4", "palette \"A%4\" has a % not followed by two hex digits"},
       {"seed=1&g=3&palette=A%zz", "palette \"A%zz\" has a % not followed by two hex digits"},

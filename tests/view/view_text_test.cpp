@@ -61,6 +61,8 @@ TEST(ViewText, TheTitleOfAnEndedRunSaysWhyAndHowToCloseTheWindow) {
   EXPECT_EQ(EndedTitle(106),
             "fractal-landscape \xE2\x80\x94 Runtime error 106 \xE2\x80\x94 a key or a click "
             "closes the window");
+  EXPECT_EQ(EndedNotice(255), "Ended by Ctrl+C: a key or a click closes the window.");
+  EXPECT_EQ(EndedNotice(106), "Runtime error 106: a key or a click closes the window.");
 }
 
 }  // namespace

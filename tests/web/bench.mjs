@@ -4,8 +4,9 @@
 // around each call (performance.now() in a cross-origin isolated page,
 // std::chrono natively), medians at each granularity and their ratio; the
 // pace of the view loop and how busy the page is while it waits; and the
-// size of the site's files, raw, gzip'd and brotli'd.
-//   node tests/web/bench.mjs [build-web/site] [runs] [build/native_page_bench]
+// size of the site's files, raw, gzip'd and brotli'd; and a drag on a slow
+// phone (DragBench below), which `--drag` measures alone.
+//   node tests/web/bench.mjs [--drag] [build-web/site] [runs] [build/native_page_bench]
 import { readdir, readFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
@@ -13,20 +14,27 @@ import { spawn, spawnSync } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { gzipSync, brotliCompressSync, constants as zlib } from 'node:zlib';
 import path from 'node:path';
-import { ServeSite, LaunchBrowser, OpenPage, ReplayInPage } from './harness.mjs';
+import {
+  ServeSite, LaunchBrowser, OpenPage, ReplayInPage, NativeRun, ExpectCanvas, WaitForMode, kPhone,
+} from './harness.mjs';
 
 // Both sides on one processor, the last: the machine's other work then
-// slows them alike, and neither moves between processors as it runs.
-if (process.env.FL_BENCH_CPU === undefined && spawnSync('taskset', ['-V']).status === 0) {
+// slows them alike, and neither moves between processors as it runs.  The
+// drag runs as a phone's browser would, on as many as it takes.
+if (!process.argv.includes('--drag') && process.env.FL_BENCH_CPU === undefined &&
+    spawnSync('taskset', ['-V']).status === 0) {
   const cpu = String(availableParallelism() - 1);
   const pinned = spawnSync('taskset', ['-c', cpu, process.execPath, ...process.argv.slice(1)],
     { stdio: 'inherit', env: { ...process.env, FL_BENCH_CPU: cpu } });
   process.exit(pinned.status ?? 1);
 }
 
-const siteDir = path.resolve(process.argv[2] ?? 'build-web/site');
-const runs = Number(process.argv[3] ?? 25);
-const nativeBench = path.resolve(process.argv[4] ?? 'build/native_page_bench');
+const dragOnly = process.argv.includes('--drag');
+const positional = process.argv.slice(2).filter((a) => a !== '--drag');
+const siteDir = path.resolve(positional[0] ?? 'build-web/site');
+const runs = Number(positional[1] ?? 25);
+const nativeBench = path.resolve(positional[2] ?? 'build/native_page_bench');
+const nativeProgram = path.join(path.dirname(nativeBench), 'fractal-landscape');
 const kGranularities = [0, 5, 30, 100, 300, 1000, 32767];
 // The runs at a granularity are split into short rounds, the native
 // program's and the page's taking turns, so that both meet the machine's
@@ -63,7 +71,9 @@ const medians = (replay) => kGranularities.map((granularity) => {
 
 // The native program answers each call with a line: its time and the sum.
 let native = null;
-if (existsSync(nativeBench)) {
+if (dragOnly) {
+  // The drag alone needs only the native program's picture.
+} else if (existsSync(nativeBench)) {
   const child = spawn(nativeBench, [], { stdio: ['pipe', 'pipe', 'inherit'] });
   const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
   native = {
@@ -84,9 +94,105 @@ if (existsSync(nativeBench)) {
   console.log(`(no ${nativeBench}: the page alone; cmake --build build --target native_page_bench makes it)`);
 }
 
-const site = await ServeSite(siteDir, { isolated: true });
-const browser = await LaunchBrowser();
-try {
+// A drag on a slow phone: the 390 x 844 phone at 3 device pixels to the CSS
+// pixel, its CPU slowed four times, a finger moved every 16 ms at 600 CSS
+// pixels a second back and forth across the picture for 3 s.  Counted in the
+// page: the animation frames in which it drew (a second, and the longest gap
+// between two), and the time from the finger's last move to the last
+// picture drawn, which must be the native program's picture of the view the
+// address then names.
+const kDragCssPerSecond = 600;
+const kDragMoveMs = 16;
+const kDragMs = 3000;
+const kFrameMs = 1000 / 60;
+
+function CountDraws() {
+  window.flDrawnFrames = [];
+  let drew = false;
+  for (const name of ['drawImage', 'putImageData']) {
+    const original = CanvasRenderingContext2D.prototype[name];
+    CanvasRenderingContext2D.prototype[name] = function (...args) {
+      drew = true;
+      window.flLastDraw = performance.now();
+      return original.apply(this, args);
+    };
+  }
+  const frame = (t) => {
+    if (drew) window.flDrawnFrames.push(t);
+    drew = false;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  addEventListener('onpointerrawupdate' in window ? 'pointerrawupdate' : 'pointermove', (e) => {
+    window.flFirstMove ??= e.timeStamp;
+    window.flLastMove = e.timeStamp;
+    window.flLastMoveHandled = performance.now();
+  }, true);
+}
+
+async function DragBench(browser, site) {
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(0, ms)));
+  console.log(`A drag at ${kDragCssPerSecond} CSS px/s on a ${kPhone.width} x ${kPhone.height} phone, its CPU slowed 4x:`);
+  console.log('granularity  pictures/s  longest gap  last move to last picture  speed');
+  for (const granularity of [30, 32767]) {
+    const context = await browser.createBrowserContext();
+    try {
+      const { page, errors, open } = await OpenPage(context, `${site.url}?seed=4242`, kPhone);
+      await page.evaluateOnNewDocument(CountDraws);
+      await open();
+      await WaitForMode(page, 'text');
+      await page.keyboard.type(String(granularity));
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('Enter');
+      await WaitForMode(page, 'graphics');
+      await sleep(500);
+      const cdp = await page.createCDPSession();
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      const box = await page.$eval('#monitor', (e) => e.getBoundingClientRect().toJSON());
+      const [left, right, y] = [box.x + 20, box.x + box.width - 20, box.y + box.height / 2];
+      const step = kDragCssPerSecond * kDragMoveMs / 1000;
+      let x = left;
+      let way = 1;
+      await page.touchscreen.touchStart(x, y);
+      const start = performance.now();
+      for (let n = 1; performance.now() - start < kDragMs; ++n) {
+        await sleep(start + n * kDragMoveMs - performance.now());
+        if (x + way * step > right || x + way * step < left) way = -way;
+        x += way * step;
+        await page.touchscreen.touchMove(x, y);
+      }
+      const movedMs = performance.now() - start;
+      const moves = Math.floor(movedMs / kDragMoveMs);
+      await sleep(1000);
+      await page.touchscreen.touchEnd();
+      const seen = await page.evaluate(() => {
+        const frames = window.flDrawnFrames.filter((t) => t >= window.flFirstMove && t <= window.flLastMove);
+        let gap = 0;
+        for (let i = 1; i < frames.length; ++i) gap = Math.max(gap, frames[i] - frames[i - 1]);
+        return {
+          perSecond: frames.length / ((window.flLastMove - window.flFirstMove) / 1000),
+          gap, lastMs: window.flLastDraw - window.flLastMove, link: location.search.slice(1),
+          handledMs: window.flLastMoveHandled - window.flLastMove,
+        };
+      });
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+      console.log(`${String(granularity).padStart(11)}  ${seen.perSecond.toFixed(1).padStart(10)}` +
+        `  ${`${seen.gap.toFixed(0)} ms`.padStart(11)}` +
+        `  ${`${seen.lastMs.toFixed(0)} ms (${(seen.lastMs / kFrameMs).toFixed(1)} frames)`.padStart(25)}` +
+        `  ${(moves * step / (movedMs / 1000)).toFixed(0)} CSS px/s (the last move handled after ${seen.handledMs.toFixed(0)} ms)`);
+      const link = seen.link.split('&').filter((item) => !/^(live|mute)=/.test(item)).join('&');
+      const native = await NativeRun(nativeProgram, ['--view', link, '--keys', '{snap}'], '');
+      await ExpectCanvas(page, native.screens[0], `granularity ${granularity}: the last picture of the drag`);
+      if (errors.length) throw new Error(`console errors: ${errors.join('; ')}`);
+    } finally {
+      await context.close();
+    }
+  }
+}
+
+// The calls' times beside the native program's, the running program's pace
+// and the site's files.
+async function CallsAndFiles(browser, site) {
   const { page, errors, open } = await OpenPage(browser, `${site.url}?bench`);
   await open();
   await page.waitForFunction(() => document.body.dataset.runtime === 'ready', { timeout: 30000 });
@@ -203,6 +309,13 @@ try {
     console.log(`${name.padEnd(26)} ${sizes.map((n) => String(n).padStart(8)).join('  ')}`);
   }
   console.log(`${'total'.padEnd(26)} ${sums.map((n) => String(n).padStart(8)).join('  ')}`);
+}
+
+const site = await ServeSite(siteDir, { isolated: true });
+const browser = await LaunchBrowser();
+try {
+  if (dragOnly) await DragBench(browser, site);
+  else await CallsAndFiles(browser, site);
 } finally {
   await browser.close();
   await site.close();

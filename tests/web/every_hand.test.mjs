@@ -9,7 +9,7 @@ import { spawnSync } from 'node:child_process';
 import { PNG } from 'pngjs';
 import {
   ServeSite, FreshPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas, ScreenLines,
-  InstrumentAudio, kDesktop, kPhone, kPhoneLandscape, kSite, kNative,
+  InstrumentAudio, WaitForLine, Box, Tap, kDesktop, kPhone, kPhoneLandscape, kSite, kNative,
 } from './harness.mjs';
 import { ShareSiteAndBrowser } from './shared_browser.mjs';
 
@@ -26,23 +26,6 @@ ShareSiteAndBrowser((served, launched) => {
 
 const Open = (query, options) => FreshPage(browser, `${site.url}${query}`, options);
 const Pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function WaitForLine(page, text) {
-  await page.waitForFunction((t) => [...document.getElementById('lines').children]
-    .some((c) => c.textContent === t), { timeout: 10000 }, text);
-}
-
-async function Box(page, selector) {
-  return page.$eval(selector, (e) => {
-    const r = e.getBoundingClientRect();
-    return { x: r.x, y: r.y, width: r.width, height: r.height };
-  });
-}
-
-async function Tap(page, selector) {
-  const box = await Box(page, selector);
-  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-}
 
 async function NoSidewaysScroll(page, what) {
   const [scrollWidth, clientWidth] = await page.evaluate(() =>
@@ -322,7 +305,7 @@ test('assistive technology: the canvas says what it shows, the text screen\'s li
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
     const dialog = (await Tree()).find((n) => n.role === 'dialog');
-    assert.equal(dialog?.name, 'The program has ended.');
+    assert.match(dialog?.name ?? '', /^The program has ended: a negative granularity ends it./);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
     assert.deepEqual(errors, []);
   } finally {

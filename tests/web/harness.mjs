@@ -164,6 +164,25 @@ export async function ExpectCanvas(page, expected, what) {
   if (!equal) throw new Error(`${what}: ${FirstDifference(await CanvasPixels(page), expected)}`);
 }
 
+// Waits until one of the text screen's lines (as the page gives them to
+// assistive technology) is `text`.
+export async function WaitForLine(page, text) {
+  await page.waitForFunction((t) => [...document.getElementById('lines').children]
+    .some((c) => c.textContent === t), { timeout: 10000 }, text);
+}
+
+// An element's box in CSS pixels.
+export function Box(page, selector) {
+  return page.$eval(selector, (e) => e.getBoundingClientRect().toJSON());
+}
+
+// A tap at an element's middle, once it is scrolled into its panel's view.
+export async function Tap(page, selector) {
+  await page.$eval(selector, (e) => e.scrollIntoView({ block: 'nearest' }));
+  const box = await Box(page, selector);
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
 // The text screen's lines as the page gives them to assistive technology.
 export function ScreenLines(page) {
   return page.$eval('#lines', (e) => [...e.children].map((c) => c.textContent));

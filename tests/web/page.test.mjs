@@ -222,7 +222,7 @@ test('Escape brings the questions back, a negative granularity ends the run, and
     await page.keyboard.type('-1');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
-    assert.equal(await page.$eval('#end-text', (e) => e.textContent), 'The program has ended.');
+    assert.match(await page.$eval('#end-text', (e) => e.textContent), /^The program has ended: a negative granularity/);
     // A reload would forget this.
     await page.evaluate(() => { window.flSamePage = true; });
     await page.click('#again');
@@ -247,7 +247,7 @@ test('Escape brings the questions back, a negative granularity ends the run, and
     await page.keyboard.type('-1');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
-    assert.equal(await page.$eval('#end-text', (e) => e.textContent), 'The program has ended.');
+    assert.match(await page.$eval('#end-text', (e) => e.textContent), /^The program has ended: a negative granularity/);
     assert.deepEqual(errors, []);
   } finally {
     await close();
@@ -256,8 +256,8 @@ test('Escape brings the questions back, a negative granularity ends the run, and
 
 test('the other ends of a run, a bad address among them, reach the page with their exit codes and reasons', async () => {
   const cases = [
-    { what: 'a granularity that is not a number', keys: ['1', '2', 'x', 'Enter'], code: /exit code 106/ },
-    { what: 'Ctrl+C at the prompt', keys: ['Control+c'], code: /break key \(exit code 255\)/ },
+    { what: 'a granularity that is not a number', keys: ['1', '2', 'x', 'Enter'], code: /the granularity "12x" is not a whole number.*runtime error 106/ },
+    { what: 'Ctrl+C at the prompt', keys: ['Control+c'], code: /break key, Ctrl\+C \(exit code 255\)/ },
     { what: 'Ctrl+C in the view', keys: ['3', 'Enter', 'Enter', 'wait', 'Control+c'], code: /exit code 255/ },
   ];
   for (const c of cases) {
@@ -277,6 +277,8 @@ test('the other ends of a run, a bad address among them, reach the page with the
       }
       await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
       assert.match(await page.$eval('#end-text', (e) => e.textContent), c.code, c.what);
+      // Said in words, with the way on.
+      assert.match(await page.$eval('#end-text', (e) => e.textContent), /Start again for a new run\.$/, c.what);
       assert.match(await page.$eval('#end-why', (e) => e.textContent), c.why ?? /^$/, c.what);
       if (c.keys) {
         // Whatever the end, even in the view, a new run asks the first

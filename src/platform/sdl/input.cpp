@@ -1,5 +1,6 @@
 #include "platform/sdl/input.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/lifecycle.h"
@@ -43,19 +44,19 @@ void Input::Pump() {
           // In the picture's own pixels, 320 across its width.
           const double perPixel =
               static_cast<double>(kScreenWidth) / presenter_.PictureWidthInWindow();
-          turning_.Move(e.motion.xrel * perPixel, e.motion.yrel * perPixel);
+          core_.Turning().Move(e.motion.xrel * perPixel, e.motion.yrel * perPixel);
         }
         break;
       case SDL_MOUSEWHEEL:
         if (core_.Graphics()) {
-          const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-          Type(WheelTurnKeys(notches, live_));
+          const int notches = std::clamp(
+              e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y, -360, 360);
+          core_.Turning().Add({0, 0, -notches});  // a notch away from the user rolls as "9"
         }
         break;
       default: break;
     }
   }
-  TypeTurns();
 }
 
 void Input::Wait(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
@@ -78,15 +79,8 @@ bool ModifierOnly(SDL_Keycode sym) {
 void Input::ForgetPointer() {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
-  turning_ = PointerTurning{};
+  core_.Turning() = PointerTurning{};
   dragging_ = false;
-}
-
-// A drag's steps go in once the keys before them are read, so that each
-// batch, drawn at its end, shows at once.
-void Input::TypeTurns() {
-  if (!core_.Graphics() || core_.Keys().TypedWaiting() || !turning_.HasSteps()) return;
-  Type(turning_.TakeKeys(live_));
 }
 
 void Input::AwaitDismissal(const std::function<void()>& present) {
@@ -149,7 +143,7 @@ void Input::OnKeyDown(const SDL_KeyboardEvent& key) {
 void Input::OnButton(const SDL_MouseButtonEvent& button) {
   if (button.button != SDL_BUTTON_LEFT) return;
   if (button.type == SDL_MOUSEBUTTONUP) {
-    turning_.Release();
+    core_.Turning().Release();
     dragging_ = false;
     return;
   }
@@ -159,10 +153,6 @@ void Input::OnButton(const SDL_MouseButtonEvent& button) {
     return;
   }
   dragging_ = core_.Graphics();
-}
-
-void Input::Type(const std::string& keys) {
-  for (const char key : keys) core_.Keys().Type({static_cast<uint8_t>(key), 0});
 }
 
 void Input::OnText(const char* utf8) {

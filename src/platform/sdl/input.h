@@ -1,5 +1,5 @@
 // The window's events: key presses as the PC's keys into the keyboard, a
-// drag and the wheel as turning keys, the key help (F1) and full screen
+// drag and the wheel as turning steps, the key help (F1) and full screen
 // (Alt+Enter) on the presenter, the window
 // closed as a quit, exposure and device resets as a redraw.
 #pragma once
@@ -7,7 +7,6 @@
 #include <SDL.h>
 
 #include <functional>
-#include <string>
 
 #include "platform/machine_core.h"
 #include "platform/sdl/presenter.h"
@@ -27,9 +26,6 @@ class Input {
   void Wait(int ms);
   // Forgets the key presses that wait: keys typed into a hidden window.
   void DropWaitingKeys();
-  // Whether the landscape shown turns live (--live): a drag's keys then need
-  // no "r" to be drawn.
-  void SetLive(bool live) { live_ = live; }
   // A drag or wheel motion from before now turns nothing: the picture it
   // was made over is gone.
   void ForgetPointer();
@@ -42,15 +38,11 @@ class Input {
   void OnKeyDown(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8);
   void OnButton(const SDL_MouseButtonEvent& button);
-  void TypeTurns();
-  void Type(const std::string& keys);
 
   MachineCore& core_;
   Presenter& presenter_;
   bool dropText_ = false;
-  PointerTurning turning_;
   bool dragging_ = false;  // the left button went down on the picture
-  bool live_ = false;      // turning keys draw by themselves
 };
 
 }  // namespace fl

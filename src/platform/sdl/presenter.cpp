@@ -67,6 +67,8 @@ Presenter::~Presenter() {
   // without an X error, which Xlib would answer with exit code 1 once SDL
   // has put its own handler back; the process is about to end anyway.
   if (X11WindowLost()) return;
+  // The frame's size may have come after the window last moved.
+  WindowChanged();
   if (window_ != nullptr && windowed_.w > 0 && windowed_.h > 0) {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     std::string error;
@@ -200,6 +202,14 @@ void Presenter::WindowChanged() {
     return;
   SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
   SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  // The place is the client area's, but a window manager puts a new
+  // window's frame where it is asked to: the frame's place is remembered, so
+  // that the window opens where it was rather than a title bar lower.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+    windowed_.x -= left;
+    windowed_.y -= top;
+  }
 }
 
 void Presenter::Hide() {

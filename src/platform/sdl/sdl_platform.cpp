@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <utility>
 
 #include "console/lifecycle.h"
@@ -24,9 +25,18 @@ namespace fl {
 
 namespace {
 
+constexpr char kQuestionsInWindow[] =
+    "fractal-landscape: the questions are in the window (--terminal asks them here)\n";
+
 class SdlPlatform final : public CoreBackEnd {
  public:
   explicit SdlPlatform(PlatformConfig config) : SdlPlatform(config, MonotonicNs()) {}
+
+  // Started from a terminal, whose keys the window's questions took
+  // instead: what was typed there meanwhile must not reach the shell.
+  ~SdlPlatform() override {
+    if (questionsFromTerminal_) DropTerminalTypeAhead(STDIN_FILENO);
+  }
 
   bool Open(std::string& error);
 
@@ -39,7 +49,6 @@ class SdlPlatform final : public CoreBackEnd {
 
   void SetViewInfo(const ViewInfo& info) override {
     core_.ShowView(info);
-    input_.SetLive(info.live);
     presenter_.SetTitle(core_.Title(/*helpKey=*/true));
   }
   void Notify(const std::string& text) override {
@@ -82,6 +91,7 @@ class SdlPlatform final : public CoreBackEnd {
   const bool scaleGiven_;
   const bool mute_;
   const bool terminal_;
+  bool questionsFromTerminal_ = false;  // the window asks a terminal's user
   ScreenConsole console_;
   Presenter presenter_{console_.Screen()};
   Input input_{core_, presenter_};
@@ -103,6 +113,11 @@ bool SdlPlatform::Open(std::string& error) {
     console_.Start({.keysTyped = !StandardInputCarriesAnswers(),
                     .transcriptToStdout = transcript,
                     .fatalToStderr = true});
+    if (isatty(STDIN_FILENO) != 0) {
+      // A terminal's user would otherwise wait there for a question.
+      questionsFromTerminal_ = true;
+      std::fputs(kQuestionsInWindow, stderr);
+    }
     ShowWindow();
   }
   return true;
@@ -113,6 +128,9 @@ void SdlPlatform::HoldEnding(int exitCode) {
   if (!TextScreenInWindow() || !console_.Interactive() || X11WindowLost()) return;
   sound_.Set(0);  // the tone log keeps the program's own speaker calls only
   presenter_.SetTitle(EndedTitle(exitCode));
+  // Until the window closes: half the frame counter's range on.
+  presenter_.ShowNotice(EndedNotice(exitCode),
+                        static_cast<uint32_t>(core_.Clock().Frame()) + (1u << 31) - 1);
   input_.AwaitDismissal([this] { Present(); });
 }
 

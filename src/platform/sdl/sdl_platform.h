@@ -11,8 +11,7 @@ namespace fl {
 
 // Takes the script (keys fed in addition to the real keyboard), the tone
 // log, the scale, mute, the recorder and where the dialogue goes.  nullptr,
-// with a one-line reason in `error`, when no window can be opened.  Throws
-// std::runtime_error when the tone log cannot be created.
+// with a one-line reason in `error`, when no window can be opened.
 std::unique_ptr<Platform> CreateSdlPlatform(PlatformConfig config, std::string& error);
 
 }  // namespace fl

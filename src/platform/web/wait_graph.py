@@ -112,8 +112,11 @@ def main():
                 grew = True
     if not waiting.issuperset(n for n in WAITS if n in functions):
         sys.exit('wait_graph.py: the waiting imports are missing')
-    # emcc reads '.' in these names as a blank; '*' matches it as it is.
-    names = sorted(Unescaped(n).replace('.', '*') for n in waiting - set(WAITS))
+    # emcc reads '.' in these names as a blank; '*' matches it as it is.  A
+    # second function of the same name ("f.1") is matched as "f*": binaryen's
+    # matching of a '*' followed by more reads past the end of a shorter name.
+    names = sorted(set(re.sub(r'\.\d+$', '*', Unescaped(n)).replace('.', '*')
+                       for n in waiting - set(WAITS)))
     # Present only once ASYNCIFY is on: the trampolines by which JavaScript's
     # invoke_* calls back, passing a wait through.
     names.append('dynCall_*')

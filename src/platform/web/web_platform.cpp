@@ -24,7 +24,6 @@
 #include "platform/shown_screen.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_keys.h"
-#include "view/pointer_turning.h"
 
 namespace fl {
 
@@ -72,7 +71,6 @@ class WebPlatform final : public CoreBackEnd {
   void RestoreTextMode() override {
     core_.SetGraphics(false);
     core_.Keys().DropTyped();
-    turning_ = PointerTurning{};  // a drag turns only the view it began on
     console_.ClearScreen();
     fl_page_mode(0);
     ShowViewText();
@@ -81,11 +79,15 @@ class WebPlatform final : public CoreBackEnd {
 
   void SetViewInfo(const ViewInfo& info) override {
     core_.ShowView(info);
-    live_ = info.live;
     ShowViewText();
   }
 
   ConsoleDevice* TextConsole() override { return &console_; }
+
+  TurnSteps TakeTurn() override {
+    if (inputNext_ < input_.size()) return {};  // the page's text came first
+    return core_.TakeTurn();
+  }
 
   // A key pressed on the page (its keyboard, or one of its buttons); false
   // when the program does not act on it where it stands, which leaves it
@@ -119,14 +121,18 @@ class WebPlatform final : public CoreBackEnd {
     fl_page_key_taken();
   }
 
+  // A drag, and the page's turning buttons: steps drawn at the next key
+  // poll that finds no key, as one picture however many came.  No wait is
+  // woken: the view loop's waits last to their frame whatever comes.
   void Drag(double dx, double dy) {
-    if (!core_.Graphics()) return;
-    turning_.Move(dx, dy);
-    TypeWaitingInput();
-    fl_page_key_taken();
+    if (core_.Graphics()) core_.Turning().Move(dx, dy);
   }
 
-  void DragEnded() { turning_.Release(); }
+  void DragEnded() { core_.Turning().Release(); }
+
+  void Turn(const TurnSteps& steps) {
+    if (core_.Graphics()) core_.Turning().Add(steps);
+  }
 
   // ---- The page's files: "Save picture", "Save models", "Record" ----
 
@@ -183,17 +189,12 @@ class WebPlatform final : public CoreBackEnd {
   }
 
  private:
-  // What waits for room in the keyboard buffer goes in as room comes: the
-  // page's text, then a drag's steps, which wait until the keys before them
-  // are read so that each batch is drawn at once.
+  // The page's text goes into the keyboard buffer as room comes.
   void TypeWaitingInput() {
     while (inputNext_ < input_.size() && core_.Keys().Type(input_[inputNext_])) ++inputNext_;
     if (inputNext_ < input_.size()) return;
     input_.clear();
     inputNext_ = 0;
-    if (!core_.Graphics() || core_.Keys().TypedWaiting() || !turning_.HasSteps()) return;
-    for (const char key : turning_.TakeKeys(live_))
-      core_.Keys().Type(Keystroke{static_cast<uint8_t>(key), 0});
   }
 
   // The page has no key help: its keys are on the line below the screen.
@@ -301,7 +302,12 @@ class WebPlatform final : public CoreBackEnd {
   WebPlatform(PlatformConfig& config, double startMs)
       : CoreBackEnd(config, MachineCore::Run::Interactive,
                     {[startMs] { return PageTicksSince(startMs); },
-                     [this](int64_t ticks) { SleepUntilTicks(ticks); },
+                     [this](int64_t ticks) {
+                       // A picture drawn is shown before the wait rather than
+                       // after it, as the PC's display memory showed it at once.
+                       Present(false);
+                       SleepUntilTicks(ticks);
+                     },
                      [this] {
                        TypeWaitingInput();
                        Present(false);
@@ -332,8 +338,6 @@ class WebPlatform final : public CoreBackEnd {
   ScreenConsole console_;
 
   std::unique_ptr<GifRecorder> recorder_;  // while the page records
-  PointerTurning turning_;
-  bool live_ = false;
   std::vector<Keystroke> input_;  // waiting for room in the keyboard buffer, from inputNext_
   size_t inputNext_ = 0;
   bool mirrored_ = false;
@@ -394,6 +398,12 @@ extern "C" {
 
 [[gnu::used]] void fl_web_drag_end() {
   if (fl::gWebPlatform != nullptr) fl::gWebPlatform->DragEnded();
+}
+
+// A turning button of the page: steps as "k" (negative "h"), "u" ("n") and
+// "0" ("9") take them, drawn as a drag's are.
+[[gnu::used]] void fl_web_turn(int across, int upDown, int roll) {
+  if (fl::gWebPlatform != nullptr) fl::gWebPlatform->Turn({across, upDown, roll});
 }
 
 // "Save picture" and "Save models": 1 when the view is shown and the files

@@ -234,8 +234,21 @@ window.addEventListener('resize', SizeMonitor);
 const lines = $('lines');
 const line = $('line');
 const palettes = $('palettes');
-let question = null;  // 'granularity', 'palette' or null (the view)
+// 'granularity', 'palette' or null (the view); the text screen starts at the
+// first question.
+let question = 'granularity';
 let screenLines = [];
+
+// The question the program waits at: the last prompt at or above the
+// cursor, which an empty answer leaves a row below it; null when none is
+// on the screen any more.
+function QuestionAsked(rows, cursorRow) {
+  for (let row = Math.min(cursorRow, rows.length - 1); row >= 0; --row) {
+    if (rows[row].startsWith('Palette')) return { kind: 'palette', asking: rows[row] };
+    if (rows[row].startsWith('Granularity')) return { kind: 'granularity', asking: rows[row] };
+  }
+  return null;
+}
 
 function ShowText(text, cursorRow) {
   const rows = text.split('\n');
@@ -253,11 +266,12 @@ function ShowText(text, cursorRow) {
     if (child.textContent !== row) child.textContent = row;
   });
   screenLines = shown;
-  const asking = rows[cursorRow] ?? '';
-  const kind = asking.startsWith('Palette') ? 'palette' : asking.startsWith('Granularity') ? 'granularity' : null;
-  SetQuestion(kind, asking);
+  const asked = QuestionAsked(rows, cursorRow);
+  SetQuestion(asked?.kind ?? question ?? 'granularity', asked?.asking ?? '');
 }
 
+// The panel as the screen stands, however it came there (an answer, an
+// address, a reload): the answer field at the questions, the pad in the view.
 function SetQuestion(kind, asking) {
   if (document.body.dataset.mode === 'graphics') kind = null;
   if (kind !== question) {
@@ -266,12 +280,12 @@ function SetQuestion(kind, asking) {
     lineSent = '';
     line.inputMode = kind === 'palette' ? 'text' : 'numeric';
     $('line-label').textContent = kind === 'palette' ? 'Palette' : 'Granularity';
-    palettes.hidden = kind !== 'palette';
-    $('answer').hidden = kind === null;
-    $('pad').hidden = kind !== null;
-    for (const button of $('pad').children) button.disabled = kind !== null;
   }
-  if (kind !== null) monitor.setAttribute('aria-label', `The text screen: ${asking.trim()}`);
+  palettes.hidden = kind !== 'palette';
+  $('answer').hidden = kind === null;
+  $('pad').hidden = kind !== null;
+  for (const button of $('pad').children) button.disabled = kind !== null;
+  if (kind !== null && asking !== '') monitor.setAttribute('aria-label', `The text screen: ${asking.trim()}`);
 }
 
 // ---- Keys, text and drags into the program -----------------------------
@@ -372,12 +386,14 @@ $('answer').addEventListener('submit', (e) => {
   lineSent = '';
 });
 
-// A tap on the monitor at a question opens the keyboard: it focuses the
-// field inside the tap's own event, as phones require.
-monitor.addEventListener('click', () => {
-  speaker.unlock();
-  if (question !== null) line.focus({ preventScroll: true });
-});
+// A tap on the monitor or the question's lines opens the keyboard: it
+// focuses the field inside the tap's own event, as phones require.
+for (const tapped of [monitor, lines]) {
+  tapped.addEventListener('click', () => {
+    speaker.unlock();
+    if (question !== null && document.body.dataset.state !== 'ended') line.focus({ preventScroll: true });
+  });
+}
 
 // Dragging across the picture turns it, in the picture's own pixels.
 let drag = null;
@@ -388,7 +404,10 @@ monitor.addEventListener('pointerdown', (e) => {
   monitor.setPointerCapture(e.pointerId);
   drag = { id: e.pointerId, x: e.clientX, y: e.clientY };
 });
-monitor.addEventListener('pointermove', (e) => {
+// Where the browser has it, the pointer's raw motion, which comes as the
+// finger moves rather than with the next frame: a busy page sees it sooner.
+const kMoveEvent = 'onpointerrawupdate' in window ? 'pointerrawupdate' : 'pointermove';
+monitor.addEventListener(kMoveEvent, (e) => {
   if (drag === null || e.pointerId !== drag.id) return;
   // CSS pixels to the picture's width in its own pixels (320 across),
   // the same measure both ways: the picture is placement.w device pixels
@@ -410,28 +429,35 @@ for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
 
 // ---- The buttons: the view's keys, the palettes, the panel, the sound ---
 
-const kPadKeys = [
-  ['u', 'KeyU', 'Tilt up'], ['n', 'KeyN', 'Tilt down'], ['h', 'KeyH', 'Turn left'],
-  ['k', 'KeyK', 'Turn right'], ['9', 'Digit9', 'Roll left'], ['0', 'Digit0', 'Roll right'],
-  ['r', 'KeyR', 'Draw again'], ['3', 'Digit3', 'Draw over the picture'], ['c', 'KeyC', 'Clear the screen'],
-  ['+', 'Equal', 'Cycle colours faster'], ['-', 'Minus', 'Cycle colours slower'],
-  ['[', 'BracketLeft', 'Previous palette'], [']', 'BracketRight', 'Next palette'],
-  ['2', 'Digit2', 'Play the landscape'], [',', 'Comma', 'Shorter pause'], ['.', 'Period', 'Longer pause'],
-  ['Escape', 'Escape', 'Back to the questions', 'Esc'],
-];
-for (const [key, code, name, face] of kPadKeys) {
+// The pad: a button for each key of the help, its words and the key small
+// beside them.  A turning key's button turns as a drag does, drawn at once.
+for (const entry of $('keys').querySelectorAll('[data-key]')) {
+  const { key, code, name } = entry.dataset;
+  const turn = entry.dataset.turn?.split(',').map(Number);
   const button = document.createElement('button');
   button.type = 'button';
-  button.textContent = face ?? key;
-  button.setAttribute('aria-label', `${name} (${face ?? key})`);
+  const does = document.createElement('span');
+  does.textContent = entry.firstChild.textContent.trim();
+  const face = entry.querySelector('kbd').textContent;
+  const keyFace = document.createElement('kbd');
+  keyFace.textContent = face;
+  button.append(does, keyFace);
+  button.setAttribute('aria-label', `${name} (${face})`);
   button.dataset.key = key;
   button.disabled = true;
   button.addEventListener('click', () => {
     speaker.unlock();
-    SendKey(key, code, 0);
+    if (turn !== undefined && programReady) Module._fl_web_turn(...turn);
+    else SendKey(key, code, 0);
   });
   $('pad').append(button);
 }
+
+// On a touch screen the keys' help is behind a button of its own.
+const helpButton = $('help-button');
+helpButton.addEventListener('click', () => {
+  helpButton.setAttribute('aria-expanded', String(document.body.classList.toggle('help')));
+});
 
 function ShowPalettes(names) {
   for (const name of names) {
@@ -570,6 +596,21 @@ if (!query.has('mute')) {
 const errorLines = [];
 let again = () => location.reload();
 
+// What ended the run, in words; the exit code only beside them.
+function EndWords(code) {
+  const onward = 'Start again for a new run.';
+  if (code === 0) return `The program has ended: a negative granularity ends it. ${onward}`;
+  if (code === 255) return `The program was stopped by the break key, Ctrl+C (exit code 255). ${onward}`;
+  if (code === 106) {
+    const prompt = 'Granularity(Negative val quits):';
+    const asked = screenLines.findLast((row) => row.startsWith(prompt));
+    const answer = asked === undefined ? '' : asked.slice(prompt.length).trim();
+    return `The program stopped: the granularity ${answer === '' ? 'answered' : `"${answer}"`} is not ` +
+      `a whole number, which ends it (runtime error 106). ${onward}`;
+  }
+  return `The program stopped on an error (exit code ${code}). ${onward}`;
+}
+
 function ShowEnd(text, why) {
   document.body.dataset.state = 'ended';
   $('loading').hidden = true;
@@ -627,7 +668,7 @@ function ProgramStarted() {
 // --- Keeping and sharing the view: the address follows it, "Copy link"
 // copies it, and an address that names one opens it (the program reads it,
 // as --view; view/view_link.h).
-const kViewNames = ['seed', 'g', 'palette', 'view', 'cycle'];
+const kViewNames = ['seed', 'g', 'palette', 'view', 'cycle', 'shift'];
 
 function QueryItems(search) {
   return search.replace(/^\?/, '').split('&').filter((item) => item !== '');
@@ -658,11 +699,34 @@ function WithViewFromQuery(args, search) {
   return ['--view', items.join('&'), ...rest];
 }
 
+// The address is written at most every kAddressMs, the last one always:
+// a drag changes the view at every picture, more often than browsers let a
+// page replace its address.
+const kAddressMs = 250;
+let addressDue = null;  // the items not written yet
+let addressTimer = null;
+
 function ReplaceQuery(items) {
-  const query = items.length ? `?${items.join('&')}` : '';
+  addressDue = items;
+  if (addressTimer === null) WriteAddress();
+}
+
+function WriteAddress() {
+  clearTimeout(addressTimer);
+  addressTimer = null;
+  if (addressDue === null) return;
+  const query = addressDue.length ? `?${addressDue.join('&')}` : '';
+  addressDue = null;
   if (query === location.search) return;
   history.replaceState(history.state, '', `${location.pathname}${query}${location.hash}`);
+  addressTimer = setTimeout(WriteAddress, kAddressMs);
 }
+// Written before the page goes (a reload, a bookmark of the tab), or is
+// hidden, which on a phone may be the last it hears.
+addEventListener('pagehide', WriteAddress);
+document.addEventListener('visibilitychange', () => {
+  if (document.hidden) WriteAddress();
+});
 
 // The address names the view shown, replacing the history entry rather than
 // adding one; the page's other options stay.
@@ -670,22 +734,23 @@ function FollowView(link) {
   ReplaceQuery([link, ...kPageItems.filter((item) => !IsViewItem(item))]);
 }
 
+let viewInAddress = false;  // a view shown has put itself there
+
 // Back to the address as loaded, less the view it opened.
 function ForgetView() {
   ReplaceQuery(kPageItems);
 }
 
-// A line beside the screen (a view in the address that could not be opened);
-// that view leaves the address.
+// A line under the screen, in the keys' help's place, until a view shows.
 function ShowNotice(text) {
-  const notice = document.getElementById('notice');
+  const notice = $('notice');
   notice.textContent = text;
   notice.hidden = false;
-  ForgetView();
 }
 
 const copyButton = document.getElementById('copy-link');
 copyButton.addEventListener('click', async () => {
+  WriteAddress();
   const link = location.href;
   let copied = false;
   try {
@@ -694,8 +759,8 @@ copyButton.addEventListener('click', async () => {
   } catch {
     // No clipboard here (an insecure origin, a refusal): shown to copy by hand.
   }
-  const status = document.getElementById('copy-status');
-  status.textContent = copied ? 'Link copied.' : `Copy this link: ${link}`;
+  $('copy-status').textContent = copied ? 'Link copied.' : '';
+  if (!copied) ShowNotice(`Copy this link: ${link}`);
   copyButton.blur();
 });
 // --- end of keeping and sharing
@@ -836,9 +901,7 @@ var Module = {
         ForgetView();
         next();
       };
-      ShowEnd(code === 0 ? 'The program has ended.'
-        : code === 255 ? 'The program was stopped by the break key (exit code 255).'
-        : `The program has ended with exit code ${code}.`, why);
+      ShowEnd(EndWords(code), why);
     },
     present: Present,
     offerPicture: OfferPicture,
@@ -854,7 +917,10 @@ var Module = {
       largeSave.disabled = mode !== 'graphics';
       if (mode === 'graphics') {
         SetQuestion(null, '');
+        $('notice').hidden = true;  // what it told is over
         if (document.activeElement === line) line.blur();  // the phone's keyboard goes
+      } else {
+        SetQuestion(question ?? 'granularity', '');
       }
     },
     // The program words all three.
@@ -863,9 +929,20 @@ var Module = {
       if (document.title !== title) document.title = title;
       if ($('view').textContent !== line) $('view').textContent = line;
       if (line !== '') monitor.setAttribute('aria-label', `The landscape: ${line}`);
-      if (link !== '') FollowView(link);
+      // At the questions the address names no view: a reload asks them.
+      if (link !== '') {
+        FollowView(link);
+        viewInAddress = true;
+      } else if (viewInAddress && document.body.dataset.mode !== 'graphics') {
+        ForgetView();
+        viewInAddress = false;
+      }
     },
-    notice: ShowNotice,
+    // A view in the address that could not be opened: it leaves the address.
+    notice: (text) => {
+      ShowNotice(text);
+      ForgetView();
+    },
     files: FilesFromThePage,
   },
 };
