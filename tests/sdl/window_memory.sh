@@ -28,6 +28,14 @@ quit() {
   wait_exit 10
   [ "$EXIT_CODE" = "0" ] || fail "the run ended with $EXIT_CODE, not 0"
 }
+# The close button: it comes to the program behind the window's own events,
+# so the place it keeps is the last one it was given (an answer on the
+# console's pipe may overtake them).
+close_window() {
+  python3 "$HERE/xclose.py" "$WID"
+  wait_exit 10
+  [ "$EXIT_CODE" = "0" ] || fail "closing the window gave $EXIT_CODE, not 0"
+}
 
 start_app --seed 5
 WID=$(wait_window)
@@ -93,7 +101,7 @@ for run in first moved; do
     done
   fi
   place=$(geometry "$WID")
-  quit
+  close_window
   for again in 1 2; do
     rm -f "$WORK/in"
     start_app --seed 5
