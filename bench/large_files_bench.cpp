@@ -45,25 +45,27 @@ void BM_LargePicture(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
   for (auto _ : state) {
-    RenderLargePicture(s->terrain.heightmap, s->view, Canvas{pixels.data(), w, h});
+    RenderLargePicture(s->terrain.heightmap, s->view, Canvas{pixels.data(), w, h},
+                       LargePicturePixels(w, h));
     benchmark::DoNotOptimize(pixels.data());
   }
 }
 BENCHMARK(BM_LargePicture)
-    ->Args({3840, 2400, 30})
-    ->Args({3840, 2400, 300})
-    ->Args({7680, 4800, 30})
+    ->Args({3840, 2880, 30})
+    ->Args({3840, 2880, 300})
+    ->Args({6400, 4800, 30})
     ->Unit(benchmark::kMillisecond);
 
-// What {big 3840x2400} costs in all: drawn and written as an indexed PNG.
+// What {big 3840x2880} (F10's) costs in all: drawn and written as an indexed PNG.
 void BM_LargePictureFile(benchmark::State& state) {
   const auto s = Landscape(30);
   const std::string path = "/tmp/fl-bench-picture.png";
   for (auto _ : state) {
-    std::vector<uint8_t> pixels(3840u * 2400u);
-    RenderLargePicture(s->terrain.heightmap, s->view, Canvas{pixels.data(), 3840, 2400});
+    std::vector<uint8_t> pixels(3840u * 2880u);
+    RenderLargePicture(s->terrain.heightmap, s->view, Canvas{pixels.data(), 3840, 2880},
+                       kSquarePixels);
     std::string error;
-    if (!WriteIndexedPng(path, 3840, 2400, pixels.data(), ColourRegisters, false, error))
+    if (!WriteIndexedPng(path, 3840, 2880, pixels.data(), ColourRegisters, kSquarePixels, error))
       state.SkipWithError(error.c_str());
   }
   std::remove(path.c_str());

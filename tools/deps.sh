@@ -12,6 +12,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libcli11-dev libgif-dev libtinygltf-dev libsndfile1-dev
+  libavformat-dev libavcodec-dev libavutil-dev
   console-setup-linux
 )
 case "${1:-}" in
@@ -22,6 +23,7 @@ case "${1:-}" in
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       clang libclang-rt-14-dev clang-format
       xvfb xauth xdotool imagemagick x11-utils sox openbox desktop-file-utils
+      libswscale-dev ffmpeg
     )
     # The glTF validator and the browser tests run on node; a node installed
     # some other way serves as well, so node and npm are only added when

@@ -39,10 +39,10 @@ headless_snapshot() {
     FRACTAL_LANDSCAPE_NO_DATA_DIRS=1 "$program" --headless --seed "$seed" --keys "$keys" "$@")
 }
 
-# start_xvfb DIR [LOG]: a private X server with a 1280 x 1024 screen and no
-# window manager, its display number kept in DIR/display.  Sets XVFB to its
-# pid (the caller stops it) and points DISPLAY and SDL at it.  False when none
-# has answered within 10 s.
+# start_xvfb DIR [LOG]: a private X server with a 1280 x 1024 screen (or
+# $FL_XVFB_SCREEN, WxH) and no window manager, its display number kept in
+# DIR/display.  Sets XVFB to its pid (the caller stops it) and points DISPLAY
+# and SDL at it.  False when none has answered within 10 s.
 #
 # The number is one no other server holds, by its lock file or by its socket
 # in the abstract namespace, which servers whose /tmp is another (a chroot,
@@ -57,7 +57,7 @@ start_xvfb() {
     n=$((100 + RANDOM % 900))
     [ -e "/tmp/.X$n-lock" ] && continue
     grep -q "@/tmp/.X11-unix/X$n\b" /proc/net/unix 2>/dev/null && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >>"$log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${FL_XVFB_SCREEN:-1280x1024}x24" -nolisten tcp -noreset >>"$log" 2>&1 &
     # shellcheck disable=SC2034  # read by the scripts that source this
     XVFB=$!
     while kill -0 "$XVFB" 2>/dev/null && [ "$SECONDS" -lt "$until" ]; do
@@ -74,4 +74,32 @@ start_xvfb() {
     kill "$XVFB" 2>/dev/null || true
   done
   return 1
+}
+
+# start_window_program PROGRAM ARG...: a scratch folder (WORK) with the
+# shipped palettes only, a private X server, and PROGRAM's window run there
+# with ARGs, no sound device, its console reading what is written to fd 8.
+# Sets WORK, XVFB and APP, and WID once the window shows; all of it goes
+# when the script ends.
+start_window_program() {
+  local program=$1
+  shift
+  WORK=$(mktemp -d)
+  APP="" XVFB=""
+  trap stop_window_program EXIT
+  start_xvfb "$WORK" || { echo "$(basename "$0"): Xvfb did not start" >&2; exit 1; }
+  export SDL_AUDIODRIVER=dummy FRACTAL_LANDSCAPE_NO_DATA_DIRS=1 XDG_CONFIG_HOME="$WORK/config"
+  link_maps "$WORK"
+  mkfifo "$WORK/in"
+  (cd "$WORK" && exec "$program" "$@" <"$WORK/in" >/dev/null 2>"$WORK/err") &
+  APP=$!
+  exec 8>"$WORK/in"
+  WID=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP" | head -1)
+}
+
+stop_window_program() {
+  [ -n "$APP" ] && kill -TERM "$APP" 2>/dev/null || true
+  [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true
+  exec 8>&- 2>/dev/null || true
+  rm -rf "$WORK"
 }

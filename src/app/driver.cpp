@@ -21,9 +21,9 @@
 #include "console/console.h"
 #include "console/lifecycle.h"
 #include "files/atomic_file.h"
-#include "files/gif_recorder.h"
 #include "files/glb_writer.h"
 #include "files/png_writer.h"
+#include "files/screen_recorder.h"
 #include "files/stl_writer.h"
 #include "files/tone_log.h"
 #include "files/tune_file.h"
@@ -50,6 +50,19 @@ constexpr int kPaletteEntries = 256;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kNoKey = 0x20;
 
+// F9 in a window: recording-NNN.webm in the current folder, its name
+// claimed at once.
+RecordingStart StartWindowRecording() {
+  RecordingStart start;
+  OutputNumbers numbers;  // the first free name, whatever the run has written
+  if (!NextOutputPath(numbers, "", OutputKind::WindowRecording, start.path, start.error))
+    return start;
+  start.recorder = CreateRecorder(start.path, start.error, /*inBackground=*/true);
+  if (!start.recorder) std::remove(start.path.c_str());
+  start.shownPath = FullPath(start.path);
+  return start;
+}
+
 // A picture that cannot be written is reported and the run goes on: the
 // script may still have keys and pictures to come.
 void WritePictures(RunState& run, const PicturesDue& due) {
@@ -57,8 +70,8 @@ void WritePictures(RunState& run, const PicturesDue& due) {
   std::string path, error;
   for (uint16_t i = 0; i < due.screenSnaps; ++i) {
     if (!NextOutputPath(run.outputNumbers, snapDir, OutputKind::Screen, path, error) ||
-        !WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters, false,
-                         error))
+        !WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters,
+                         kScreenPixels, error))
       ReportUnwritten(run.machine, run.outputs, error);
   }
   for (uint16_t i = 0; i < due.heightmapSnaps; ++i) {
@@ -71,7 +84,7 @@ void WritePictures(RunState& run, const PicturesDue& due) {
     if (!NextOutputPath(run.outputNumbers, snapDir, OutputKind::Screenshot, path, error)) {
       ReportUnwritten(run.machine, run.outputs, error);
     } else if (WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters,
-                               /*aspectChunk=*/true, error)) {
+                               kScreenPixels, error)) {
       ReportSaved(run.machine, "Screenshot", std::span(&path, 1));
     } else {
       std::remove(path.c_str());  // the name claimed for it
@@ -92,8 +105,9 @@ bool WriteLargePicture(const RunState& run, const std::string& path, int width, 
     return false;
   }
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-  RenderLargePicture(run.terrain.heightmap, run.view, Canvas{pixels.data(), width, height});
-  return WriteIndexedPng(path, width, height, pixels.data(), ColourRegisters, false, error);
+  const PixelShape shape = LargePicturePixels(width, height);
+  RenderLargePicture(run.terrain.heightmap, run.view, Canvas{pixels.data(), width, height}, shape);
+  return WriteIndexedPng(path, width, height, pixels.data(), ColourRegisters, shape, error);
 }
 
 void WriteLargePictures(RunState& run, const PicturesDue& due) {
@@ -382,11 +396,10 @@ int Main(int argc, char** argv) {
     if (!parsed.run) return parsed.exitCode;
 
     // Refused before anything runs, as a bad option is.
-    std::unique_ptr<GifRecorder> recorder;
+    std::unique_ptr<ScreenRecorder> recorder;
     std::unique_ptr<ToneLog> toneLog;
     std::string error;
-    if (!options.recordPath.empty() &&
-        !(recorder = GifRecorder::Create(options.recordPath, error))) {
+    if (!options.recordPath.empty() && !(recorder = CreateRecorder(options.recordPath, error))) {
       std::cerr << "fractal-landscape: " << error << std::endl;
       return 2;
     }
@@ -409,6 +422,13 @@ int Main(int argc, char** argv) {
 
     options.platform.recorder = recorder.get();
     options.platform.toneLog = toneLog.get();
+    // F9's recordings: one that cannot be written makes the exit status say so.
+    bool keyRecordingUnwritten = false;
+    options.platform.startRecording = [&keyRecordingUnwritten] {
+      RecordingStart start = StartWindowRecording();
+      start.unwritten = [&keyRecordingUnwritten] { keyRecordingUnwritten = true; };
+      return start;
+    };
     std::unique_ptr<Platform> platform = CreatePlatform(std::move(options.platform), error);
     if (!platform) {
       std::cerr << "fractal-landscape: " << error << std::endl;
@@ -447,6 +467,7 @@ int Main(int argc, char** argv) {
     // final screen, however the run ended.
     platform.reset();
     FinishStreamedOutputs(run->outputs, run->streamedOutputs);
+    if (keyRecordingUnwritten) run->outputs.unwritten = true;
     return ExitCodeOf(code, run->outputs);
   } catch (const std::exception& e) {
     std::cerr << "fractal-landscape: " << e.what() << std::endl;

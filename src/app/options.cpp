@@ -13,6 +13,7 @@
 #include "app/palette_report.h"
 #include "files/atomic_file.h"
 #include "files/dos_paths.h"
+#include "files/screen_recorder.h"
 #include "files/tune_file.h"
 
 namespace fl {
@@ -45,15 +46,6 @@ CLI::Validator DecimalRange(uint64_t min, uint64_t max) {
         return {};
       },
       range);
-}
-
-bool EndsWithGif(const std::string& name) {
-  constexpr std::string_view kGif = ".gif";
-  if (name.size() <= kGif.size()) return false;
-  const std::string_view tail = std::string_view(name).substr(name.size() - kGif.size());
-  return std::equal(tail.begin(), tail.end(), kGif.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
 }
 
 #endif
@@ -128,7 +120,8 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       "  Escape        back to the dialogue\n"
       "  F12           in the window: save a screenshot in the current folder\n"
       "  F11           in the window: save the landscape as .stl and .glb models there\n"
-      "  F10           in the window: save the view as a 3840 x 2400 picture there\n"
+      "  F10           in the window: save the view as a 3840 x 2880 picture there\n"
+      "  F9            in the window: start / stop recording a video with sound there\n"
       "  Alt+Enter     in the window: full screen on and off\n"
       "  F1            in the window: these keys over the picture; the next key hides them\n"
       "  mouse         in the window: drag to turn, the wheel to roll\n"
@@ -140,7 +133,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
            "\nRun with --help for more information.\n";
   });
 
-  std::string seedText, keysText, scaleText, viewText;
+  std::string seedText, keysText, scaleText, scalingText, viewText;
   bool version = false;
   app.add_flag("--headless", options.platform.headless,
                "No window and no sound device: the screen lives in memory, the clock is virtual");
@@ -166,8 +159,9 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
   app.add_option("--tone-log", options.toneLogPath, "Write one line per speaker call to FILE")
       ->type_name("FILE");
   app.add_option("--record", options.recordPath,
-                 "Record what the graphics screen shows as an animated GIF, 50 frames a second")
-      ->type_name("FILE.gif");
+                 "Record what the graphics screen shows: an animated GIF, or a video with the "
+                 "speaker's sound (WebM: VP9 and Opus; MP4: H.264 and AAC), 50 frames a second")
+      ->type_name("FILE.gif|FILE.webm|FILE.mp4");
   app.add_option("--tune", options.tunePath,
                  "Write the first landscape's whole tune (or the playback after {tune} in the "
                  "key script) as sound, rendered as the window's speaker plays it")
@@ -177,6 +171,12 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
                  "else 3)")
       ->type_name("N")
       ->check(DecimalRange(1, kMaxWindowScale));
+  app.add_option("--scaling", scalingText,
+                 "How the window shows the screen in its 4:3 area: sharp (whole repeats, then "
+                 "filtered to fill it) or whole (whole repeats only); remembered with the window "
+                 "(default sharp)")
+      ->type_name("sharp|whole")
+      ->check(CLI::IsMember({"sharp", "whole"}));
   app.add_flag("--mute", options.platform.mute, "No sound");
   app.add_flag("--terminal", options.platform.terminal,
                "The dialogue on the terminal; the window shows only the picture");
@@ -200,6 +200,10 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
     options.platform.scale = static_cast<int>(*ParseDecimal(scaleText, kMaxWindowScale));
     options.platform.scaleGiven = true;
   }
+  if (!scalingText.empty()) {
+    options.platform.scaling = *ParseScaling(scalingText);
+    options.platform.scalingGiven = true;
+  }
   // A file named by nothing would quietly not be written.
   const std::pair<const char*, const std::string*> files[] = {{"--record", &options.recordPath},
                                                               {"--tune", &options.tunePath},
@@ -210,10 +214,11 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
       return {false, kOptionErrorExit};
     }
   }
-  if (!options.recordPath.empty() && !EndsWithGif(options.recordPath)) {
-    // Whatever the name says, the file holds a GIF.
+  RecordingFormat recordingFormat;
+  if (!options.recordPath.empty() && !RecordingFormatOf(options.recordPath, recordingFormat)) {
+    // The name's ending says what the file holds.
     err << "fractal-landscape: --record " << options.recordPath
-        << ": the recording is a GIF, so its name must end in .gif\n";
+        << ": the name must end in .gif, .webm or .mp4\n";
     return {false, kOptionErrorExit};
   }
   if (app.count("--view") != 0) {

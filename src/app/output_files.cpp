@@ -31,7 +31,7 @@ constexpr KindRule kRules[] = {
     {"screen", ".png", nullptr, true, false},     {"heightmap", ".png", nullptr, true, false},
     {"screenshot", ".png", nullptr, false, true}, {"landscape", ".stl", ".glb", true, false},
     {"landscape", ".stl", ".glb", false, true},   {"picture", ".png", nullptr, true, false},
-    {"picture", ".png", nullptr, false, true},
+    {"picture", ".png", nullptr, false, true},    {"recording", ".webm", nullptr, false, true},
 };
 
 static_assert(std::size(kRules) == kOutputKinds);
@@ -86,13 +86,6 @@ bool NextPaths(OutputNumbers& numbers, const std::string& snapDir, OutputKind ki
   return false;
 }
 
-// A window user sees no current directory: the path from the root.
-std::string FullPath(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(path, ec);
-  return ec ? path : full.lexically_normal().string();
-}
-
 // A notice starts as a sentence does.
 std::string Sentence(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
@@ -100,6 +93,12 @@ std::string Sentence(std::string text) {
 }
 
 }  // namespace
+
+std::string FullPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
+}
 
 void ReportUnwritten(Platform& platform, OutputOutcome& outcome, const std::string& error) {
   outcome.unwritten = true;

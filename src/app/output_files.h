@@ -30,6 +30,9 @@ struct OutputOutcome {
   bool unwritten = false;  // a file asked for was not written
 };
 
+// A window user sees no current directory: the path from the root.
+std::string FullPath(const std::string& path);
+
 // `error` on standard error and in a window's notice.
 void ReportUnwritten(Platform& platform, OutputOutcome& outcome, const std::string& error);
 // "saved WHAT PATHS" on standard error and the notice "WHAT saved as FULL
@@ -81,8 +84,9 @@ enum class OutputKind : uint8_t {
   WindowLandscape,  // F11 in a window: landscape-NNN.stl and .glb in the current folder
   LargePicture,     // {big WxH}: picture-NNN.png in the snap folder
   WindowPicture,    // F10 in a window: picture-NNN.png in the current folder
+  WindowRecording,  // F9 in a window: recording-NNN.webm in the current folder
 };
-constexpr size_t kOutputKinds = 7;
+constexpr size_t kOutputKinds = 8;
 
 // How many files of each kind the run has numbered so far.
 struct OutputNumbers {

@@ -41,7 +41,10 @@ std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, std::s
 }
 
 GifRecorder::GifRecorder(GifFileType* gif, std::string path)
-    : gif_(gif), path_(std::move(path)), colourMap_(GifMakeMapObject(256, nullptr)) {
+    : ScreenRecorder(Grid::EachView),
+      gif_(gif),
+      path_(std::move(path)),
+      colourMap_(GifMakeMapObject(256, nullptr)) {
   if (colourMap_ == nullptr) failure_ = "out of memory";
 }
 
@@ -142,7 +145,7 @@ void GifRecorder::WritePending() {
 
 bool GifRecorder::Finish(std::string& error) {
   // Also a recorder whose file could not be created.
-  if (!open_ || gif_ == nullptr) return true;
+  if (!IsOpen() || gif_ == nullptr) return true;
   EndFrames();
   int code = 0;
   errno = 0;

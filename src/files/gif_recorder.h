@@ -8,14 +8,8 @@
 // whose colours are the first frame's use the global colour table, the others
 // a local one; a frame with the colours of the frame before holds only the
 // rectangle of pixels that changed.
-//
-// The back end calls, with its program clock:
-//   Resume(now)                  when graphics mode is shown;
-//   ShownUntil(now, screen)      whenever its clock has moved: the screen given
-//                                has stood since the last call;
-//   Pause(now, screen)           when graphics mode ends.
-// Samples fall at start + 20 ms * k; a sample is taken by the first call whose
-// time is at or past it.  Finish writes the last frame and the trailer.
+// Samples fall at the view's start + 20 ms * k (screen_recorder.h).  Finish
+// writes the last frame and the trailer.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +17,7 @@
 #include <string>
 
 #include "files/atomic_file.h"
+#include "files/screen_recorder.h"
 #include "pc/display.h"
 
 // giflib's types, kept out of this header.  The sampling (gif_frames.cpp)
@@ -33,7 +28,6 @@ struct ColorMapObject;
 
 namespace fl {
 
-constexpr double kRecordFrameMs = 20.0;
 // GIF delays count hundredths of a second.
 constexpr uint32_t kRecordFrameCs = 2;
 // The 16 bits of a frame's delay; a longer one goes on in further frames.
@@ -42,35 +36,32 @@ constexpr uint32_t kMaxRecordDelayCs = 65535;
 // of a 320 x 200 picture on a 4:3 screen.
 constexpr uint8_t kGifAspectByte = 38;
 
-class GifRecorder {
+class GifRecorder final : public ScreenRecorder {
  public:
   // nullptr with a message naming the file and its folder when the file
   // cannot be created.  The file appears under its name once Finish has
   // written it whole (atomic_file.h).
   static std::unique_ptr<GifRecorder> Create(const std::string& path, std::string& error);
   // Finishes the file if Finish was not called; a failure then goes unreported.
-  ~GifRecorder();
+  ~GifRecorder() override;
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
-
-  void Resume(double nowMs);
-  void ShownUntil(double nowMs, const uint8_t* pixels, const DacRegister* colours);
-  void Pause(double nowMs, const uint8_t* pixels, const DacRegister* colours);
 
   // A recording that never showed a view gets one black frame of no delay,
   // so the file is always a picture.  False with a message when a write
   // failed, now or earlier in the run.  Later calls do nothing.
-  bool Finish(std::string& error);
+  bool Finish(std::string& error) override;
   // Why the recording cannot be written, once a write has failed (the
   // frames after it are dropped); empty while it goes well.
-  std::string Failure() const {
+  std::string Failure() const override {
     return failure_.empty() ? std::string() : UnwrittenMessage(path_, failure_);
   }
 
  private:
   GifRecorder(GifFileType* gif, std::string path);
 
-  void TakeSamples(uint64_t count, const uint8_t* pixels, const DacRegister* colours);
+  void TakeSamples(uint64_t first, uint64_t count, const uint8_t* pixels,
+                   const DacRegister* colours) override;
   // The last frame written, and sampling over: Finish's part that every
   // encoder shares.
   void EndFrames();
@@ -85,11 +76,7 @@ class GifRecorder {
   ColorMapObject* colourMap_;  // filled anew for every frame with a local table
   std::string failure_;
 
-  bool open_ = true;  // until Finish
   bool headerWritten_ = false;
-  bool showing_ = false;
-  double startMs_ = 0;
-  uint64_t samplesTaken_ = 0;  // since startMs_
 
   bool havePending_ = false;
   uint64_t pendingDelayCs_ = 0;

@@ -20,7 +20,7 @@ struct Image {
   int colourType;         // PNG_COLOR_TYPE_PALETTE or PNG_COLOR_TYPE_GRAY
   const uint8_t* pixels;  // width * height bytes, rows top to bottom
   const png_color* palette;
-  bool aspectChunk;
+  PixelShape shape;
 };
 
 // What the libpng callbacks report back; plain data, since they return by
@@ -78,11 +78,10 @@ bool Encode(const Image& image, WriteState& state) {
                static_cast<png_uint_32>(image.height), 8, image.colourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (image.palette != nullptr) png_set_PLTE(png, info, image.palette, 256);
-  if (image.aspectChunk) {
-    // pHYs counts pixels per unit along each axis.  A mode 0x13 pixel is 1.2
-    // times as tall as it is wide, so fewer of them fit in a unit of height:
-    // 6 per unit across, 5 per unit down.
-    png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
+  if (image.shape != kSquarePixels) {
+    // pHYs counts pixels per unit along each axis, as PixelShape does.
+    png_set_pHYs(png, info, static_cast<png_uint_32>(image.shape.across),
+                 static_cast<png_uint_32>(image.shape.down), PNG_RESOLUTION_UNKNOWN);
   }
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {
@@ -108,7 +107,7 @@ bool WriteFile(const std::string& path, const Image& image, std::string& error) 
 }  // namespace
 
 bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
-                     const DacRegister* colours, bool aspectChunk, std::string& error) {
+                     const DacRegister* colours, PixelShape shape, std::string& error) {
   if (width <= 0 || height <= 0 || pixels == nullptr || colours == nullptr) {
     error = UnwrittenMessage(path, "no picture to write");
     return false;
@@ -117,7 +116,7 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
   for (int i = 0; i < 256; ++i)
     palette[i] = png_color{WidenIntensity(colours[i].r), WidenIntensity(colours[i].g),
                            WidenIntensity(colours[i].b)};
-  const Image image{width, height, PNG_COLOR_TYPE_PALETTE, pixels, palette, aspectChunk};
+  const Image image{width, height, PNG_COLOR_TYPE_PALETTE, pixels, palette, shape};
   return WriteFile(path, image, error);
 }
 
@@ -127,7 +126,7 @@ bool WriteGreyPng(const std::string& path, int width, int height, const uint8_t*
     error = UnwrittenMessage(path, "no picture to write");
     return false;
   }
-  const Image image{width, height, PNG_COLOR_TYPE_GRAY, pixels, nullptr, false};
+  const Image image{width, height, PNG_COLOR_TYPE_GRAY, pixels, nullptr, kSquarePixels};
   return WriteFile(path, image, error);
 }
 

@@ -11,12 +11,12 @@
 namespace fl {
 
 // width x height, 8-bit indexed, rows top to bottom; PLTE holds all 256
-// `colours`, each 6-bit intensity widened to 8 bits (display.h).  With
-// `aspectChunk` a pHYs chunk of 6:5 tells viewers that honour it to show a
-// mode 0x13 screen as the 4:3 picture it was.  False with a message naming
-// the path and the reason on failure.
+// `colours`, each 6-bit intensity widened to 8 bits (display.h).  Pixels
+// of any `shape` but square get a pHYs chunk, so that viewers that honour
+// it show, say, the screen (kScreenPixels, 6:5) as the 4:3 picture it was.
+// False with a message naming the path and the reason on failure.
 bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
-                     const DacRegister* colours, bool aspectChunk, std::string& error);
+                     const DacRegister* colours, PixelShape shape, std::string& error);
 
 // width x height, 8-bit greyscale, rows top to bottom.
 bool WriteGreyPng(const std::string& path, int width, int height, const uint8_t* pixels,

@@ -82,14 +82,15 @@ template <int kShift, class Lanes, class Wide, class Mask>
 // to 2^16, heights up to 201) needs 24 bits of shift.  So on those lanes an
 // edge carries a itself from row to row, modulo 2^16 (exact on every row
 // it spans), and divides by the 16-bit m' = floor(2^16 / n) (65535 for n =
-// 1): the high half of a m' falls short of floor(a / n) by at most a /
-// 2^16 < 1, and one comparison, whether (q + 1) n still fits within a,
-// makes it exact.  x is xs + q, negated where dx is: Edge's xs + trunc(t
-// dx / n) on every edge between corners of the screen, widened by a pixel
-// (tests/gfx/edge_test.cpp holds the two to each other).
+// 1): the high half h of a m' falls short of q = floor(a / n) by at most
+// a / 2^16 < 1, so the rest a - h n is below 2n, within 16 signed bits,
+// and one comparison, whether it is still n or more, makes q exact.  x is
+// xs + q, negated where dx is: Edge's xs + trunc(t dx / n) on every edge
+// between corners of the screen, widened by a pixel (tests/gfx/edge_test.cpp
+// holds the two to each other).
 constexpr int32_t kShortEdgeHeightMost = 201;
 constexpr int32_t kShortEdgeDividendMost = kShortEdgeHeightMost * 321;
-static_assert(kShortEdgeDividendMost + kShortEdgeHeightMost < 65536, "(q + 1) n within 16 bits");
+static_assert(kShortEdgeDividendMost < 65536 && 2 * kShortEdgeHeightMost < 32768);
 inline constexpr auto kShortEdgeReciprocals = [] {
   std::array<uint16_t, 257> m{};
   m[1] = 65535;
@@ -116,14 +117,16 @@ struct ShortEdge {
   Unsigned height;      // n
   Unsigned reciprocal;  // m'
   Unsigned leftward;    // all bits set where dx is negative
-  Lanes xs;             // the start corner's x
+  Lanes base;           // xs + 1, less 1 where dx is negative (see At)
 
   // x on the lanes' rows, from the high half of dividend * reciprocal
-  // (each instruction set has its own way to take it).
+  // (each instruction set has its own way to take it): q - 1 is h, less 1
+  // where the rest is below n, and x is xs + 1 + (q - 1), or xs + ~(q - 1)
+  // where dx is negative, whence base.
   [[gnu::always_inline]] Lanes At(const Unsigned& high) const {
-    Unsigned quotient = high;
-    quotient -= (Unsigned)AllBitsWhere((quotient + 1) * height <= dividend);
-    return (Lanes)(xs + (Lanes)((quotient ^ leftward) - leftward));
+    const Unsigned rest = (Unsigned)(dividend - high * height);
+    const Unsigned less = (Unsigned)(high + (Unsigned)AllBitsWhere((Lanes)height > (Lanes)rest));
+    return (Lanes)(base + (Lanes)(less ^ leftward));
   }
   [[gnu::always_inline]] void Advance() { dividend += advance; }
 };

@@ -48,6 +48,16 @@ struct PictureArea {
   int x, y, w, h;
 };
 
+// The shape of a picture's pixels as PNG's pHYs gives it: pixels per unit
+// across and down.  Mode 0x13's filled a 4:3 monitor with 320 x 200, each
+// 1.2 times as tall as wide: 6 across to 5 down.
+struct PixelShape {
+  int across, down;
+  bool operator==(const PixelShape&) const = default;
+};
+inline constexpr PixelShape kScreenPixels{6, 5};
+inline constexpr PixelShape kSquarePixels{1, 1};
+
 // Mode 0x13 filled a 4:3 monitor, each pixel 1.2 times as tall as wide: the
 // largest 4:3 area of a w x h drawable, centred (black around it).
 constexpr PictureArea PictureRect(int w, int h) {

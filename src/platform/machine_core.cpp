@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "console/lifecycle.h"
-#include "files/gif_recorder.h"
+#include "files/screen_recorder.h"
 #include "pc/display.h"
 #include "pc/speaker_timer.h"
 #include "view/view_text.h"
@@ -17,35 +17,51 @@ MachineCore::MachineCore(PlatformConfig& config, Run run, Hooks hooks)
       pacing_({std::move(hooks.now), std::move(hooks.sleepUntil), [this] { AtFrame(); }}),
       keys_(std::move(config.script), /*endWhenUsedUp=*/run == Run::Scripted),
       toneLog_(config.toneLog),
-      recorder_(config.recorder) {}
+      recorders_{config.recorder, nullptr} {
+  if (config.recorder != nullptr) config.recorder->SetRealTime(run == Run::Interactive);
+}
 
 MachineCore::~MachineCore() {
-  if (graphics_ && recorder_ != nullptr) recorder_->Pause(NowMs(), DisplayMemory, ColourRegisters);
+  if (graphics_)
+    for (ScreenRecorder* r : recorders_)
+      if (r != nullptr) r->Pause(NowMs(), DisplayMemory, ColourRegisters);
 }
 
 void MachineCore::SetGraphics(bool graphics) {
-  if (graphics_ && recorder_ != nullptr) recorder_->Pause(NowMs(), DisplayMemory, ColourRegisters);
+  for (ScreenRecorder* r : recorders_)
+    if (graphics_ && r != nullptr) r->Pause(NowMs(), DisplayMemory, ColourRegisters);
   graphics_ = graphics;
   turning_ = PointerTurning{};  // a drag turns only the view it began on
   // Setting the mode clears display memory, so a new view never flashes the
   // last one's picture.
   if (graphics_) std::memset(DisplayMemory, 0, sizeof DisplayMemory);
-  if (graphics_ && recorder_ != nullptr) recorder_->Resume(NowMs());
+  for (ScreenRecorder* r : recorders_)
+    if (graphics_ && r != nullptr) r->Resume(NowMs());
   // A title names the landscape only while it is on the screen.
   if (!graphics_) haveView_ = false;
 }
 
-void MachineCore::SetRecorder(GifRecorder* recorder) {
-  if (graphics_ && recorder_ != nullptr) recorder_->Pause(NowMs(), DisplayMemory, ColourRegisters);
-  recorder_ = recorder;
-  if (graphics_ && recorder_ != nullptr) recorder_->Resume(NowMs());
+void MachineCore::SetRecorder(ScreenRecorder* recorder) {
+  ScreenRecorder*& r = recorders_[1];
+  if (graphics_ && r != nullptr) r->Pause(NowMs(), DisplayMemory, ColourRegisters);
+  r = recorder;
+  if (r == nullptr) return;
+  r->SetRealTime(run_ == Run::Interactive);
+  // A recording with sound starts from the speaker as it stands.
+  r->Speaker(NowMs(), divisor_);
+  if (graphics_) r->Resume(NowMs());
 }
 
 // Nothing draws while the clock moves: the screen as it is now has stood
 // since the clock last moved.
 void MachineCore::ClockMoved() {
-  if (graphics_ && recorder_ != nullptr)
-    recorder_->ShownUntil(NowMs(), DisplayMemory, ColourRegisters);
+  for (ScreenRecorder* r : recorders_)
+    if (graphics_ && r != nullptr) r->ShownUntil(NowMs(), DisplayMemory, ColourRegisters);
+}
+
+void MachineCore::SpeakerSet() {
+  for (ScreenRecorder* r : recorders_)
+    if (r != nullptr) r->Speaker(NowMs(), divisor_);
 }
 
 void MachineCore::AtFrame() {
@@ -80,6 +96,7 @@ bool MachineCore::ToneOn(uint16_t frequency_hz) {
   const uint32_t divisor = TimerDivisor(frequency_hz);
   const bool changed = divisor != divisor_;
   divisor_ = divisor;
+  if (changed) SpeakerSet();
   return changed;
 }
 
@@ -87,6 +104,7 @@ bool MachineCore::Silence() {
   if (toneLog_ != nullptr) toneLog_->SilenceAtMs(pacing_.NowWholeMs());
   const bool changed = divisor_ != 0;
   divisor_ = 0;
+  if (changed) SpeakerSet();
   return changed;
 }
 

@@ -7,6 +7,7 @@
 // draws and takes in at each frame, and how it sounds the speaker.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,7 +22,7 @@
 
 namespace fl {
 
-class GifRecorder;
+class ScreenRecorder;
 
 class MachineCore {
  public:
@@ -54,10 +55,11 @@ class MachineCore {
   // goes, with the pointer's steps towards it.
   void SetGraphics(bool graphics);
   bool Graphics() const { return graphics_; }
-  // A recording started or stopped during the run (the page's Record):
-  // the one before pauses with the screen as it stands, the new one starts
-  // now if the graphics screen is shown.  nullptr records nothing.
-  void SetRecorder(GifRecorder* recorder);
+  // A recording started or stopped during the run (the page's Record, F9),
+  // beside the command line's: the one before pauses with the screen as it
+  // stands, the new one starts now if the graphics screen is shown.
+  // nullptr records nothing.
+  void SetRecorder(ScreenRecorder* recorder);
 
   // Platform's calls of the same names.
   void WaitRetrace() { pacing_.WaitRetrace(); }
@@ -92,6 +94,8 @@ class MachineCore {
  private:
   // A frame start, or the end of a delay: the clock has moved.
   void ClockMoved();
+  // The speaker changed: the recordings with sound hear it.
+  void SpeakerSet();
   void AtFrame();
 
   const Run run_;
@@ -100,7 +104,8 @@ class MachineCore {
   KeyRouter keys_;
   PointerTurning turning_;
   ToneLog* toneLog_;
-  GifRecorder* recorder_;
+  // The command line's recording and the one started during the run.
+  std::array<ScreenRecorder*, 2> recorders_{};
   bool graphics_ = false;
   uint32_t divisor_ = 0;
   ViewInfo view_;

@@ -46,12 +46,4 @@ void ShownText::Drawn(const TextScreen& screen, uint32_t frame) {
   blink_ = TextBlinkShown(frame);
 }
 
-PictureArea TextScreenRect(int w, int h, int textW, int textH) {
-  if (textW <= 0 || textH <= 0) return PictureRect(w, h);
-  const int scale = std::min(w / textW, h / textH);
-  if (scale < 1) return PictureRect(w, h);
-  const int shownW = textW * scale, shownH = textH * scale;
-  return {(w - shownW) / 2, (h - shownH) / 2, shownW, shownH};
-}
-
 }  // namespace fl

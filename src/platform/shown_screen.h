@@ -39,10 +39,4 @@ class ShownText {
   bool blink_ = false;
 };
 
-// Where a drawable of w x h shows the text screen of `textW` x `textH`
-// pixels (720 x 400 with the built-in font): at the largest whole scale that
-// fits, centred, so every font pixel is as many whole pixels as the next;
-// in a drawable smaller than that, over the 4:3 picture area.
-PictureArea TextScreenRect(int w, int h, int textW, int textH);
-
 }  // namespace fl

@@ -30,7 +30,7 @@ bool ReadInt(std::string_view& text, int& value) {
 std::string FormatWindowPlace(const WindowPlace& p) {
   return std::string(kTag) + " " + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
          std::to_string(p.width) + " " + std::to_string(p.height) + " " +
-         (p.fullscreen ? "1" : "0") + "\n";
+         (p.fullscreen ? "1" : "0") + " " + std::string(ScalingName(p.scaling)) + "\n";
 }
 
 std::optional<WindowPlace> ParseWindowPlace(std::string_view text) {
@@ -42,6 +42,14 @@ std::optional<WindowPlace> ParseWindowPlace(std::string_view text) {
   if (!ReadInt(text, p.x) || !ReadInt(text, p.y) || !ReadInt(text, p.width) ||
       !ReadInt(text, p.height) || !ReadInt(text, full))
     return std::nullopt;
+  if (text.starts_with(' ')) {
+    const size_t end = text.find('\n');
+    const std::optional<Scaling> scaling =
+        ParseScaling(text.substr(1, end == text.npos ? text.npos : end - 1));
+    if (!scaling) return std::nullopt;
+    p.scaling = *scaling;
+    text.remove_prefix(end == text.npos ? text.size() : end);
+  }
   if (text != "\n" && !text.empty()) return std::nullopt;
   const auto place = [](int v) { return v >= -32768 && v <= 32767; };
   const auto size = [](int v) { return v >= 1 && v <= 32767; };

@@ -30,7 +30,7 @@ namespace {
 // The screen: fills widened by a pixel, the line in single pixels.
 struct ScreenCells {
   const ClipWindow& clip;
-  static constexpr int16_t widen = cell_rules::kScreenWiden;
+  static constexpr int16_t widenX = cell_rules::kScreenWiden, widenY = widenX;
   void Fill(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4,
             int16_t y4, uint8_t colour) const {
     FillQuad(clip, x1, y1, x2, y2, x3, y3, x4, y4, colour);
@@ -42,17 +42,18 @@ struct ScreenCells {
 
 struct CanvasCells {
   const CellCanvas& target;
-  int16_t widen = target.widen;
+  int16_t widenX = target.widenX, widenY = target.widenY;
   void Fill(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4,
             int16_t y4, uint8_t colour) const {
     FillQuad(target.canvas, target.clip, x1, y1, x2, y2, x3, y3, x4, y4, colour);
   }
   void Plot(int32_t x, int32_t y, uint8_t colour) const {
     const ClipWindow& clip = target.clip;
-    const int32_t left = std::max<int32_t>(clip.xmin, x - (target.dot - 1) / 2);
-    const int32_t right = std::min<int32_t>(clip.xmax, x - (target.dot - 1) / 2 + target.dot - 1);
-    const int32_t top = std::max<int32_t>(clip.ymin, y - (target.dot - 1) / 2);
-    const int32_t bottom = std::min<int32_t>(clip.ymax, y - (target.dot - 1) / 2 + target.dot - 1);
+    const int32_t left = std::max<int32_t>(clip.xmin, x - (target.dotX - 1) / 2);
+    const int32_t right = std::min<int32_t>(clip.xmax, x - (target.dotX - 1) / 2 + target.dotX - 1);
+    const int32_t top = std::max<int32_t>(clip.ymin, y - (target.dotY - 1) / 2);
+    const int32_t bottom =
+        std::min<int32_t>(clip.ymax, y - (target.dotY - 1) / 2 + target.dotY - 1);
     for (int32_t row = top; row <= bottom; ++row)
       for (int32_t column = left; column <= right; ++column)
         target.canvas.pixels[static_cast<ptrdiff_t>(target.canvas.width) * row + column] = colour;
@@ -66,7 +67,7 @@ void DrawCellOn(const Target& target, const ScreenPoint* previous, const ScreenP
   OrderedCell cell = OrderCell(a, b, c, d);
   cell_rules::Corners<int16_t>& q = cell.corners;
   if (a.x != kUnsetCoord && b.x != kUnsetCoord && d.x != kUnsetCoord) {
-    cell_rules::Widen(q, target.widen);
+    cell_rules::Widen(q, target.widenX, target.widenY);
     target.Fill(q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2], q.x[3], q.y[3], cell.colour);
     return;
   }

@@ -50,8 +50,8 @@ void DrawCellInGeneral(const ScreenPoint* previous, const ScreenPoint* current, 
 struct CellCanvas {
   Canvas canvas;
   ClipWindow clip;
-  int16_t widen;
-  int16_t dot;
+  int16_t widenX, widenY;
+  int16_t dotX, dotY;
 };
 void DrawCellInGeneral(const CellCanvas& target, const ScreenPoint* previous,
                        const ScreenPoint* current, ScreenPoint c);

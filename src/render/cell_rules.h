@@ -115,14 +115,18 @@ FL_RULE void OrderCorners(Corners<L>& c) {
 // How far a fill on the screen reaches past its corners.
 inline constexpr int16_t kScreenWiden = 1;
 
-// Each ordered corner `widen` pixels outward: 1 up-left, 2 up-right, 3
-// down-right, 4 down-left.
+// Each ordered corner `across` and `down` pixels outward (or `widen` both
+// ways): 1 up-left, 2 up-right, 3 down-right, 4 down-left.
+template <class L>
+FL_RULE void Widen(Corners<L>& c, const L& across, const L& down) {
+  c.x[0] -= across, c.y[0] -= down;
+  c.x[1] += across, c.y[1] -= down;
+  c.x[2] += across, c.y[2] += down;
+  c.x[3] -= across, c.y[3] += down;
+}
 template <class L>
 FL_RULE void Widen(Corners<L>& c, const L& widen) {
-  c.x[0] -= widen, c.y[0] -= widen;
-  c.x[1] += widen, c.y[1] -= widen;
-  c.x[2] += widen, c.y[2] += widen;
-  c.x[3] -= widen, c.y[3] += widen;
+  Widen(c, widen, widen);
 }
 
 // The fill's colour from the corners' colours (each 0..255).  The sum is

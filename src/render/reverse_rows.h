@@ -125,18 +125,42 @@ FL_INLINE bool BoxHidden(const Coverage& coverage, int32_t left, int32_t right, 
 // either.  Stepped on a vector of rows at a time, the dividend t |dx| wraps
 // where t is negative and comes out exact on the rows the edge spans.
 using RowEdge = ShortEdge<I16, U16>;
+// n and m' of an edge n rows high (0..255) in every lane: with AVX2 each
+// is a broadcast from memory, on 128-bit vectors a load of a vector from
+// a table (a broadcast takes three instructions there).
+struct alignas(16) RowDivisor {
+  uint16_t height[kCells], reciprocal[kCells];
+};
+inline constexpr auto kRowDivisors = [] {
+  std::array<RowDivisor, 256> table{};
+  for (int n = 0; n < 256; ++n)
+    for (int k = 0; k < kCells; ++k)
+      table[n].height[k] = static_cast<uint16_t>(n),
+      table[n].reciprocal[k] = kShortEdgeReciprocals[n];
+  return table;
+}();
+FL_INLINE void LoadDivisor(int n, U16& height, U16& reciprocal) {
+#if defined(FL_ROWS_AVX2)
+  height = Broadcast<U16>(n), reciprocal = Broadcast<U16>(kShortEdgeReciprocals[n]);
+#else
+  height = Load<U16>(kRowDivisors[n].height), reciprocal = Load<U16>(kRowDivisors[n].reciprocal);
+#endif
+}
+
 template <int kWalk>
 FL_INLINE RowEdge MakeRowEdge(const ReverseBatch& batch, int e, int k, int32_t y0) {
   const int32_t up = kWalk == 0 ? batch.up[e][k] : (kWalk < 0 ? -1 : 0);
   const int32_t dx = batch.across[e][k];
   const int32_t t0 = ((y0 - batch.y[e][k]) ^ up) - up;
-  const int32_t signedAcross = (dx ^ up) - up;
-  return RowEdge{Broadcast<U16>(t0 * dx) + (U16)LaneIndex() * Broadcast<U16>(signedAcross),
-                 Broadcast<U16>(kCells * signedAcross),
-                 Broadcast<U16>(batch.height[e][k]),
-                 Broadcast<U16>(kShortEdgeReciprocals[batch.height[e][k] & 0xFF]),
-                 Broadcast<U16>(batch.leftward[e][k]),
-                 Broadcast<I16>(batch.x[e][k])};
+  const U16 signedAcross = Broadcast<U16>((dx ^ up) - up);
+  RowEdge edge{Broadcast<U16>(t0 * dx) + (U16)LaneIndex() * signedAcross,
+               signedAcross * kCells,
+               {},
+               {},
+               Broadcast<U16>(batch.leftward[e][k]),
+               Broadcast<I16>(batch.x[e][k] + 1 + batch.leftward[e][k])};
+  LoadDivisor(batch.height[e][k] & 0xFF, edge.height, edge.reciprocal);
+  return edge;
 }
 // The edge's x on its current vector of rows.
 FL_INLINE I16 EdgeRows(const RowEdge& edge) {

@@ -20,7 +20,7 @@ struct PicturesDue {
   };
   static constexpr int kMaxLargePictures = 8;
   // F10's size in a window: twelve times the screen, a wallpaper's.
-  static constexpr LargePicture kWindowPictureSize = {3840, 2400};
+  static constexpr LargePicture kWindowPictureSize = {3840, 2880};
   LargePicture largePictures[kMaxLargePictures] = {};
   uint16_t largePictureCount = 0;
   // F10 in a window, the page's control: into the current folder, each at

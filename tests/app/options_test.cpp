@@ -43,9 +43,9 @@ TEST(Options, NoArgumentsMeansAWindowedRunSeededFromTheClock) {
 }
 
 TEST(Options, EveryOptionReachesTheRun) {
-  const Parsed p =
-      Parse({"--headless", "--seed", "4294967295", "--keys", "u{up}{snap}", "--snap-dir", "/tmp",
-             "--tone-log", "tones.log", "--scale=2", "--mute", "--terminal", "--live"});
+  const Parsed p = Parse({"--headless", "--seed", "4294967295", "--keys", "u{up}{snap}",
+                          "--snap-dir", "/tmp", "--tone-log", "tones.log", "--scale=2", "--scaling",
+                          "whole", "--mute", "--terminal", "--live"});
   ASSERT_TRUE(p.outcome.run) << p.err;
   EXPECT_TRUE(p.options.platform.headless);
   EXPECT_EQ(p.options.seed, 4294967295u);
@@ -61,6 +61,11 @@ TEST(Options, EveryOptionReachesTheRun) {
   EXPECT_EQ(Parse({"--seed", "007"}).options.seed, 7u) << "decimal, not octal";
   EXPECT_TRUE(p.options.platform.scaleGiven);
   EXPECT_FALSE(Parse({}).options.platform.scaleGiven);
+  EXPECT_EQ(p.options.platform.scaling, Scaling::Whole);
+  EXPECT_TRUE(p.options.platform.scalingGiven);
+  EXPECT_EQ(Parse({"--scaling=sharp"}).options.platform.scaling, Scaling::Sharp);
+  EXPECT_EQ(Parse({}).options.platform.scaling, Scaling::Sharp);
+  EXPECT_FALSE(Parse({}).options.platform.scalingGiven);
   for (const char* name : {"run.gif", "RUN.GIF", "dir.png/a.Gif"}) {
     const Parsed r = Parse({"--record", name});
     EXPECT_TRUE(r.outcome.run) << name << ": " << r.err;
@@ -82,6 +87,9 @@ TEST(Options, ErrorsExitWithCodeTwoAndSayWhy) {
       {"--scale", "0"},
       {"--scale", "17"},
       {"--scale", "2.5"},
+      {"--scaling", "nearest"},
+      {"--scaling", "Sharp"},
+      {"--scaling"},
       {"--keys", "u{nope}"},
       {"--keys", "{wait}"},
       {"--headless", "--keys", "{"},
@@ -141,7 +149,7 @@ TEST(Options, VersionAndHelpExitWithZero) {
   EXPECT_FALSE(help.outcome.run);
   EXPECT_EQ(help.outcome.exitCode, 0);
   for (const char* option : {"--headless", "--seed", "--keys", "--snap-dir", "--tone-log",
-                             "--scale", "--mute", "--terminal", "--live", "--version"})
+                             "--scale", "--scaling", "--mute", "--terminal", "--live", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   // Every key of the view, each at the start of its line.
   for (const char* keys : {"\n  u U / n N ", "\n  h H / k K ", "\n  9 ( / 0 ) ", "\n  r R ",

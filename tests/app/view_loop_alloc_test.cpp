@@ -1,5 +1,6 @@
 // No pass of the view loop allocates: this executable counts every call of
-// the global operator new while passes run on the headless back end.
+// the global operator new on the view loop's thread while passes run on the
+// headless back end (a video's encoder allocates on a thread of its own).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,16 +11,19 @@
 
 #include "app/driver.h"
 #include "files/tone_log.h"
+#include "files/video_recorder.h"
 #include "gfx/palette.h"
 #include "gfx/screen.h"
 #include "pc/random.h"
 #include "platform/headless.h"
 #include "render/renderer.h"
 #include "scripts/key_script.h"
+#include "support/run_binary.h"
+#include "support/video_file.h"
 #include "terrain/heightmap.h"
 
 namespace {
-bool gCounting = false;
+thread_local bool gCounting = false;
 long gAllocations = 0;
 }  // namespace
 
@@ -46,8 +50,9 @@ struct Passed {
 };
 
 // Runs a pass for every key of the script and `idlePasses` more, counting
-// allocations.
-Passed RunPasses(const std::string& script, int idlePasses, const std::string& toneLogPath = "") {
+// allocations; `recorder` records the graphics screen.
+Passed RunPasses(const std::string& script, int idlePasses, const std::string& toneLogPath = "",
+                 ScreenRecorder* recorder = nullptr) {
   KeyScript keys;
   std::string error;
   EXPECT_TRUE(ParseKeyScript(script, keys, error)) << error;
@@ -56,11 +61,13 @@ Passed RunPasses(const std::string& script, int idlePasses, const std::string& t
   if (!toneLogPath.empty()) {
     EXPECT_TRUE(toneLog.Open(toneLogPath, error)) << error;
   }
-  std::unique_ptr<Platform> platform = CreateHeadlessPlatform(
-      PlatformConfig{true, std::move(keys), toneLogPath.empty() ? nullptr : &toneLog});
+  PlatformConfig config{true, std::move(keys), toneLogPath.empty() ? nullptr : &toneLog};
+  config.recorder = recorder;
+  std::unique_ptr<Platform> platform = CreateHeadlessPlatform(std::move(config));
   const auto state = std::make_unique<RunState>(*platform);
   RunState& run = *state;
   StartUp(run);
+  if (recorder != nullptr) platform->SetVideoMode(0x13);
   run.terrain.granularity = 30;
   SeedRandom(run.random, 7);
   GenerateLandscape(run.terrain, run.random);
@@ -102,6 +109,19 @@ TEST(ViewLoopAllocation, KeyPassesAllocateNothing) {
   EXPECT_EQ(gAllocations, 0);
   EXPECT_EQ(passed.paletteOffset, 2) << "+, = and F3 up, - down";
   EXPECT_GT(passed.endMs, 1000.0) << "the playback sounded until the key came";
+}
+
+TEST(ViewLoopAllocation, PassesRecordingAVideoAllocateNothing) {
+  // The colours cycling (a new picture at every frame) and a playback's
+  // notes, into a video.
+  test::TempDir dir;
+  std::string error;
+  auto recorder = VideoRecorder::Create((dir / "run.webm").string(), RecordingFormat::WebM, error);
+  ASSERT_NE(recorder, nullptr) << error;
+  RunPasses("++2{wait 500}x{wait 3600000}u", 30, "", recorder.get());
+  EXPECT_EQ(gAllocations, 0);
+  ASSERT_TRUE(recorder->Finish(error)) << error;
+  EXPECT_GT(test::DecodeVideo(dir / "run.webm", {}).frameMs.size(), 25u) << "the passes recorded";
 }
 
 }  // namespace

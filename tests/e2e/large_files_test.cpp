@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/limited_folders.h"
@@ -41,6 +43,54 @@ TEST(LargePicture, AtTheScreensSizeIsTheSnapByteForByteAndLargerOnesFollowIt) {
   // In the colours of its moment: after a cycling step the palette moved.
   EXPECT_NE(twice.palette, screen.palette);
   EXPECT_EQ(twice.at(321, 201) != 0, screen.at(160, 100) != 0);
+}
+
+// The box around the pixels that are not colour 0.
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+Box PaintedBox(const PngImage& image) {
+  Box b;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.at(x, y) != 0) {
+        b.left = std::min(b.left, x);
+        b.right = std::max(b.right, x);
+        b.top = std::min(b.top, y);
+        b.bottom = std::max(b.bottom, y);
+      }
+  return b;
+}
+
+// Screenshots carry the screen's pixel shape, 6:5; a large picture has
+// square pixels and the landscape the proportions the monitor shows: its
+// width over its height as in the 320 x 200 screen shown at 4:3.
+TEST(LargePicture, FilesKeepTheShapeTheMonitorShows) {
+  Viewer v;
+  // Turned so that the landscape leaves the screen's edges.
+  const RunResult r = v.RunKeys("30\n\n", "ccuunnnnr{snap}{big 1280x960}{big 1920x1080}", 4242);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const PngImage screen = v.Screen(1);
+  EXPECT_EQ(screen.pixelsAcross, 6u);
+  EXPECT_EQ(screen.pixelsDown, 5u);
+  const Box s = PaintedBox(screen);
+  ASSERT_GT(s.right, s.left);
+  ASSERT_GT(s.left, 0) << "the landscape fills the screen's width; no proportion to compare";
+  const double shown = (s.right - s.left + 1) / ((s.bottom - s.top + 1) * 1.2);
+  for (const auto& [name, w, h] :
+       {std::tuple{"picture-001.png", 1280, 960}, std::tuple{"picture-002.png", 1920, 1080}}) {
+    SCOPED_TRACE(name);
+    const PngImage big = LoadPng(v.dir() / name);
+    ASSERT_EQ(big.width, w);
+    ASSERT_EQ(big.height, h);
+    EXPECT_EQ(big.pixelsAcross, 0u) << "square pixels need no pHYs";
+    const Box b = PaintedBox(big);
+    const double drawn = static_cast<double>(b.right - b.left + 1) / (b.bottom - b.top + 1);
+    EXPECT_NEAR(drawn / shown, 1.0, 0.02) << "drawn " << drawn << ", shown " << shown;
+    // Within the 4:3 area: 1440 x 1080 in the middle of 1920 x 1080.
+    EXPECT_GE(b.left, (w - h * 4 / 3) / 2);
+    EXPECT_LT(b.right, (w + h * 4 / 3) / 2);
+  }
 }
 
 std::vector<std::string> Names(const std::filesystem::path& folder) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/model_files.h"
+#include "support/run_endings.h"
 #include "support/viewer.h"
 
 namespace fl::test {
@@ -72,39 +73,14 @@ TEST(Recording, FramesAreTheScreenOfTheirMomentAndTheDelaysAddUpToTheRun) {
 }
 
 TEST(Recording, TheFileIsCompleteHoweverTheRunEnds) {
-  struct Ending {
-    const char* name;
-    std::string input, keys;
-    bool sigterm;
-    int exitCode;
-    double minMs;
-  };
-  const Ending endings[] = {
-      {"Escape and a negative granularity", "30\n\n-1\n", "+{wait 300}{esc}", false, 0, 300},
-      {"end of input at the prompt", "30\n\n", "+{wait 300}{esc}", false, 0, 300},
-      {"the script used up", "30\n\n", "+{wait 300}", false, 0, 300},
-      {"the break key", "30\n\n", "+{wait 300}{brk}", false, 255, 300},
-      {"SIGTERM", "30\n\n", "+{wait 100000000}", true, 0, 300},
-  };
-  for (const Ending& e : endings) {
+  for (const RunEnding& e : kRunEndings) {
     SCOPED_TRACE(e.name);
     Viewer viewer;
-    const std::vector<std::string> args{"--headless",       "--seed",   "7",
-                                        "--keys=" + e.keys, "--record", "run.gif"};
-    RunResult r;
-    if (e.sigterm) {
-      // The run goes on until the signal; the headless clock races ahead.
-      std::vector<std::string> timed{"--preserve-status", "-s", "TERM", "0.5", FL_BINARY_PATH};
-      timed.insert(timed.end(), args.begin(), args.end());
-      r = RunBinary("/usr/bin/timeout", timed, e.input, viewer.dir().path(),
-                    std::chrono::seconds(20));
-    } else {
-      r = RunProgram(args, e.input, viewer.dir().path());
-    }
+    const RunResult r = RunToEnding(e, viewer.dir().path(), "run.gif");
     EXPECT_EQ(r.exitCode, e.exitCode) << r.err;
     const GifAnimation gif = LoadGif(viewer.dir() / "run.gif");
     EXPECT_GE(gif.frames.size(), 5u);
-    EXPECT_GE(gif.TotalDelayCs() * 10.0, e.minMs);
+    EXPECT_GE(gif.TotalDelayCs() * 10.0, 300);
     const std::string bytes = ReadFile(viewer.dir() / "run.gif");
     EXPECT_EQ(bytes.back(), ';') << "the trailer is written";
   }
@@ -119,10 +95,10 @@ TEST(Recording, AFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
                        ": No such file or directory\n");
   EXPECT_EQ(r.out, "") << "no prompt: nothing ran";
 
-  // The file would hold a GIF whatever its name says.
+  // The name's ending says what the file holds.
   const RunResult png = viewer.Run("30\n\n", {"--record", "x.png"});
   EXPECT_EQ(png.exitCode, 2);
-  EXPECT_NE(png.err.find("must end in .gif"), std::string::npos) << png.err;
+  EXPECT_NE(png.err.find("must end in .gif, .webm or .mp4"), std::string::npos) << png.err;
   EXPECT_FALSE(std::filesystem::exists(viewer.dir() / "x.png"));
 }
 

@@ -93,15 +93,15 @@ class PngWriterTest : public ::testing::Test {
 
 uint8_t Widen(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
-bool WriteScreenPng(const std::string& path, bool aspectChunk, std::string& error) {
-  return WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters,
-                         aspectChunk, error);
+bool WriteScreenPng(const std::string& path, PixelShape shape, std::string& error) {
+  return WriteIndexedPng(path, kScreenWidth, kScreenHeight, DisplayMemory, ColourRegisters, shape,
+                         error);
 }
 
 TEST_F(PngWriterTest, ScreenIsIndexedWithEveryColourRegister) {
   const fs::path path = dir_ / "screen-001.png";
   std::string error;
-  ASSERT_TRUE(WriteScreenPng(path.string(), false, error)) << error;
+  ASSERT_TRUE(WriteScreenPng(path.string(), kSquarePixels, error)) << error;
   const ReadBack r = ReadPng(path);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.width, 320u);
@@ -126,7 +126,7 @@ TEST_F(PngWriterTest, SixBitIntensitiesSpanTheFullEightBits) {
   for (int i = 0; i < 7; ++i) ColourRegisters[i] = {cases[i].first, cases[i].first, cases[i].first};
   const fs::path path = dir_ / "s.png";
   std::string error;
-  ASSERT_TRUE(WriteScreenPng(path.string(), false, error)) << error;
+  ASSERT_TRUE(WriteScreenPng(path.string(), kSquarePixels, error)) << error;
   const ReadBack r = ReadPng(path);
   ASSERT_EQ(r.palette.size(), 256u);
   for (int i = 0; i < 7; ++i) {
@@ -135,10 +135,10 @@ TEST_F(PngWriterTest, SixBitIntensitiesSpanTheFullEightBits) {
   }
 }
 
-TEST_F(PngWriterTest, AspectChunkMakesPixelsTallerThanWide) {
+TEST_F(PngWriterTest, TheScreensPixelsAreTallerThanWideAndSquareOnesNeedNoChunk) {
   const fs::path path = dir_ / "aspect.png";
   std::string error;
-  ASSERT_TRUE(WriteScreenPng(path.string(), true, error)) << error;
+  ASSERT_TRUE(WriteScreenPng(path.string(), kScreenPixels, error)) << error;
   const ReadBack r = ReadPng(path);
   ASSERT_TRUE(r.hasPhys);
   // Pixels per unit: 6 across, 5 down, so a pixel is 6/5 as tall as wide.
@@ -156,7 +156,7 @@ TEST_F(PngWriterTest, IndexedPictureOfAnySizeTakesTheColoursGiven) {
     colours[i] = {static_cast<uint8_t>(i % 64), static_cast<uint8_t>(63 - i % 64), 7};
   const fs::path path = dir_ / "small.png";
   std::string error;
-  ASSERT_TRUE(WriteIndexedPng(path.string(), w, h, pixels, colours, false, error)) << error;
+  ASSERT_TRUE(WriteIndexedPng(path.string(), w, h, pixels, colours, kSquarePixels, error)) << error;
   const ReadBack r = ReadPng(path);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.width, 5u);
@@ -166,8 +166,8 @@ TEST_F(PngWriterTest, IndexedPictureOfAnySizeTakesTheColoursGiven) {
   EXPECT_EQ(r.palette[70].red, Widen(6));
   EXPECT_EQ(r.palette[70].green, Widen(57));
   EXPECT_EQ(r.palette[70].blue, Widen(7));
-  EXPECT_FALSE(WriteIndexedPng(path.string(), 0, h, pixels, colours, false, error));
-  EXPECT_FALSE(WriteIndexedPng(path.string(), w, h, pixels, nullptr, false, error));
+  EXPECT_FALSE(WriteIndexedPng(path.string(), 0, h, pixels, colours, kSquarePixels, error));
+  EXPECT_FALSE(WriteIndexedPng(path.string(), w, h, pixels, nullptr, kSquarePixels, error));
 }
 
 TEST_F(PngWriterTest, GreyPictureKeepsRowsAndColumns) {
@@ -193,7 +193,7 @@ TEST_F(PngWriterTest, ExistingFileIsReplaced) {
   std::fputs("not a png", f);
   std::fclose(f);
   std::string error;
-  ASSERT_TRUE(WriteScreenPng(path.string(), false, error)) << error;
+  ASSERT_TRUE(WriteScreenPng(path.string(), kSquarePixels, error)) << error;
   EXPECT_TRUE(ReadPng(path).ok);
   EXPECT_EQ(DirEntries().size(), 1u);
 }
@@ -211,7 +211,7 @@ TEST_F(PngWriterTest, UnwritablePathIsAnErrorNamingPathAndReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
     std::string error;
-    EXPECT_FALSE(WriteScreenPng(c.path.string(), false, error));
+    EXPECT_FALSE(WriteScreenPng(c.path.string(), kSquarePixels, error));
     EXPECT_EQ(error, "cannot write " + c.path.filename().string() + " in " +
                          c.path.parent_path().string() + ": " + c.reason);
     error.clear();
@@ -234,7 +234,7 @@ TEST_F(PngWriterTest, FailedWriteLeavesNoFile) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const fs::path path = dir_ / "screen.png";
   std::string error;
-  const bool ok = WriteScreenPng(path.string(), false, error);
+  const bool ok = WriteScreenPng(path.string(), kSquarePixels, error);
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_FALSE(ok);
   EXPECT_EQ(error, "cannot write screen.png in " + dir_.string() + ": File too large");

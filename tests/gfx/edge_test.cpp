@@ -29,7 +29,7 @@ TEST(EdgeTest, ShortEdgeAgreesWithEdgeOnEveryEdgeOfTheScreen) {
                                              static_cast<uint16_t>(n),
                                              kShortEdgeReciprocals[n],
                                              static_cast<uint16_t>(dx < 0 ? 0xFFFF : 0),
-                                             static_cast<int16_t>(xs)};
+                                             static_cast<int16_t>(xs + (dx < 0 ? 0 : 1))};
           for (int32_t t = t0; t <= n; t += step, lanes.Advance()) {
             if (t < 0) continue;
             const auto high =

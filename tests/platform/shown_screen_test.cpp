@@ -55,26 +55,6 @@ TEST(ShownText, RedrawsWhatChangedAndOnlyTheCursorCellForItsBlink) {
   EXPECT_EQ(shown.Needed(screen, 64), TextRedraw::Whole);
 }
 
-TEST(TextScreenRect, WholeScalesCentredWhereTheyFitThe43AreaBelow) {
-  const struct {
-    int w, h;
-    PictureArea want;
-  } cases[] = {
-      {720, 400, {0, 0, 720, 400}},        {960, 720, {120, 160, 720, 400}},
-      {1440, 800, {0, 0, 1440, 800}},      {1439, 800, {359, 200, 720, 400}},
-      {1920, 1080, {240, 140, 1440, 800}}, {3840, 2160, {120, 80, 3600, 2000}},
-      {719, 1000, PictureRect(719, 1000)}, {320, 240, {0, 0, 320, 240}},
-      {1000, 399, PictureRect(1000, 399)},
-  };
-  for (const auto& c : cases) {
-    const PictureArea got = TextScreenRect(c.w, c.h, 720, 400);
-    EXPECT_EQ(got.x, c.want.x) << c.w << "x" << c.h;
-    EXPECT_EQ(got.y, c.want.y) << c.w << "x" << c.h;
-    EXPECT_EQ(got.w, c.want.w) << c.w << "x" << c.h;
-    EXPECT_EQ(got.h, c.want.h) << c.w << "x" << c.h;
-  }
-}
-
 TEST(ShownPicture, TakesDisplayMemoryAndColoursOnlyWhenEitherChanged) {
   ShownPicture shown;
   std::memset(DisplayMemory, 0, sizeof DisplayMemory);

@@ -42,17 +42,21 @@ class ScopedEnv {
 
 TEST(WindowMemory, TheFileReadsBackWhatWasWrittenAndNothingElse) {
   for (const WindowPlace& p :
-       {WindowPlace{160, 152, 960, 720, false}, WindowPlace{-40, 0, 320, 240, true},
+       {WindowPlace{160, 152, 960, 720, false}, WindowPlace{-40, 0, 320, 240, true, Scaling::Whole},
         WindowPlace{-32768, 32767, 32767, 1, false}}) {
     const std::string text = FormatWindowPlace(p);
     EXPECT_EQ(ParseWindowPlace(text), p) << text;
   }
-  EXPECT_EQ(FormatWindowPlace({1, 2, 3, 4, true}), "window 1 2 3 4 1\n");
+  EXPECT_EQ(FormatWindowPlace({1, 2, 3, 4, true}), "window 1 2 3 4 1 sharp\n");
+  EXPECT_EQ(FormatWindowPlace({1, 2, 3, 4, false, Scaling::Whole}), "window 1 2 3 4 0 whole\n");
+  // As runs before the scaling wrote it.
+  EXPECT_EQ(ParseWindowPlace("window 1 2 3 4 0\n"), (WindowPlace{1, 2, 3, 4, false}));
   for (const char* bad :
        {"", "window", "window 1 2 3 4", "window 1 2 3 4 2", "window 1 2 0 4 0", "window 1 2 3 -4 0",
         "window 1 2 3 4 0 5", "window 1 2 3 4 0\n\n", "window 1 2 99999 4 0",
         "window 99999 2 3 4 0", "window 1 2 3x 4 0", "windows 1 2 3 4 0",
-        "window 1 2 3 4 0 trailing", "\x01\x02\xFF", "window 1 2 3 4 1e9"}) {
+        "window 1 2 3 4 0 trailing", "window 1 2 3 4 0 sharp whole", "window 1 2 3 4 0 sharp\n\n",
+        "window 1 2 3 4 0  sharp", "\x01\x02\xFF", "window 1 2 3 4 1e9"}) {
     EXPECT_EQ(ParseWindowPlace(bad), std::nullopt) << bad;
   }
   EXPECT_EQ(ParseWindowPlace("window 1 2 3 4 0" + std::string(300, ' ')), std::nullopt);

@@ -58,9 +58,9 @@ class LargePictureTest : public ::testing::Test {
     RenderLandscape(terrain->heightmap, *view, clip);
   }
 
-  std::vector<uint8_t> Large(int width, int height) const {
+  std::vector<uint8_t> Large(int width, int height, PixelShape shape) const {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, 0xEE);
-    RenderLargePicture(terrain->heightmap, *view, Canvas{pixels.data(), width, height});
+    RenderLargePicture(terrain->heightmap, *view, Canvas{pixels.data(), width, height}, shape);
     return pixels;
   }
 
@@ -76,7 +76,7 @@ TEST_F(LargePictureTest, AtTheScreensSizeItIsTheScreen) {
       SCOPED_TRACE(Describe(c));
       view->kernel = kernel;
       DrawScreen(c);
-      const std::vector<uint8_t> large = Large(kScreenWidth, kScreenHeight);
+      const std::vector<uint8_t> large = Large(kScreenWidth, kScreenHeight, kScreenPixels);
       EXPECT_EQ(std::memcmp(large.data(), DisplayMemory, kFramebufferSize), 0);
     }
 }
@@ -85,15 +85,29 @@ TEST_F(LargePictureTest, AtTheScreensSizeItIsTheScreen) {
 // inside what one cell (or cells of one colour) painted last there; the
 // large picture paints the same cell over the whole of its block.  Edges
 // move by a corner's rounding and the fill's own, up to a screen pixel
-// either way, so pixels within two of an edge are left out.
-TEST_F(LargePictureTest, AtTwiceAndFourTimesEveryCellHasTheScreensColourInItsPlace) {
+// either way, so pixels within two of an edge are left out.  With square
+// pixels a block is 1.2 times as tall as wide, whole or not: its middle
+// pixel is checked then.
+TEST_F(LargePictureTest, ScaledEveryCellHasTheScreensColourInItsPlace) {
   constexpr int kMargin = 2;
-  for (const int zoom : {2, 4})
+  const struct {
+    int width, height;
+    PixelShape shape;
+    bool wholeBlocks;
+  } sizes[] = {{640, 400, kScreenPixels, true},
+               {1280, 800, kScreenPixels, true},
+               {1600, 1200, kSquarePixels, true},    // blocks of 5 x 6
+               {1280, 960, kSquarePixels, false},    // 4 x 4.8
+               {3840, 2880, kSquarePixels, false}};  // 12 x 14.4
+  for (const auto& size : sizes)
     for (const Case& c : kCases) {
-      SCOPED_TRACE(Describe(c) + " zoom " + std::to_string(zoom));
+      SCOPED_TRACE(Describe(c) + " at " + std::to_string(size.width) + "x" +
+                   std::to_string(size.height));
       DrawScreen(c);
-      const int width = kScreenWidth * zoom, height = kScreenHeight * zoom;
-      const std::vector<uint8_t> large = Large(width, height);
+      const int width = size.width, height = size.height;
+      const std::vector<uint8_t> large = Large(width, height, size.shape);
+      const double zx = static_cast<double>(width) / kScreenWidth;
+      const double zy = static_cast<double>(height) / kScreenHeight;
       long checked = 0, wrong = 0;
       for (int y = kMargin; y < kScreenHeight - kMargin; ++y)
         for (int x = kMargin; x < kScreenWidth - kMargin; ++x) {
@@ -104,32 +118,45 @@ TEST_F(LargePictureTest, AtTwiceAndFourTimesEveryCellHasTheScreensColourInItsPla
               inside = DisplayMemory[(y + dy) * kScreenWidth + x + dx] == colour;
           if (!inside) continue;
           ++checked;
-          for (int by = 0; by < zoom; ++by)
-            for (int bx = 0; bx < zoom; ++bx)
-              wrong += large[static_cast<size_t>(y * zoom + by) * width + x * zoom + bx] != colour;
+          const auto at = [&](int px, int py) {
+            return large[static_cast<size_t>(py) * static_cast<size_t>(width) +
+                         static_cast<size_t>(px)];
+          };
+          if (size.wholeBlocks) {
+            const int bw = static_cast<int>(zx), bh = static_cast<int>(zy);
+            for (int by = 0; by < bh; ++by)
+              for (int bx = 0; bx < bw; ++bx) wrong += at(x * bw + bx, y * bh + by) != colour;
+          } else {
+            wrong +=
+                at(static_cast<int>((x + 0.5) * zx), static_cast<int>((y + 0.5) * zy)) != colour;
+          }
         }
       EXPECT_GT(checked, 1000);
-      EXPECT_EQ(wrong, 0) << "of " << checked << " pixels";
+      EXPECT_EQ(wrong, 0) << "of " << checked << " screen pixels";
     }
 }
 
+// Square pixels: the 4:3 area of the picture, the rest colour 0.
 TEST_F(LargePictureTest, AnotherShapeIsLetterboxedInColourZero) {
   const struct {
     int width, height;  // the picture
     int areaWidth, areaHeight;
-  } shapes[] = {
-      {1000, 1000, 1000, 625}, {640, 480, 640, 400}, {1920, 1080, 1728, 1080}, {3, 2000, 3, 2}};
+  } shapes[] = {{1000, 1000, 1000, 750},
+                {640, 400, 533, 400},
+                {1920, 1080, 1440, 1080},
+                {3840, 2400, 3200, 2400},
+                {3, 2000, 3, 2}};
   DrawScreen(kCases[2]);
   for (const auto& s : shapes) {
     SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
-    const LargeFrame frame = FrameOfLargePicture(s.width, s.height);
+    const LargeFrame frame = FrameOfLargePicture(s.width, s.height, kSquarePixels);
     const int x0 = (s.width - s.areaWidth) / 2, y0 = (s.height - s.areaHeight) / 2;
     EXPECT_EQ(frame.content.xmin, x0);
     EXPECT_EQ(frame.content.xmax, x0 + s.areaWidth - 1);
     EXPECT_EQ(frame.content.ymin, y0);
     EXPECT_EQ(frame.content.ymax, y0 + s.areaHeight - 1);
-    const std::vector<uint8_t> boxed = Large(s.width, s.height);
-    const std::vector<uint8_t> area = Large(s.areaWidth, s.areaHeight);
+    const std::vector<uint8_t> boxed = Large(s.width, s.height, kSquarePixels);
+    const std::vector<uint8_t> area = Large(s.areaWidth, s.areaHeight, kSquarePixels);
     long different = 0, bars = 0;
     for (int y = 0; y < s.height; ++y)
       for (int x = 0; x < s.width; ++x) {
@@ -146,25 +173,41 @@ TEST_F(LargePictureTest, AnotherShapeIsLetterboxedInColourZero) {
   }
 }
 
-TEST(LargeFrame, ScalesAboutTheScreensCentreAndWidensWithTheScale) {
+TEST(LargeFrame, ScalesAboutTheScreensCentreAndWidensWithTheScaleOnEachAxis) {
   const struct {
     int width, height;
-    double zoom;
-    int16_t widen, dot;
-  } frames[] = {{320, 200, 1.0, 1, 1},      {640, 400, 2.0, 3, 2},      {1280, 800, 4.0, 6, 4},
-                {3840, 2400, 12.0, 18, 12}, {7680, 4800, 24.0, 36, 24}, {160, 100, 0.5, 1, 1}};
+    PixelShape shape;
+    double zoomX, zoomY;
+    int16_t widenX, widenY, dotX, dotY;
+  } frames[] = {{320, 200, kScreenPixels, 1.0, 1.0, 1, 1, 1, 1},
+                {640, 400, kScreenPixels, 2.0, 2.0, 3, 3, 2, 2},
+                {7680, 4800, kScreenPixels, 24.0, 24.0, 36, 36, 24, 24},
+                {160, 100, kScreenPixels, 0.5, 0.5, 1, 1, 1, 1},
+                {1280, 960, kSquarePixels, 4.0, 4.8, 6, 7, 4, 5},
+                {3840, 2880, kSquarePixels, 12.0, 14.4, 18, 21, 12, 14},
+                {320, 240, kSquarePixels, 1.0, 1.2, 1, 1, 1, 1}};
   for (const auto& f : frames) {
     SCOPED_TRACE(std::to_string(f.width) + "x" + std::to_string(f.height));
-    const LargeFrame frame = FrameOfLargePicture(f.width, f.height);
-    EXPECT_EQ(frame.zoom, f.zoom);
-    EXPECT_EQ(frame.widen, f.widen);
-    EXPECT_EQ(frame.dot, f.dot);
+    const LargeFrame frame = FrameOfLargePicture(f.width, f.height, f.shape);
+    EXPECT_EQ(frame.zoomX, f.zoomX);
+    EXPECT_DOUBLE_EQ(frame.zoomY, f.zoomY);
+    EXPECT_EQ(frame.widenX, f.widenX);
+    EXPECT_EQ(frame.widenY, f.widenY);
+    EXPECT_EQ(frame.dotX, f.dotX);
+    EXPECT_EQ(frame.dotY, f.dotY);
     // The screen's centre, pixel (160, 100), is the block from 160 zoom on:
     // a point there lands in the block's middle.
-    const double middle = (f.zoom - 1) / 2;
-    EXPECT_DOUBLE_EQ(frame.centreX + frame.offsetX, 160 * f.zoom + middle);
-    EXPECT_DOUBLE_EQ(frame.centreY + frame.offsetY, 100 * f.zoom + middle);
+    EXPECT_DOUBLE_EQ(frame.centreX + frame.offsetX, 160 * f.zoomX + (f.zoomX - 1) / 2);
+    EXPECT_DOUBLE_EQ(frame.centreY + frame.offsetY, 100 * f.zoomY + (f.zoomY - 1) / 2);
   }
+}
+
+// Files: the screen's own size keeps the screen's pixels, so that it is the
+// screen; every other size is drawn in square pixels.
+TEST(LargeFrame, OnlyThe320By200PictureHasTheScreensPixels) {
+  EXPECT_EQ(LargePicturePixels(320, 200), kScreenPixels);
+  for (const auto& [w, h] : {std::pair{320, 240}, std::pair{640, 400}, std::pair{3840, 2880}})
+    EXPECT_EQ(LargePicturePixels(w, h), kSquarePixels) << w << "x" << h;
 }
 
 }  // namespace

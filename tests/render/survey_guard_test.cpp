@@ -139,7 +139,8 @@ class SurveyGuardTest : public ReferenceRenderTest, public ::testing::WithParamI
     view.startPreviousRow = foundPrevious;
     view.startCurrentRow = foundCurrent;
     PaintEveryColour(canvas.data());
-    RenderLargePicture(terrain.heightmap, view, Canvas{canvas.data(), kScreenWidth, kScreenHeight});
+    RenderLargePicture(terrain.heightmap, view, Canvas{canvas.data(), kScreenWidth, kScreenHeight},
+                       kScreenPixels);
     std::string m;
     if (under == Under::kCleared) {
       m = ScreenMismatch(canvas.data());

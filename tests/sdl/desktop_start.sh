@@ -25,22 +25,21 @@ wait_rows() {
   wait_shot "$WID" "$WORK/$what.png" "the text screen $what" text_rows "$@"
 }
 
-# The notice under the text screen (720 x 400, centred at its largest
-# whole scale: 1 in the window's first size), read from the strip below it,
-# is HINT, and the band of the text screen itself shows ROWS (text_rows).
+# The notice over the bottom of the text screen (which fills the window),
+# read from the window's bottom strip, is HINT, and the rows above the strip
+# are the text screen's own ROWS (text_rows).
 #   hint_and_rows HINT ROW... [--cursor R,C] SHOT
 hint_and_rows() {
-  local want=$1 shot=${!#} w h top got
+  local want=$1 shot=${!#} w h got top
   w=$(identify -format '%w' "$shot")
   h=$(identify -format '%h' "$shot")
-  top=$(((h + 400) / 2))
-  /usr/bin/convert "$shot" -crop "${w}x400+0+$((top - 400))" +repage "${shot%.png}-band.png"
-  /usr/bin/convert "$shot" -crop "${w}x$((h - top))+0+$top" +repage "$WORK/strip.png"
-  /usr/bin/convert -size "${w}x$((h - top))" xc:black "$WORK/black.png"
+  top=$((h - 80))
+  /usr/bin/convert "$shot" -crop "${w}x80+0+$top" +repage "$WORK/strip.png"
+  /usr/bin/convert -size "${w}x80" xc:black "$WORK/black.png"
   got=$(python3 "$HERE/text_cells.py" overlay "$WORK/strip.png" "$WORK/black.png" "$FONT" |
     tr '\n' ' ' | sed 's/ *$//') || true
   [ "$got" = "$want" ] || { echo "the screen says \"$got\", not \"$want\""; return 1; }
-  python3 "$HERE/text_cells.py" rows "${shot%.png}-band.png" "$FONT" "${@:2:$#-2}"
+  python3 "$HERE/text_cells.py" rows "$shot" "$FONT" "${@:2:$#-2}" --above "$top"
 }
 
 # Still running and shown after a while: nothing ends it by itself.

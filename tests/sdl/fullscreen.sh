@@ -17,15 +17,7 @@ if [ -n "${3:-}" ]; then
   unset SDL_FRAMEBUFFER_ACCELERATION
 fi
 if [ "${2:-}" = "wm" ]; then
-  openbox --sm-disable >"$WORK/wm.log" 2>&1 &
-  WM=$!
-  trap 'kill "$WM" 2>/dev/null || true; cleanup' EXIT
-  # Managing windows once it has announced itself on the root window.
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #" && break
-    sleep 0.1
-  done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id #" || fail "openbox did not start"
+  start_wm
 fi
 
 SEED=4242

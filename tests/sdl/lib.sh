@@ -13,6 +13,8 @@ export FRACTAL_LANDSCAPE_NO_DATA_DIRS=1
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/fl-sdl-test.XXXXXX")
 APP=""
 XVFB=""
+PTY_HOLDER=""
+WM=""
 
 fail() {
   echo "FAIL: $*" >&2
@@ -29,8 +31,11 @@ fail() {
 cleanup() {
   [ -n "$APP" ] && kill -KILL "$APP" 2>/dev/null || true
   [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true
+  [ -n "$PTY_HOLDER" ] && kill "$PTY_HOLDER" 2>/dev/null || true
+  [ -n "$WM" ] && kill "$WM" 2>/dev/null || true
   exec 8>&- 2>/dev/null || true
-  rm -rf "$WORK"
+  # FL_KEEP_WORK=1 keeps the screenshots and logs for a look.
+  [ -n "${FL_KEEP_WORK:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
 
@@ -50,6 +55,19 @@ start_x() {
   export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw"
   # The window's remembered place is the run's own, never the user's.
   export XDG_CONFIG_HOME="$WORK/config"
+}
+
+# openbox on the test's X server, managing windows once it has announced
+# itself on the root window.
+start_wm() {
+  need openbox
+  openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+  WM=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #" && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id #" || fail "openbox did not start"
 }
 
 # Palette files whose every colour is unique, so a screenshot tells which
@@ -73,6 +91,31 @@ start_app() {
   (cd "$WORK" && exec "$BIN" "$@" <"$WORK/in" >"$WORK/out" 2>"$WORK/err") &
   APP=$!
   exec 8>"$WORK/in"
+}
+
+# A terminal that nobody types on, so that the dialogue is the window's and
+# the keys come from it: sets TTY.  The helper keeps both ends open and what
+# is written to the terminal in $WORK/tty-out.
+open_tty() {
+  python3 -c '
+import os, pty, sys
+master, slave = pty.openpty()
+print(os.ttyname(slave), flush=True)
+with open(sys.argv[1], "ab", buffering=0) as out:
+    while True:
+        out.write(os.read(master, 4096))' "$WORK/tty-out" >"$WORK/pty" &
+  PTY_HOLDER=$!
+  for _ in $(seq 50); do [ -s "$WORK/pty" ] && break; sleep 0.1; done
+  TTY=$(head -1 "$WORK/pty")
+  [ -c "$TTY" ] || fail "no pseudo-terminal"
+}
+
+# Standard input on the terminal; standard output there too, or in a file.
+start_on_tty() {
+  local out=$1
+  shift
+  (cd "$WORK" && exec "$BIN" "$@" <"$TTY" >"$out" 2>"$WORK/err") &
+  APP=$!
 }
 
 answer() {

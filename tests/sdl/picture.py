@@ -4,6 +4,11 @@
   maps DIR               palette files whose 256 colours are all different
   sample SHOT OUT.ppm    a window screenshot taken back to 320 x 200: the pixel
                          at the centre of each screen pixel's block
+  shows SHOT REF         SHOT (a window screenshot) shows REF (the headless
+                         picture) as the presentation rule does (shown.py):
+                         black exactly outside the 4:3 area, and at every
+                         screen pixel's centre the rule's colour within two
+                         steps; prints the area
   changed A B            the box around the pixels where two screenshots of
                          the same size differ: "X Y W H" (nothing when none do)
   rotation SHOWN REF     by how many places the colours of SHOWN (a sampled
@@ -11,8 +16,12 @@
                          same screen drawn with the palette as loaded); fails
                          unless one turn explains every pixel
 """
+import os
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from shown import area, centres, mixed  # noqa: E402
 
 CONVERT = "/usr/bin/convert"
 IDENTIFY = "/usr/bin/identify"
@@ -47,12 +56,7 @@ def read_rgb(path):
 
 def sample(shot, out):
     w, h, data = read_rgb(shot)
-    # The picture is the largest 4:3 area of the window, centred.
-    if w * 3 > h * 4:
-        ph, pw = h, (h * 4 + 1) // 3
-    else:
-        pw, ph = w, (w * 3 + 2) // 4
-    x0, y0 = (w - pw) // 2, (h - ph) // 2
+    x0, y0, pw, ph = area(w, h)
     pixels = bytearray()
     for j in range(200):
         y = y0 + (2 * j + 1) * ph // 400
@@ -94,6 +98,37 @@ def rotation(shown_path, ref_path):
     print(turns.pop())
 
 
+def shows(shot, ref):
+    w, h, data = read_rgb(shot)
+    rw, rh, picture = read_rgb(ref)
+    if (rw, rh) != (320, 200):
+        sys.exit("%s is %dx%d, not 320x200" % (ref, rw, rh))
+    x0, y0, pw, ph = area(w, h)
+    # No palette entry of make_maps is black: black is only what lies
+    # outside the area.
+    wrong = 0
+    for y in range(h):
+        for x in range(w):
+            o = (y * w + x) * 3
+            black = data[o:o + 3] == b"\0\0\0"
+            wrong += black == (x0 <= x < x0 + pw and y0 <= y < y0 + ph)
+    if wrong:
+        sys.exit("%d pixels are black inside the %dx%d+%d+%d area or not black outside it" % (wrong, pw, ph, x0, y0))
+    bad = 0
+    for row in centres(320, 200, w, h):
+        for x, y, mix in row:
+            want = mixed(mix, lambda sx, sy: tuple(picture[(sy * 320 + sx) * 3:(sy * 320 + sx) * 3 + 3]))
+            o = (y * w + x) * 3
+            got = data[o:o + 3]
+            if any(abs(g - v) > 2 for g, v in zip(got, want)):
+                if bad < 5:
+                    print("window pixel %d,%d: %s, the rule gives %s" % (x, y, tuple(got), tuple(round(v) for v in want)))
+                bad += 1
+    if bad:
+        sys.exit("%d of the screen's pixels are not shown as the rule shows them" % bad)
+    print("%dx%d+%d+%d" % (pw, ph, x0, y0))
+
+
 def changed(a, b):
     w, h, pa = read_rgb(a)
     w2, h2, pb = read_rgb(b)
@@ -118,6 +153,8 @@ def main():
         write_maps(sys.argv[2])
     elif len(sys.argv) == 4 and sys.argv[1] == "sample":
         sample(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 4 and sys.argv[1] == "shows":
+        shows(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 4 and sys.argv[1] == "changed":
         changed(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 4 and sys.argv[1] == "rotation":

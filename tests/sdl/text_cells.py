@@ -4,9 +4,17 @@
   rows SHOT FONT ROW=TEXT...   the screenshot's text screen shows TEXT on row
                                ROW (then blanks) and every row not named is
                                blank; the cell under the cursor is skipped
-                               (--cursor ROW,COL), since it blinks
-  blink SHOT1 SHOT2 ROW,COL    the two screenshots differ, and only in the
-                               cursor's underline in cell ROW,COL
+                               (--cursor ROW,COL), since it blinks, and so
+                               are the window's rows from Y down (--above
+                               Y: a notice lies there)
+  blink SHOT1 SHOT2 ROW,COL    the two screenshots differ, and only at the
+                               cursor's underline in cell ROW,COL (and the
+                               dots the filter mixes with it)
+  strokes SHOT FONT ROW,COL TEXT
+                               the vertical strokes of TEXT from cell
+                               ROW,COL on, counted on the column profile of the
+                               row's dots as the window shows them, are as
+                               many as the font's own glyphs have
   overlay SHOT BASE FONT       prints the text of the panel that SHOT shows
                                over BASE (the same window without it), a row
                                a line: its ink's glyphs read back through the
@@ -15,14 +23,21 @@
 FONT is the console font file (gzip'd PSF) that the program was built
 with; it is read here on its own, so the glyphs are the font's, not the
 program's idea of them.  Glyph pixels are light grey (170, 170, 170) on
-black, 9 x 16 pixel cells (the ninth column blank), 720 x 400 pixels at the
-largest whole scale that fits the window, centred (over its 4:3 area when
-the window is smaller).
+black, 9 x 16 pixel cells (the ninth column blank, left out where the area
+is narrower than 720), 720 x 400 dots filling the window's 4:3 area, each dot repeated by the largest whole number that
+fits on each axis and the result filtered linearly to the area (by area
+where the area is smaller than the screen).  The screenshot is held to that
+rule as told here, within two steps of each colour byte, at every dot's
+centre.
 """
 import gzip
+import os
 import struct
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from shown import area as text_area, centres, mixed  # noqa: E402
 
 CONVERT = "/usr/bin/convert"
 IDENTIFY = "/usr/bin/identify"
@@ -65,48 +80,25 @@ def read_font(path):
     return glyphs, mapping
 
 
-def text_area(w, h):
-    """Where the window shows the text screen: at whole font pixels, centred,
-    once it is at least 720 x 400; otherwise over the 4:3 picture area."""
-    tw, th = COLS * CW, ROWS * CH
-    scale = min(w // tw, h // th)
-    if scale >= 1:
-        pw, ph = tw * scale, th * scale
-    elif w * 3 > h * 4:
-        ph, pw = h, (h * 4 + 1) // 3
-    else:
-        pw, ph = w, (w * 3 + 2) // 4
-    return (w - pw) // 2, (h - ph) // 2, pw, ph, scale
-
-
-def read_text_pixels(shot, crisp=False):
+def read_shot(shot):
     w, h = map(int, subprocess.check_output([IDENTIFY, "-format", "%w %h", shot]).split())
     data = subprocess.check_output([CONVERT, shot, "-depth", "8", "rgb:-"])
-    x0, y0, pw, ph, scale = text_area(w, h)
-    tw, th = COLS * CW, ROWS * CH
-    out = []
-    for j in range(th):
-        y = y0 + (2 * j + 1) * ph // (2 * th)
-        row = []
-        for i in range(tw):
-            o = (y * w + x0 + (2 * i + 1) * pw // (2 * tw)) * 3
-            row.append(tuple(data[o:o + 3]))
-        out.append(row)
-    if crisp and scale >= 1:
-        # Every window pixel is its font pixel's: strokes all equally wide,
-        # black around.
-        bad = 0
-        for y in range(h):
-            for x in range(w):
-                o = (y * w + x) * 3
-                got = tuple(data[o:o + 3])
-                inside = x0 <= x < x0 + pw and y0 <= y < y0 + ph
-                want = out[(y - y0) // scale][(x - x0) // scale] if inside else BLACK
-                if got != want:
-                    bad += 1
-        if bad:
-            sys.exit("%d window pixels are not whole font pixels of the text screen" % bad)
-    return out
+    return w, h, data
+
+
+def read_text_pixels(shot, above=None):
+    """The window's pixel at the centre of every dot of the text screen, and
+    the rule's weights there: [(rgb, {(x, y): weight})] by rows.  Outside
+    the 4:3 area the window must be black."""
+    w, h, data = read_shot(shot)
+    x0, y0, pw, ph = text_area(w, h)
+    for y in list(range(0, y0)) + list(range(y0 + ph, h if above is None else min(h, above))):
+        for x in range(0, w, 7):
+            if data[(y * w + x) * 3:(y * w + x) * 3 + 3] != b"\0\0\0":
+                sys.exit("the window is not black outside its 4:3 area at %d,%d" % (x, y))
+    return [[(tuple(data[(y * w + x) * 3:(y * w + x) * 3 + 3]), None if above is not None and y >= above else mix)
+             for x, y, mix in row]
+            for row in centres(COLS * CW, ROWS * CH, w, h, drop=CW)]
 
 
 def expected_cell(glyphs, mapping, ch):
@@ -114,44 +106,90 @@ def expected_cell(glyphs, mapping, ch):
     return [[GREY if x < 8 and glyph[y] & (0x80 >> x) else BLACK for x in range(CW)] for y in range(CH)]
 
 
-def rows(shot, font, expected_rows, cursor):
-    glyphs, mapping = read_font(font)
-    pixels = read_text_pixels(shot, crisp=True)
-    text = {}
-    for row_text in expected_rows:
-        r, _, t = row_text.partition("=")
-        text[int(r)] = t
-    bad = 0
+def expected_screen(glyphs, mapping, texts, cursor):
+    screen = [[BLACK] * (COLS * CW) for _ in range(ROWS * CH)]
     for r in range(ROWS):
-        line = text.get(r, "").ljust(COLS)
+        line = texts.get(r, "").ljust(COLS)
         for c in range(COLS):
-            if cursor == (r, c):
-                continue
-            want = expected_cell(glyphs, mapping, line[c])
+            cell = expected_cell(glyphs, mapping, line[c])
             for y in range(CH):
                 for x in range(CW):
-                    got = pixels[r * CH + y][c * CW + x]
-                    if got != want[y][x]:
-                        if bad < 5:
-                            print("cell %d,%d (%r) pixel %d,%d: %s, expected %s" % (r, c, line[c], x, y, got,
-                                                                                   want[y][x]))
-                        bad += 1
+                    screen[r * CH + y][c * CW + x] = None if cursor == (r, c) else cell[y][x]
+    return screen
+
+
+def rows(shot, font, expected_rows, cursor, above=None):
+    glyphs, mapping = read_font(font)
+    pixels = read_text_pixels(shot, above)
+    texts = {}
+    for row_text in expected_rows:
+        r, _, t = row_text.partition("=")
+        texts[int(r)] = t
+    screen = expected_screen(glyphs, mapping, texts, cursor)
+    bad = 0
+    for y in range(ROWS * CH):
+        for x in range(COLS * CW):
+            got, mix = pixels[y][x]
+            if mix is None:
+                continue
+            want = mixed(mix, lambda sx, sy: screen[sy][sx])
+            if want is None:
+                continue
+            if any(abs(g - v) > 2 for g, v in zip(got, want)):
+                if bad < 5:
+                    print("dot %d,%d (cell %d,%d): %s, expected %s" % (x, y, y // CH, x // CW, got,
+                                                                      tuple(round(v) for v in want)))
+                bad += 1
     if bad:
-        sys.exit("%d text pixels differ" % bad)
+        sys.exit("%d text dots differ" % bad)
 
 
 def blink(a, b, cell):
     pa, pb = read_text_pixels(a), read_text_pixels(b)
     r, c = cell
-    differ = [(x, y) for y in range(ROWS * CH) for x in range(COLS * CW) if pa[y][x] != pb[y][x]]
+    differ = [(x, y) for y in range(ROWS * CH) for x in range(COLS * CW) if pa[y][x][0] != pb[y][x][0]]
     if not differ:
         sys.exit("the two screenshots are the same")
     underline = {(c * CW + x, r * CH + y) for x in range(CW) for y in (13, 14)}
-    outside = [p for p in differ if p not in underline]
+    # Only where the filter takes an underline dot.
+    outside = [(x, y) for x, y in differ if not any(p in underline and w > 1e-9 for p, w in pa[y][x][1].items())]
     if outside:
-        sys.exit("%d pixels outside the cursor's underline differ, e.g. %s" % (len(outside), outside[0]))
-    if len(differ) != len(underline):
-        sys.exit("only %d of the underline's %d pixels changed" % (len(differ), len(underline)))
+        sys.exit("%d dots away from the cursor's underline differ, e.g. %s" % (len(outside), outside[0]))
+    missed = [p for p in underline if p not in set(differ)]
+    if missed:
+        sys.exit("%d of the underline's %d dots did not change" % (len(missed), len(underline)))
+
+
+def strokes_of(profile):
+    """Runs of the profile above half its largest value."""
+    top = max(profile)
+    count, inside = 0, False
+    for v in profile:
+        if v > top / 2 and not inside:
+            count += 1
+        inside = v > top / 2
+    return count
+
+
+def strokes(shot, font, cell, text):
+    """The window's own pixels, every column between the row's top and
+    bottom, summed: the strokes of what the row shows, beside the font's."""
+    glyphs, mapping = read_font(font)
+    want = 0
+    for ch in text:
+        glyph = glyphs[mapping[ord(ch)]]
+        want += strokes_of([sum(1 for y in range(CH) if x < 8 and glyph[y] & (0x80 >> x)) for x in range(CW)])
+    w, h, data = read_shot(shot)
+    x0, y0, pw, ph = text_area(w, h)
+    row, col = cell
+    top, bottom = y0 + row * ph // ROWS, y0 + (row + 1) * ph // ROWS
+    left, right = x0 + col * pw // COLS, x0 + (col + len(text)) * pw // COLS
+    profile = [sum(data[(y * w + x) * 3 + 1] for y in range(top, bottom)) for x in range(left, right)]
+    got = sum(strokes_of(profile[i * len(profile) // len(text):(i + 1) * len(profile) // len(text)])
+              for i in range(len(text)))
+    print("%r: %d strokes in %d window columns, the font's %d" % (text, got, right - left, want))
+    if got != want:
+        sys.exit("%r shows %d strokes, the font has %d" % (text, got, want))
 
 
 def overlay(shot, base, font):
@@ -190,15 +228,21 @@ def cell_arg(text):
 
 def main():
     args = sys.argv[1:]
-    cursor = None
+    cursor = above = None
+    if "--above" in args:
+        i = args.index("--above")
+        above = int(args[i + 1])
+        del args[i:i + 2]
     if "--cursor" in args:
         i = args.index("--cursor")
         cursor = cell_arg(args[i + 1])
         del args[i:i + 2]
     if len(args) >= 3 and args[0] == "rows":
-        rows(args[1], args[2], args[3:], cursor)
+        rows(args[1], args[2], args[3:], cursor, above)
     elif len(args) == 4 and args[0] == "overlay":
         overlay(args[1], args[2], args[3])
+    elif len(args) == 5 and args[0] == "strokes":
+        strokes(args[1], args[2], cell_arg(args[3]), args[4])
     elif len(args) == 4 and args[0] == "blink":
         blink(args[1], args[2], cell_arg(args[3]))
     else:

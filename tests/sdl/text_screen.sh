@@ -15,29 +15,7 @@ PROMPT='Granularity(Negative val quits):'
 PROMPT2='Palette file name(Enter uses default = VOLCANO): '
 SEED=777
 
-# A terminal that nobody types on: the keys come from the window.  The
-# helper keeps both ends open, prints the terminal's name and keeps what is
-# written to the terminal in tty-out.
-python3 -c '
-import os, pty, sys
-master, slave = pty.openpty()
-print(os.ttyname(slave), flush=True)
-with open(sys.argv[1], "ab", buffering=0) as out:
-    while True:
-        out.write(os.read(master, 4096))' "$WORK/tty-out" >"$WORK/pty" &
-PTY_HOLDER=$!
-trap 'kill $PTY_HOLDER 2>/dev/null || true; cleanup' EXIT
-for _ in $(seq 50); do [ -s "$WORK/pty" ] && break; sleep 0.1; done
-TTY=$(head -1 "$WORK/pty")
-[ -c "$TTY" ] || fail "no pseudo-terminal"
-
-# Standard input on the terminal; standard output there too, or in a file.
-start_on_tty() {
-  local out=$1
-  shift
-  (cd "$WORK" && exec "$BIN" "$@" <"$TTY" >"$out" 2>"$WORK/err") &
-  APP=$!
-}
+open_tty
 
 # Nothing but what the test writes itself has reached the terminal: its
 # own line, once it is through, is all there is.

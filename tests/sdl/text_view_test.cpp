@@ -68,29 +68,29 @@ TEST(TextView, EveryChangeOfTheScreenReachesTheWindow) {
   TextScreenWrite(screen, "Granularity(Negative val quits):");
   const SDL_Rect all{0, 0, 720, 400};
 
-  ASSERT_TRUE(DrawTextView(view, out.renderer(), screen, 0, all));
+  ASSERT_TRUE(DrawTextView(view, out.renderer(), screen, 0, all, Scaling::Sharp));
   ExpectShows(out, screen, 0, "first picture");
   EXPECT_FALSE(TextViewChanged(view, screen, 1));
 
   // A blink redraws the cursor's cell only; the rest must still be right.
   EXPECT_TRUE(TextViewChanged(view, screen, 8));
-  ASSERT_TRUE(DrawTextView(view, out.renderer(), screen, 8, all));
+  ASSERT_TRUE(DrawTextView(view, out.renderer(), screen, 8, all, Scaling::Sharp));
   ExpectShows(out, screen, 8, "cursor off");
-  ASSERT_TRUE(DrawTextView(view, out.renderer(), screen, 16, all));
+  ASSERT_TRUE(DrawTextView(view, out.renderer(), screen, 16, all, Scaling::Sharp));
   ExpectShows(out, screen, 16, "cursor on again");
 
   // Text, a cursor that moved, a blinking character, a cleared screen.
   TextScreenWrite(screen, "30\r\n");
-  ASSERT_TRUE(DrawTextView(view, out.renderer(), screen, 17, all));
+  ASSERT_TRUE(DrawTextView(view, out.renderer(), screen, 17, all, Scaling::Sharp));
   ExpectShows(out, screen, 17, "an answer");
   screen.attribute = 0x8F;
   TextScreenWrite(screen, "!");
-  ASSERT_TRUE(DrawTextView(view, out.renderer(), screen, 20, all));
+  ASSERT_TRUE(DrawTextView(view, out.renderer(), screen, 20, all, Scaling::Sharp));
   ExpectShows(out, screen, 20, "a blinking character shown");
-  ASSERT_TRUE(DrawTextView(view, out.renderer(), screen, 40, all));
+  ASSERT_TRUE(DrawTextView(view, out.renderer(), screen, 40, all, Scaling::Sharp));
   ExpectShows(out, screen, 40, "a blinking character hidden");
   TextScreenClear(screen);
-  ASSERT_TRUE(DrawTextView(view, out.renderer(), screen, 41, all));
+  ASSERT_TRUE(DrawTextView(view, out.renderer(), screen, 41, all, Scaling::Sharp));
   ExpectShows(out, screen, 41, "cleared");
 
   // After a renderer reset nothing of the old texture is trusted.

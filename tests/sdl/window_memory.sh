@@ -53,7 +53,7 @@ want='_NET_WM_NAME(UTF8_STRING) = "fractal-landscape — last seed 5 — F1: key
 title=$(window_title "$WID")
 [ "$title" = "$want" ] || fail "at the questions the title is $title, not $want"
 quit
-[ "$(cat "$SETTINGS")" = "window 50 60 800 600 0" ] || fail "remembered: $(cat "$SETTINGS")"
+[ "$(cat "$SETTINGS")" = "window 50 60 800 600 0 sharp" ] || fail "remembered: $(cat "$SETTINGS")"
 
 rm -f "$WORK/in"
 start_app --seed 5
@@ -61,8 +61,31 @@ WID=$(wait_window)
 expect_geometry "$WID" 800x600+50+60 "the next run"
 quit
 
+# The scaling asked for is remembered and kept by the next run, which then
+# shows the text screen at whole dots, 720 x 400 in the middle of 800 x 600.
 rm -f "$WORK/in"
-start_app --seed 5 --scale 1
+start_app --seed 5 --scaling whole
+WID=$(wait_window)
+quit
+[ "$(cat "$SETTINGS")" = "window 50 60 800 600 0 whole" ] || fail "--scaling not remembered: $(cat "$SETTINGS")"
+rm -f "$WORK/in"
+start_app --seed 5
+WID=$(wait_window)
+settled_shot "$WID" "$WORK/whole.png"
+top=$(python3 - "$WORK/whole.png" <<'PY'
+import subprocess, sys
+w, h = map(int, subprocess.check_output(["identify", "-format", "%w %h", sys.argv[1]]).split())
+data = subprocess.check_output(["/usr/bin/convert", sys.argv[1], "-depth", "8", "rgb:-"])
+print(next(y for y in range(h) if any(data[y * w * 3:(y + 1) * w * 3])))
+PY
+)
+# The prompt's letters begin two dots below their cells' top.
+[ "$top" = "102" ] || fail "with whole scaling remembered the text starts at row $top, not 102"
+quit
+grep -q ' whole$' "$SETTINGS" || fail "the remembered scaling was not kept: $(cat "$SETTINGS")"
+
+rm -f "$WORK/in"
+start_app --seed 5 --scale 1 --scaling sharp
 WID=$(wait_window)
 expect_geometry "$WID" 320x240+480+392 "with --scale 1"
 quit
@@ -75,15 +98,7 @@ expect_geometry "$WID" 960x720+160+152 "after a bad settings file"
 quit
 
 # Under a window manager.
-need openbox
-openbox --sm-disable >"$WORK/wm.log" 2>&1 &
-WM=$!
-trap 'kill "$WM" 2>/dev/null || true; cleanup' EXIT
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #" && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id #" || fail "openbox did not start"
+start_wm
 rm -f "$SETTINGS"
 # Where the window manager put it, then where it was moved to.
 for run in first moved; do
@@ -127,7 +142,7 @@ read -r w h <<<"$(geometry "$WID" | sed 's/[x+]/ /g' | awk '{print $1, $2}')"
 xdotool key alt+Return
 expect_geometry "$WID" 1280x1024+0+0 "full screen"
 quit
-grep -q '^window .* 1$' "$SETTINGS" || fail "full screen not remembered: $(cat "$SETTINGS")"
+grep -q '^window .* 1 sharp$' "$SETTINGS" || fail "full screen not remembered: $(cat "$SETTINGS")"
 grep -q '^window .* 1280 1024 1$' "$SETTINGS" && fail "the full screen's size was taken for the window's"
 rm -f "$WORK/in"
 start_app --seed 5

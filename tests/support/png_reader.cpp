@@ -53,6 +53,12 @@ bool ReadPng(const std::filesystem::path& path, PngImage& image, std::string& er
   result.height = static_cast<int>(png_get_image_height(png, info));
   result.bitDepth = png_get_bit_depth(png, info);
   result.colourType = png_get_color_type(png, info);
+  png_uint_32 across = 0, down = 0;
+  int unit = 0;
+  if (png_get_pHYs(png, info, &across, &down, &unit) != 0) {
+    result.pixelsAcross = across;
+    result.pixelsDown = down;
+  }
   if (result.bitDepth != 8 || png_get_channels(png, info) != 1) {
     png_destroy_read_struct(&png, &info, nullptr);
     error = path.string() + ": not one 8-bit channel";

@@ -17,6 +17,8 @@ struct PngImage {
   int colourType = 0;                           // PNG_COLOR_TYPE_*
   std::vector<std::array<uint8_t, 3>> palette;  // PLTE, when there is one
   std::vector<uint8_t> pixels;                  // one byte per pixel, rows top to bottom
+  // pHYs: pixels per unit across and down; 0, 0 without the chunk.
+  unsigned pixelsAcross = 0, pixelsDown = 0;
 
   uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };

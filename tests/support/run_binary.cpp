@@ -146,6 +146,13 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view inpu
   return RunBinary(FL_BINARY_PATH, args, input, workDir, timeout, withSwitch);
 }
 
+RunResult RunProgramUntilSigterm(const std::vector<std::string>& args, std::string_view input,
+                                 const std::filesystem::path& workDir) {
+  std::vector<std::string> timed{"--preserve-status", "-s", "TERM", "0.5", FL_BINARY_PATH};
+  timed.insert(timed.end(), args.begin(), args.end());
+  return RunBinary("/usr/bin/timeout", timed, input, workDir, std::chrono::seconds(20));
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "fl-test-XXXXXX").string();
   Check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");

@@ -33,6 +33,11 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view inpu
                      std::chrono::milliseconds timeout = std::chrono::seconds(10),
                      const EnvChanges& env = {});
 
+// The program under test, sent SIGTERM half a second after it starts (a
+// headless run's clock races ahead meanwhile).
+RunResult RunProgramUntilSigterm(const std::vector<std::string>& args, std::string_view input,
+                                 const std::filesystem::path& workDir);
+
 // A fresh directory, removed with everything in it at the end of its scope.
 class TempDir {
  public:

@@ -3,10 +3,12 @@
 // landscape with its first picture and a redraw ("r" after a turn), timed
 // around each call (performance.now() in a cross-origin isolated page,
 // std::chrono natively), medians at each granularity and their ratio; the
-// pace of the view loop and how busy the page is while it waits; and the
-// size of the site's files, raw, gzip'd and brotli'd; and a drag on a slow
-// phone (DragBench below), which `--drag` measures alone.
-//   node tests/web/bench.mjs [--drag] [build-web/site] [runs] [build/native_page_bench]
+// pace of the view loop and how busy the page is while it waits; a turned
+// view redrawn with the keys, in a desktop window and on a phone, beside
+// the native program; the size of the site's files, raw, gzip'd and
+// brotli'd; and a drag on a slow phone (DragBench below), which `--drag`
+// measures alone (`--keys` the turned view alone).
+//   node tests/web/bench.mjs [--drag | --keys] [build-web/site] [runs] [build/native_page_bench]
 import { readdir, readFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
@@ -30,7 +32,8 @@ if (!process.argv.includes('--drag') && process.env.FL_BENCH_CPU === undefined &
 }
 
 const dragOnly = process.argv.includes('--drag');
-const positional = process.argv.slice(2).filter((a) => a !== '--drag');
+const keysOnly = process.argv.includes('--keys');
+const positional = process.argv.slice(2).filter((a) => a !== '--drag' && a !== '--keys');
 const siteDir = path.resolve(positional[0] ?? 'build-web/site');
 const runs = Number(positional[1] ?? 25);
 const nativeBench = path.resolve(positional[2] ?? 'build/native_page_bench');
@@ -58,6 +61,93 @@ for (const granularity of kGranularities) {
     rounds.push(calls);
   }
 }
+// A turned view (nnhh from the first one) in live turning, redrawn by
+// kPresses key presses of each kind: r (clear and draw the same picture,
+// which the page then has nothing new to show), u and n in turn (each
+// turns and draws a new picture, which the page shows), against c (clear:
+// after the first, nothing to draw or show).  The difference per press
+// from c is what a redraw costs, with showing its picture for u and n.  In
+// the page the presses come kSpacingMs apart, more than a frame, so that
+// each is drawn and shown on its own, and the main thread's busy time is
+// taken over a window of fixed length, so that the view loop's own waking
+// weighs the same in every one; the best of kKeyRounds windows.  Natively,
+// the headless program's wall time from start to end, the best of
+// kKeyRounds.
+const kTurnedView = 'view=338,338,0';
+const kPresses = 60;
+const kSpacingMs = 25;
+const kKeyRounds = 2;
+const kKeys = { r: 'r'.repeat(kPresses), un: 'un'.repeat(kPresses / 2), c: 'c'.repeat(kPresses) };
+const kViewports = [
+  { name: '1366 x 768', viewport: { width: 1366, height: 768, deviceScaleFactor: 1 } },
+  { name: '390 x 844 at 3x', viewport: kPhone },
+];
+// ms per press of r and of u/n beyond c.
+const NativeKeysMs = (granularity) => {
+  const best = {};
+  for (const [kind, keys] of Object.entries(kKeys)) {
+    best[kind] = Infinity;
+    for (let round = 0; round < kKeyRounds + 1; ++round) {
+      const t = performance.now();
+      // Apart in program time as in the page, so that no turns are gathered.
+      const script = [...keys].join(`{wait ${kSpacingMs}}`);
+      const run = spawnSync(nativeProgram, ['--headless', '--live', '--view',
+        `seed=4242&g=${granularity}&${kTurnedView}`, '--keys', script], { stdio: 'ignore' });
+      if (run.status !== 0) throw new Error(`${nativeProgram} failed (${run.status})`);
+      best[kind] = Math.min(best[kind], performance.now() - t);
+    }
+  }
+  return { r: (best.r - best.c) / kPresses, un: (best.un - best.c) / kPresses };
+};
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+async function PageKeysMs(browser, url, viewport, granularity) {
+  const turned = await OpenPage(browser, `${url}?seed=4242&g=${granularity}&${kTurnedView}&live=1`, viewport);
+  await turned.page.evaluateOnNewDocument(() => {
+    window.flPresentCount = 0;
+    const watch = setInterval(() => {
+      if (!window.Module?.flPage) return;
+      clearInterval(watch);
+      const present = Module.flPage.present;
+      Module.flPage.present = (...args) => {
+        ++window.flPresentCount;
+        return present(...args);
+      };
+    }, 0);
+  });
+  await turned.open();
+  await turned.page.waitForFunction(() => document.body.dataset.mode === 'graphics', { timeout: 30000 });
+  const cdp = await turned.page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const taskSeconds = async () =>
+    (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const windowMs = kPresses * kSpacingMs + 500;
+  const presses = async (keys) => {
+    const presents = await turned.page.evaluate(() => window.flPresentCount);
+    const before = await taskSeconds();
+    const start = performance.now();
+    for (let i = 0; i < keys.length; ++i) {
+      await turned.page.keyboard.press(keys[i]);
+      await sleep(start + (i + 1) * kSpacingMs - performance.now());
+    }
+    await sleep(start + windowMs - performance.now());
+    return { ms: ((await taskSeconds()) - before) * 1000,
+      presents: (await turned.page.evaluate(() => window.flPresentCount)) - presents };
+  };
+  // The engine compiles the renderer fully once it has run a while.
+  await presses(kKeys.un);
+  const best = {};
+  for (let round = 0; round < kKeyRounds; ++round) {
+    for (const [kind, keys] of Object.entries(kKeys)) {
+      const got = await presses(keys);
+      if (!(got.ms >= best[kind]?.ms)) best[kind] = got;
+    }
+  }
+  if (turned.errors.length) throw new Error(`console errors: ${turned.errors.join('; ')}`);
+  await turned.page.close();
+  return { r: (best.r.ms - best.c.ms) / kPresses, un: (best.un.ms - best.c.ms) / kPresses,
+    presents: `${best.r.presents}/${best.un.presents}/${best.c.presents}` };
+}
+
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = sorted.length >> 1;
@@ -71,8 +161,8 @@ const medians = (replay) => kGranularities.map((granularity) => {
 
 // The native program answers each call with a line: its time and the sum.
 let native = null;
-if (dragOnly) {
-  // The drag alone needs only the native program's picture.
+if (dragOnly || keysOnly) {
+  // The drag and the keys alone need only the native program itself.
 } else if (existsSync(nativeBench)) {
   const child = spawn(nativeBench, [], { stdio: ['pipe', 'pipe', 'inherit'] });
   const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
@@ -292,6 +382,8 @@ async function CallsAndFiles(browser, site) {
   console.log(`Main thread busy: ${(100 * promptBusy).toFixed(1)}% at the prompt, ` +
     `${(100 * viewBusy).toFixed(1)}% in that view`);
 
+  await KeysBench(browser, site);
+
   // The files as sent: each one's copy beside it where the build made one
   // (tools/serve.py sends them), the file itself otherwise.
   console.log('\nSite files (raw / gzip -9 / brotli -q 11):');
@@ -311,10 +403,36 @@ async function CallsAndFiles(browser, site) {
   console.log(`${'total'.padEnd(26)} ${sums.map((n) => String(n).padStart(8)).join('  ')}`);
 }
 
+// Turned views redrawn with the keys, as a user redraws them (see
+// PageKeysMs), in a desktop browser's window and on a phone, against the
+// native program's wall time for the same keys; `--keys` measures them
+// alone.
+async function KeysBench(browser, site) {
+  console.log(`\nA turned view (${kTurnedView}, live) redrawn with the keys, ms per press beyond c: r redraws ` +
+    'the same picture, u and n in turn draw and show a new one; the page\'s main thread busy time ' +
+    `(with the presents of ${kPresses} presses of r/un/c) and its ratio to the native program's wall time`);
+  console.log('granularity   native r  un' + kViewports.map((v) => `   ${v.name.padEnd(42)}`).join(''));
+  const worst = { r: 0, un: 0 };
+  for (const granularity of kGranularities) {
+    const desktop = NativeKeysMs(granularity);
+    const cells = [];
+    for (const { viewport } of kViewports) {
+      const page = await PageKeysMs(browser, site.url, viewport, granularity);
+      for (const kind of ['r', 'un']) worst[kind] = Math.max(worst[kind], page[kind] / desktop[kind]);
+      cells.push(`r ${page.r.toFixed(2)} (${(page.r / desktop.r).toFixed(2)}x)  un ${page.un.toFixed(2)} ` +
+        `(${(page.un / desktop.un).toFixed(2)}x)  [${page.presents}]`);
+    }
+    console.log(`${String(granularity).padStart(11)}  ${desktop.r.toFixed(2).padStart(9)} ${desktop.un.toFixed(2)}   ` +
+      cells.map((c) => c.padEnd(42)).join('   '));
+  }
+  console.log(`largest ratio: r ${worst.r.toFixed(2)}x, un ${worst.un.toFixed(2)}x`);
+}
+
 const site = await ServeSite(siteDir, { isolated: true });
 const browser = await LaunchBrowser();
 try {
   if (dragOnly) await DragBench(browser, site);
+  else if (keysOnly) await KeysBench(browser, site);
   else await CallsAndFiles(browser, site);
 } finally {
   await browser.close();

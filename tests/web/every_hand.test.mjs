@@ -398,9 +398,75 @@ test('starts that go wrong: a bad seed told in the page\'s words and a start wit
   }
 });
 
-test('the screen at whole device pixels: no column lost at any width from 360 CSS pixels up, and the monitor\'s size kept from the questions to the view', async () => {
+// The presentation rule, told plainly (as tests/sdl/shown.py tells it to
+// the window's tests): the largest centred 4:3 area; each screen pixel
+// repeated by the largest whole number that fits on each axis, the result
+// filtered linearly to the area, or by area where the area is smaller; the
+// text screen's ninth dots left out where it is narrower than 720.
+function Area(w, h) {
+  const r = { x: 0, y: 0, w, h };
+  if (w * 3 > h * 4) r.w = Math.floor((h * 4 + 1) / 3);
+  else r.h = Math.floor((w * 3 + 2) / 4);
+  r.x = Math.floor((w - r.w) / 2);
+  r.y = Math.floor((h - r.h) / 2);
+  return r;
+}
+function Weights(n, m, p, drop = 0) {
+  const out = new Map();
+  const add = (i, w) => out.set(i, (out.get(i) ?? 0) + w);
+  if (drop && m < n) {
+    for (const [i, w] of Weights(n - Math.floor(n / drop), m, p)) add(Math.floor(i / (drop - 1)) * drop + i % (drop - 1), w);
+    return out;
+  }
+  if (m >= n) {
+    const k = Math.floor(m / n), rep = n * k;
+    const u = Math.min(Math.max((p + 0.5) * rep / m - 0.5, 0), rep - 1);
+    const j0 = Math.floor(u), f = u - j0, j1 = Math.min(j0 + 1, rep - 1);
+    add(Math.floor(j0 / k), 1 - f);
+    add(Math.floor(j1 / k), f);
+  } else {
+    const lo = p * n / m, hi = (p + 1) * n / m;
+    for (let i = Math.floor(lo); i < Math.min(n, Math.floor(hi) + 1); ++i) {
+      const share = Math.min(hi, i + 1) - Math.max(lo, i);
+      if (share > 0) add(i, share * m / n);
+    }
+  }
+  return out;
+}
+// At every source pixel's centre: the device pixel there, and the colour the
+// rule gives it; the first that differs by more than two steps, or null.
+// Pixels `skip` names are not looked at.
+function FirstMisshown(shot, left, top, area, source, drop, skip = () => false) {
+  const { width: sw, height: sh } = source;
+  const kept = drop && area.w < sw ? sw - Math.floor(sw / drop) : sw;
+  for (let sy = 0; sy < sh; ++sy) {
+    const dy = Math.floor((2 * sy + 1) * area.h / (2 * sh));
+    const down = Weights(sh, area.h, dy);
+    for (let sx = 0; sx < sw; ++sx) {
+      if (skip(sx, sy)) continue;
+      const k = kept === sw ? sx : Math.floor(sx / drop) * (drop - 1) + Math.min(sx % drop, drop - 2);
+      const dx = Math.floor((2 * k + 1) * area.w / (2 * kept));
+      const want = [0, 0, 0];
+      for (const [ix, wx] of Weights(sw, area.w, dx, drop)) {
+        for (const [iy, wy] of down) {
+          for (let c = 0; c < 3; ++c) want[c] += wx * wy * source.data[(iy * sw + ix) * 4 + c];
+        }
+      }
+      const at = ((top + area.y + dy) * shot.width + left + area.x + dx) * 4;
+      for (let c = 0; c < 3; ++c) {
+        if (Math.abs(shot.data[at + c] - want[c]) > 2) {
+          return `screen pixel (${sx}, ${sy}) at (${dx}, ${dy}): ${shot.data[at + c]} in channel ${c}, the rule gives ${want[c].toFixed(1)}`;
+        }
+      }
+    }
+  }
+  return null;
+}
+
+test('the monitor fills the space the layout gives it, and either screen fills its 4:3 area as the presentation rule shows it, at every size', async () => {
+  const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys', 'uur{snap}'], '30\n\n');
   const viewports = [
-    { width: 800, height: 600, deviceScaleFactor: 1 },
+    { width: 1366, height: 768, deviceScaleFactor: 1 },
     { width: 1280, height: 800, deviceScaleFactor: 2 },
     kPhone,
     kPhoneLandscape,
@@ -413,56 +479,90 @@ test('the screen at whole device pixels: no column lost at any width from 360 CS
       await WaitForMode(page, 'text');
       await page.keyboard.type('30');
       await page.keyboard.press('Enter');
-      await page.keyboard.type('mmmmmmmmmm');
-      await WaitForLine(page, `${kPalettePrompt} mmmmmmmmmm`);
-      const questionBox = await Box(page, '#monitor');
-      // What is shown, in device pixels, against the program's own pixels:
-      // the second row up to the cursor's cell.
-      const source = await CanvasPixels(page);
-      const at = await page.evaluate(() => ({ ...placement }));
-      const shot = PNG.sync.read(await page.screenshot({ type: 'png' }));
+      await page.keyboard.type('mmmmMMMM');
+      await WaitForLine(page, `${kPalettePrompt} mmmmMMMM`);
       const dpr = viewport.deviceScaleFactor;
-      assert.equal(at.crisp, Math.round(questionBox.width * dpr) >= source.width, `${what}: whole pixels where they fit`);
-      const left = Math.round(questionBox.x * dpr) + at.x;
-      const top = Math.round(questionBox.y * dpr) + at.y;
-      const cells = kPalettePrompt.length + 1 + 10;
-      const cellWidth = source.width / 80;
-      const lit = (data, width, x, y) => data[(y * width + x) * 4] > 40;
-      if (at.crisp) {
-        for (let y = 16 * at.down; y < 32 * at.down; ++y) {
-          for (let x = 0; x < cells * cellWidth * at.across; ++x) {
-            const want = lit(source.data, source.width, Math.floor(x / at.across), Math.floor(y / at.down));
-            const got = lit(shot.data, shot.width, left + x, top + y);
-            if (want !== got) assert.fail(`${what}: shown pixel (${x}, ${y}) of the screen is ${got ? 'lit' : 'dark'}`);
-          }
+      const check = async (mode) => {
+        const sizes = await page.evaluate(() => {
+          const m = document.getElementById('monitor'), s = document.getElementById('stage');
+          const r = m.getBoundingClientRect();
+          return { w: m.width, h: m.height, cssW: r.width, cssH: r.height, x: r.x, y: r.y,
+            stageW: s.clientWidth, stageH: s.clientHeight, placement: { ...placement } };
+        });
+        assert.equal(sizes.cssW, sizes.stageW, `${what} ${mode}: the monitor is as wide as its space`);
+        assert.equal(sizes.cssH, sizes.stageH, `${what} ${mode}: the monitor is as high as its space`);
+        assert.equal(sizes.w, Math.round(sizes.cssW * dpr), `${what} ${mode}: device pixels across`);
+        assert.equal(sizes.h, Math.round(sizes.cssH * dpr), `${what} ${mode}: device pixels down`);
+        const area = Area(sizes.w, sizes.h);
+        assert.deepEqual(sizes.placement, area, `${what} ${mode}: the screen's place on the monitor`);
+        // The monitor's own pixels, which the browser shows one for one (the
+        // controls the layout may lay over it are not the monitor's).
+        const url = await page.$eval('#monitor', (m) => m.toDataURL('image/png'));
+        const shot = PNG.sync.read(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+        const left = 0, top = 0;
+        // Colour 0 around the area.
+        for (const [x, y] of [[0, 0], [sizes.w - 1, sizes.h - 1], [area.x - 1, area.y + 1], [area.x + 1, area.y - 1],
+          [area.x + area.w, area.y + area.h - 2], [area.x + area.w - 2, area.y + area.h]]) {
+          if (x < 0 || y < 0 || x >= sizes.w || y >= sizes.h) continue;
+          const at = ((top + y) * shot.width + left + x) * 4;
+          assert.deepEqual([...shot.data.subarray(at, at + 3)], [0, 0, 0], `${what} ${mode}: (${x}, ${y}) beside the area`);
         }
-      } else {
-        // Too small for a device pixel each: scaled down smoothly, so every
-        // column with ink still shows some.
-        const scale = at.w / source.width;
-        for (let sx = 0; sx < cells * cellWidth; ++sx) {
-          let ink = false;
-          for (let sy = 16; sy < 32; ++sy) ink ||= lit(source.data, source.width, sx, sy);
-          if (!ink) continue;
-          let shown = false;
-          for (let x = Math.floor(sx * scale); x <= Math.ceil((sx + 1) * scale); ++x) {
-            for (let y = Math.floor(16 * at.h / source.height); y < Math.ceil(32 * at.h / source.height); ++y) {
-              const i = ((top + y) * shot.width + left + x) * 4;
-              shown ||= shot.data[i] > 8;
-            }
-          }
-          assert.ok(shown, `${what}: column ${sx} of the screen is lost`);
-        }
-      }
+        const source = await CanvasPixels(page);
+        // The cursor blinks, between the screenshot and the source: its cell
+        // and the dots the filter mixes with it are left out.
+        const cursorX = (kPalettePrompt.length + 1 + 8) * 9;
+        const blinks = (x, y) => mode === 'text' && y >= 16 - 2 && y < 32 + 2 && x >= cursorX - 2 && x < cursorX + 11;
+        const misshown = FirstMisshown(shot, left, top, area, source, mode === 'text' ? 9 : 0, blinks);
+        assert.equal(misshown, null, `${what} ${mode}: ${misshown}`);
+      };
+      await check('text');
       await page.keyboard.press('Escape');
       await page.keyboard.press('Enter');
       await WaitForMode(page, 'graphics');
-      assert.deepEqual(await Box(page, '#monitor'), questionBox, `${what}: the monitor keeps its size`);
+      for (const key of 'uur') await page.keyboard.press(key);
+      await ExpectCanvas(page, native.screens[0], `${what}: the view`);
+      await check('graphics');
       await NoSidewaysScroll(page, what);
       assert.deepEqual(errors, []);
     } finally {
       await close();
     }
+  }
+});
+
+test('the scaling chosen on the page is remembered, and whole shows each dot as whole device pixels, centred on the 4:3 area', async () => {
+  const viewport = { width: 1366, height: 768, deviceScaleFactor: 1 };
+  const { page, errors, close } = await Open(`?seed=${kSeed}`, { viewport });
+  try {
+    await WaitForMode(page, 'text');
+    assert.equal(await page.$eval('#scaling', (e) => e.value), 'sharp', 'sharp at first');
+    await page.select('#scaling', 'whole');
+    for (const when of ['chosen', 'after a reload']) {
+      await page.waitForFunction(() => placement !== null && placement.w === 720, { timeout: 10000 });
+      const sizes = await page.evaluate(() => ({ w: monitor.width, h: monitor.height, placement: { ...placement } }));
+      // 720 x 400 dots once each: nothing larger fits 1 x 1 in the area.
+      const area = Area(sizes.w, sizes.h);
+      assert.deepEqual(sizes.placement, { x: area.x + Math.floor((area.w - 720) / 2), y: area.y + Math.floor((area.h - 400) / 2), w: 720, h: 400 }, when);
+      const url = await page.$eval('#monitor', (m) => m.toDataURL('image/png'));
+      const shot = PNG.sync.read(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+      const source = await CanvasPixels(page);
+      let differ = 0;
+      for (let y = 0; y < 16; ++y) {
+        for (let x = 0; x < 32 * 9; ++x) {
+          const at = ((sizes.placement.y + y) * shot.width + sizes.placement.x + x) * 4;
+          differ += shot.data[at] !== source.data[(y * 720 + x) * 4];
+        }
+      }
+      assert.equal(differ, 0, `${when}: the question's dots as they are`);
+      if (when === 'chosen') {
+        await page.reload({ waitUntil: 'load' });
+        await WaitForMode(page, 'text');
+        assert.equal(await page.$eval('#scaling', (e) => e.value), 'whole', 'remembered');
+      }
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
   }
 });
 

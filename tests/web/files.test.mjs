@@ -2,7 +2,9 @@
 // "Save picture" against {snap}'s PNG (decoded pixels), "Save models"
 // against {mesh}'s STL (bytes) and glb (its JSON and binary chunks), and
 // "Record" against --record's GIF (the frames decoded, their loop and
-// delays' unit).
+// delays' unit); "Record" as a video (its streams and its sound, read by
+// ffprobe and ffmpeg); and the native program's WebM and MP4 played by
+// chromium.
 //   FL_SITE=build-web/site FL_NATIVE=build/fractal-landscape node --test tests/web/files.test.mjs
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -69,6 +71,18 @@ async function Downloaded(folder, name, timeout = 15000) {
   }
 }
 
+// A PNG's pHYs: [across, down] pixels per unit, or null without one.
+function PixelShape(pngBytes) {
+  for (let at = 8; at + 8 <= pngBytes.length;) {
+    const length = pngBytes.readUInt32BE(at);
+    if (pngBytes.toString('latin1', at + 4, at + 8) === 'pHYs') {
+      return [pngBytes.readUInt32BE(at + 8), pngBytes.readUInt32BE(at + 12)];
+    }
+    at += 12 + length;
+  }
+  return null;
+}
+
 function Rgba(pngBytes) {
   const png = PNG.sync.read(pngBytes);
   return { width: png.width, height: png.height, data: Array.from(png.data) };
@@ -123,7 +137,11 @@ test('Save picture gives screenshot-001.png, then 002, with the pixels and colou
     await Answer(page, '30', '');
     await ExpectCanvas(page, expected[0], 'the first picture');
     await page.click('#save-picture');
-    assert.deepEqual(Rgba(await Downloaded(downloads, 'screenshot-001.png')), expected[0]);
+    const first = await Downloaded(downloads, 'screenshot-001.png');
+    assert.deepEqual(Rgba(first), expected[0]);
+    // The screen's pixels, 1.2 times as tall as wide, as {snap} tells them.
+    assert.deepEqual(PixelShape(first), [6, 5]);
+    assert.deepEqual(PixelShape(await readFile(path.join(dir, 'screen-001.png'))), [6, 5]);
     for (const key of [']', 'u', 'u', 'r']) await page.keyboard.press(key);
     await ExpectCanvas(page, expected[1], 'the second picture');
     // The keyboard's way to the button: Tab to it, Enter.
@@ -168,6 +186,7 @@ test('Record from the questions to the second view gives recording-001.gif with 
   const { page, errors, downloads, close } = await PageWithDownloads(kPhone);
   try {
     await WaitForMode(page, 'text');
+    await page.select('#record-format', 'gif');
     const box = await (await page.$('#record')).boundingBox();
     assert.ok(box.width >= 44 && box.height >= 44, `Record is ${box.width} x ${box.height} on a touch screen`);
     await page.tap('#record');
@@ -199,5 +218,98 @@ test('Record from the questions to the second view gives recording-001.gif with 
     assert.deepEqual(errors, []);
   } finally {
     await close();
+  }
+});
+
+// What ffprobe finds in a file: its streams' codecs, the length in seconds.
+function Probe(file) {
+  const run = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_type,codec_name:format=duration',
+    '-of', 'json', file], { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`ffprobe: ${run.stderr}`);
+  const probed = JSON.parse(run.stdout);
+  return {
+    streams: Object.fromEntries(probed.streams.map((st) => [st.codec_type, st.codec_name])),
+    seconds: Number(probed.format.duration),
+  };
+}
+
+// The loudest sample of a file's sound, in dB below full scale.
+function PeakDb(file) {
+  const run = spawnSync('ffmpeg', ['-hide_banner', '-i', file, '-map', '0:a', '-af', 'volumedetect', '-f', 'null', '-'],
+    { encoding: 'utf8' });
+  const peak = /max_volume: (-?[\d.]+) dB/.exec(run.stderr);
+  if (peak === null) throw new Error(`no sound measured: ${run.stderr}`);
+  return Number(peak[1]);
+}
+
+const kHaveFfmpeg = spawnSync('ffprobe', ['-version']).status === 0;
+
+test('Record as a video gives recording-001.webm with the screen and the speaker\'s tune', { skip: !kHaveFfmpeg && 'no ffprobe' }, async () => {
+  const { page, errors, downloads, close } = await PageWithDownloads();
+  try {
+    await WaitForMode(page, 'text');
+    assert.equal(await page.$eval('#record-format', (s) => s.value), 'webm', 'a video unless GIF is chosen');
+    await page.click('#record');
+    await page.waitForFunction(() => document.getElementById('record').getAttribute('aria-pressed') === 'true');
+    assert.equal(await page.$eval('#record-format', (s) => s.disabled), true, 'the choice holds while it records');
+    await page.keyboard.type('150');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await WaitForMode(page, 'graphics');
+    await page.keyboard.press('2');
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    await page.click('#record');
+    const bytes = await Downloaded(downloads, 'recording-001.webm');
+    assert.equal(await page.$eval('#record', (b) => b.textContent), 'Record');
+    const file = path.join(downloads, 'recording-001.webm');
+    const { streams, seconds } = Probe(file);
+    assert.equal(bytes.readUInt32BE(0), 0x1a45dfa3, 'a Matroska file');
+    assert.ok(['vp8', 'vp9'].includes(streams.video), `pictures in ${streams.video}`);
+    assert.equal(streams.audio, 'opus');
+    // MediaRecorder's WebM names no length; ffprobe then reads to the end.
+    assert.ok(!(seconds < 1.5), `${seconds} s recorded`);
+    const peak = PeakDb(file);
+    assert.ok(peak > -40, `the tune is heard: its peak is ${peak} dB`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
+test('chromium plays the native WebM and MP4 at 4:3 (the MP4 where this chromium has H.264)', { skip: !kHaveFfmpeg && 'no ffprobe' }, async (t) => {
+  const dir = await Native(['--seed', String(kSeed), '--keys', '2{wait 2000}x', '--record', 'run.webm'], '30\n\n');
+  spawnSync(kNative, ['--headless', '--seed', String(kSeed), '--keys', '2{wait 2000}x', '--record', 'run.mp4'],
+    { input: '30\n\n', cwd: dir, timeout: 60000 });
+  const page = await browser.newPage();
+  try {
+    for (const [name, type] of [['run.webm', 'video/webm; codecs="vp9, opus"'], ['run.mp4', 'video/mp4; codecs="avc1.64001f, mp4a.40.2"']]) {
+      const bytes = (await readFile(path.join(dir, name))).toString('base64');
+      const canPlay = await page.evaluate((ty) => document.createElement('video').canPlayType(ty), type);
+      if (canPlay === '') {
+        t.diagnostic(`this chromium cannot play ${type}`);
+        assert.equal(name, 'run.mp4', 'WebM plays in every chromium');
+        continue;
+      }
+      const played = await page.evaluate(async (b64, ty) => {
+        const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+        const video = document.createElement('video');
+        video.muted = true;
+        video.src = URL.createObjectURL(new Blob([data], { type: ty }));
+        document.body.append(video);
+        await video.play();
+        const start = performance.now();
+        while (video.currentTime < 0.5 && performance.now() - start < 15000) {
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        const result = { time: video.currentTime, width: video.videoWidth, height: video.videoHeight };
+        video.remove();
+        return result;
+      }, bytes, type.split(';')[0]);
+      t.diagnostic(`${name} (${canPlay}): played to ${played.time} s, shown at ${played.width} x ${played.height}`);
+      assert.ok(played.time >= 0.5, `${name} played to ${played.time} s`);
+      assert.ok(Math.abs(played.width / played.height - 4 / 3) < 0.01, `${name} shown at ${played.width} x ${played.height}`);
+    }
+  } finally {
+    await page.close();
   }
 });

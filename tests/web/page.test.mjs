@@ -400,9 +400,9 @@ function SamePicture(got, expected, what) {
 
 test('"Save large picture" downloads the view at the size chosen, named and drawn as the native {big WxH} picture', async () => {
   const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys',
-    'uu{left}]r{snap}{big 1280x800}[{snap}{big 1920x1200}'], '30\nlandscap\n');
+    'uu{left}]r{snap}{big 1280x960}[{snap}{big 1920x1440}'], '30\nlandscap\n');
   assert.equal(native.pictures.length, 2);
-  assert.deepEqual(native.pictures.map((p) => [p.width, p.height]), [[1280, 800], [1920, 1200]]);
+  assert.deepEqual(native.pictures.map((p) => [p.width, p.height]), [[1280, 960], [1920, 1440]]);
   // The pictures hold a landscape, not only the letterbox's colour.
   assert.ok(new Set(native.pictures[0].data).size > 20);
   for (const viewport of [undefined, kPhone]) {
@@ -432,11 +432,13 @@ test('"Save large picture" downloads the view at the size chosen, named and draw
         if (viewport) assert.ok(c.width >= 44 && c.height >= 44, `${what}: ${JSON.stringify(c)}`);
       }
       const sizes = await page.$$eval('#large-size option', (all) => all.map((o) => o.value));
-      for (const size of ['1280x800', '1920x1200', '3840x2400', '7680x4800']) assert.ok(sizes.includes(size));
+      // 4:3, as the monitor shows the screen; F10's size chosen at first.
+      for (const size of ['1280x960', '1920x1440', '3840x2880', '6400x4800']) assert.ok(sizes.includes(size));
+      assert.equal(await page.$eval('#large-size', (e) => e.value), '3840x2880');
 
       for (const key of ['u', 'u', 'ArrowLeft', ']', 'r']) await page.keyboard.press(key);
       await ExpectCanvas(page, native.screens[0], `${what}: the view before the first picture`);
-      await page.select('#large-size', '1280x800');
+      await page.select('#large-size', '1280x960');
       if (viewport) await page.tap('#large-save');
       else await page.click('#large-save');
       SamePicture(await downloaded('picture-001.png'), native.pictures[0], `${what}: picture-001.png`);
@@ -444,7 +446,7 @@ test('"Save large picture" downloads the view at the size chosen, named and draw
       // The next palette, and the next number, at the next size.
       await page.keyboard.press('[');
       await ExpectCanvas(page, native.screens[1], `${what}: the view before the second picture`);
-      await page.select('#large-size', '1920x1200');
+      await page.select('#large-size', '1920x1440');
       if (viewport) await page.tap('#large-save');
       else await page.click('#large-save');
       SamePicture(await downloaded('picture-002.png'), native.pictures[1], `${what}: picture-002.png`);

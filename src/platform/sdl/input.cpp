@@ -132,6 +132,7 @@ void Input::OnKeyDown(const SDL_KeyboardEvent& key) {
       if (action.meshExport && core_.Graphics()) core_.Keys().AskForMeshes();
       if (action.largePicture && core_.Graphics())
         core_.Keys().AskForLargePicture(PicturesDue::kWindowPictureSize);
+      if (action.record) recordKey_();
       core_.Keys().Type(action.key);
       break;
     case KeyAction::Kind::Break: RequestBreak(); break;

@@ -16,7 +16,9 @@ namespace fl {
 
 class Input {
  public:
-  Input(MachineCore& core, Presenter& presenter) : core_(core), presenter_(presenter) {}
+  // `recordKey`: F9, which starts and stops a recording.
+  Input(MachineCore& core, Presenter& presenter, std::function<void()> recordKey)
+      : core_(core), presenter_(presenter), recordKey_(std::move(recordKey)) {}
 
   // Characters come as SDL's text events from now on.
   void Start();
@@ -41,6 +43,7 @@ class Input {
 
   MachineCore& core_;
   Presenter& presenter_;
+  std::function<void()> recordKey_;
   bool dropText_ = false;
   bool dragging_ = false;  // the left button went down on the picture
 };

@@ -72,7 +72,8 @@ Presenter::~Presenter() {
   if (window_ != nullptr && windowed_.w > 0 && windowed_.h > 0) {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     std::string error;
-    if (!SaveWindowPlace({windowed_.x, windowed_.y, windowed_.w, windowed_.h, full}, error))
+    if (!SaveWindowPlace({windowed_.x, windowed_.y, windowed_.w, windowed_.h, full, scaling_},
+                         error))
       std::fprintf(stderr, "%s: the window's place is not remembered: %s\n", kProgramName,
                    error.c_str());
   }
@@ -83,7 +84,8 @@ Presenter::~Presenter() {
   SDL_Quit();
 }
 
-bool Presenter::Open(int scale, bool scaleGiven, std::string& error) {
+bool Presenter::Open(int scale, bool scaleGiven, Scaling scaling, bool scalingGiven,
+                     std::string& error) {
   // Our own handlers make SIGINT the break key and SIGTERM a quit request.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the 70 Hz clock paces us, not the monitor
@@ -124,7 +126,9 @@ bool Presenter::Open(int scale, bool scaleGiven, std::string& error) {
   }
   SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
                  kScreenWidth * scale, kPictureHeight * scale};
-  if (const std::optional<WindowPlace> last = scaleGiven ? std::nullopt : LoadWindowPlace()) {
+  const std::optional<WindowPlace> remembered = LoadWindowPlace();
+  scaling_ = scalingGiven || !remembered ? scaling : remembered->scaling;
+  if (const std::optional<WindowPlace> last = scaleGiven ? std::nullopt : remembered) {
     place.w = std::max(last->width, kScreenWidth);
     place.h = std::max(last->height, kPictureHeight);
     if (haveUsable) {
@@ -164,7 +168,6 @@ bool Presenter::Open(int scale, bool scaleGiven, std::string& error) {
   }
   SDL_RendererInfo info;
   const bool haveInfo = SDL_GetRendererInfo(renderer_, &info) == 0;
-  scaleOnCpu_ = haveInfo && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   originAtBottom_ = haveInfo && std::strncmp(info.name, "opengl", 6) == 0;
   if (!FitTexture(kScreenWidth, kScreenHeight)) {
     error = noWindow + OneLine(SDL_GetError()) + useHeadless;
@@ -257,7 +260,7 @@ void Presenter::SetHelp(bool shown) {
 int Presenter::PictureWidthInWindow() const {
   int w = 0, h = 0;
   if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
-  return std::max(PictureRect(w, h).w, 1);
+  return std::max(ShownScreenArea(w, h, kScreenWidth, kScreenHeight, scaling_).w, 1);
 }
 
 void Presenter::ShowNotice(const std::string& text, uint32_t untilFrame) {
@@ -283,12 +286,7 @@ bool Presenter::FitTexture(int w, int h) {
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   textureW_ = w;
   textureH_ = h;
-  // Each texture column shows the framebuffer column under its centre.
-  columnSource_.resize(static_cast<size_t>(w));
-  for (int x = 0; x < w; ++x) {
-    columnSource_[static_cast<size_t>(x)] =
-        static_cast<uint16_t>((int64_t{2 * x + 1} * kScreenWidth) / (2 * w));
-  }
+  FitScaler(scaler_, kScreenWidth, kScreenHeight, w, h, scaling_);
   uploadNeeded_ = true;
   return true;
 }
@@ -300,23 +298,12 @@ void Presenter::UploadPicture() {
     argb[i] = 0xFF000000u | uint32_t{WidenIntensity(c.r)} << 16 |
               uint32_t{WidenIntensity(c.g)} << 8 | uint32_t{WidenIntensity(c.b)};
   }
+  for (int i = 0; i < kFramebufferSize; ++i) packed_[i] = argb[shown_.pixels[i]];
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  auto* base = static_cast<uint8_t*>(pixels);
-  const size_t rowBytes = static_cast<size_t>(textureW_) * sizeof(uint32_t);
-  int lastSource = -1;
-  for (int y = 0; y < textureH_; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(y) * pitch);
-    const int source = static_cast<int>((int64_t{2 * y + 1} * kScreenHeight) / (2 * textureH_));
-    if (source == lastSource) {
-      std::memcpy(row, base + static_cast<ptrdiff_t>(y - 1) * pitch, rowBytes);
-      continue;
-    }
-    lastSource = source;
-    const uint8_t* src = shown_.pixels + source * kScreenWidth;
-    for (int x = 0; x < textureW_; ++x) row[x] = argb[src[columnSource_[static_cast<size_t>(x)]]];
-  }
+  ScaleScreen(scaler_, packed_, kScreenWidth, static_cast<uint32_t*>(pixels),
+              static_cast<size_t>(pitch) / sizeof(uint32_t));
   SDL_UnlockTexture(texture_);
 }
 
@@ -356,17 +343,17 @@ void Presenter::Present(uint32_t frame) {
     h = std::min(h, realH);
     if (originAtBottom_) top = outputH - h;
   }
-  // Text at whole font pixels: strokes all as wide as one another.
+  // Either screen filled into the same area, scaled here to its size so
+  // that every renderer shows the same pixels, copied one for one.
   const Font& font = BuiltInFont();
-  const PictureArea area =
-      picture ? PictureRect(w, h)
-              : TextScreenRect(w, h, TextScreenPixelWidth(font), TextScreenPixelHeight(font));
+  const PictureArea area = picture ? ShownScreenArea(w, h, kScreenWidth, kScreenHeight, scaling_)
+                                   : ShownScreenArea(w, h, TextScreenPixelWidth(font),
+                                                     TextScreenPixelHeight(font), scaling_);
   const SDL_Rect dst{area.x, area.y + top, area.w, area.h};
+  const PictureArea monitor = PictureRect(w, h);
+  const SDL_Rect help{monitor.x, monitor.y + top, monitor.w, monitor.h};
   if (picture) {
-    // A renderer without a GPU stretches slowly, so it gets the picture at
-    // its final size; a GPU gets 320 x 200 and stretches it itself.
-    if (!FitTexture(scaleOnCpu_ ? dst.w : kScreenWidth, scaleOnCpu_ ? dst.h : kScreenHeight))
-      return;
+    if (!FitTexture(dst.w, dst.h)) return;
     if (uploadNeeded_) {
       UploadPicture();
       uploadNeeded_ = false;
@@ -379,11 +366,11 @@ void Presenter::Present(uint32_t frame) {
   }
   if (picture) {
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  } else if (!DrawTextView(textView_, renderer_, text_, frame, dst)) {
+  } else if (!DrawTextView(textView_, renderer_, text_, frame, dst, scaling_)) {
     return;
   }
   if (!notice_.empty()) DrawNoticeView(textView_, renderer_, notice_, SDL_Rect{0, top, w, h});
-  if (helpShown_) DrawHelpView(textView_, renderer_, SDL_Rect{0, top, w, h});
+  if (helpShown_) DrawHelpView(textView_, renderer_, help);
   SDL_RenderPresent(renderer_);
 }
 

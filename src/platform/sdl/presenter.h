@@ -11,6 +11,7 @@
 
 #include "pc/display.h"
 #include "pc/text_screen.h"
+#include "platform/screen_presentation.h"
 #include "platform/sdl/text_view.h"
 #include "platform/shown_screen.h"
 
@@ -28,9 +29,10 @@ class Presenter {
 
   // SDL's video and a hidden window of up to `scale` times the picture's
   // size, or, unless `scaleGiven`, of the size, place and full screen the
-  // last run left (window_memory.h).  False with a one-line reason when no
-  // window the user can see opens.
-  bool Open(int scale, bool scaleGiven, std::string& error);
+  // last run left (window_memory.h); the screen shown by `scaling`, or,
+  // unless `scalingGiven`, by the last run's.  False with a one-line reason
+  // when no window the user can see opens.
+  bool Open(int scale, bool scaleGiven, Scaling scaling, bool scalingGiven, std::string& error);
   // The window moved or changed size: remembered when it is not full screen.
   void WindowChanged();
 
@@ -46,7 +48,7 @@ class Presenter {
   // The key help over the window.
   void SetHelp(bool shown);
   bool HelpShown() const { return helpShown_; }
-  // The width of the picture's 4:3 area in the window's own coordinates
+  // The width of the picture as shown, in the window's own coordinates
   // (those of its mouse events), at least 1.
   int PictureWidthInWindow() const;
   // `text` over the window until display frame `untilFrame`.
@@ -71,10 +73,11 @@ class Presenter {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureW_ = 0, textureH_ = 0;
-  std::vector<uint16_t> columnSource_;
-  bool scaleOnCpu_ = false;
-  bool originAtBottom_ = false;  // OpenGL and OpenGL ES renderers
-  int realW_ = 0, realH_ = 0;    // the window as the X server has it
+  Scaling scaling_ = Scaling::Sharp;
+  ScreenScaler scaler_;
+  uint32_t packed_[kFramebufferSize] = {};  // the picture in the texture's format
+  bool originAtBottom_ = false;             // OpenGL and OpenGL ES renderers
+  int realW_ = 0, realH_ = 0;               // the window as the X server has it
   bool redraw_ = true;
   bool uploadNeeded_ = true;  // the texture does not hold shown_
   ShownPicture shown_;

@@ -93,6 +93,7 @@ KeyAction TranslateKeyDown(const SDL_KeyboardEvent& key) {
     a.screenshot = sym == SDLK_F12 && plain;
     a.meshExport = sym == SDLK_F11 && plain;
     a.largePicture = sym == SDLK_F10 && plain;
+    a.record = sym == SDLK_F9 && plain;
     return a;
   }
 

@@ -22,6 +22,7 @@ struct KeyAction {
   bool screenshot = false;    // plain F12, not repeated: save a picture too
   bool meshExport = false;    // plain F11, not repeated: save the landscape as model files too
   bool largePicture = false;  // plain F10, not repeated: save the view as a large picture too
+  bool record = false;        // plain F9, not repeated: start or stop a recording too
   // The key was taken as a combination (Alt+letter, Ctrl+letter): drop the
   // text event that the system may send for it.
   bool dropText = false;

@@ -12,6 +12,7 @@
 #include "console/lifecycle.h"
 #include "console/terminal.h"
 #include "pc/display.h"
+#include "platform/key_recording.h"
 #include "platform/machine_core.h"
 #include "platform/screen_console.h"
 #include "platform/sdl/input.h"
@@ -67,9 +68,12 @@ class SdlPlatform final : public CoreBackEnd {
                      [this] {
                        Present();
                        input_.Pump();
+                       keyRecording_.AtFrame();
                      }}),
         scale_(config.scale),
         scaleGiven_(config.scaleGiven),
+        scaling_(config.scaling),
+        scalingGiven_(config.scalingGiven),
         mute_(config.mute),
         terminal_(config.terminal),
         console_(core_, {[this] { Present(); },
@@ -77,7 +81,9 @@ class SdlPlatform final : public CoreBackEnd {
                            if (ms > 0) input_.Wait(ms);
                            input_.Pump();
                            Present();
-                         }}) {}
+                         }}),
+        keyRecording_(core_, std::move(config.startRecording),
+                      [this](const std::string& text) { Notify(text); }) {}
 
   void Sound(uint32_t divisor) override { sound_.Set(divisor); }
 
@@ -89,18 +95,22 @@ class SdlPlatform final : public CoreBackEnd {
 
   const int scale_;
   const bool scaleGiven_;
+  const Scaling scaling_;
+  const bool scalingGiven_;
   const bool mute_;
   const bool terminal_;
   bool questionsFromTerminal_ = false;  // the window asks a terminal's user
   ScreenConsole console_;
   Presenter presenter_{console_.Screen()};
-  Input input_{core_, presenter_};
+  Input input_{core_, presenter_, [this] { keyRecording_.Toggle(); }};
+  // Its notices go on the presenter until the end.
+  KeyRecording keyRecording_;
   // Closed before the presenter ends SDL.
   SoundDevice sound_;
 };
 
 bool SdlPlatform::Open(std::string& error) {
-  if (!presenter_.Open(scale_, scaleGiven_, error)) return false;
+  if (!presenter_.Open(scale_, scaleGiven_, scaling_, scalingGiven_, error)) return false;
   input_.Start();
   presenter_.SetTitle(core_.Title(/*helpKey=*/true));
   if (TextScreenInWindow()) {

@@ -14,40 +14,52 @@ bool TextViewChanged(const TextView& view, const TextScreen& screen, uint32_t fr
 }
 
 bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& screen, uint32_t frame,
-                  const SDL_Rect& dst) {
+                  const SDL_Rect& dst, Scaling scaling) {
   const Font& font = BuiltInFont();
   const int w = TextScreenPixelWidth(font), h = TextScreenPixelHeight(font);
-  if (view.screen == nullptr) {
-    view.screen =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (view.screen == nullptr || view.screenW != dst.w || view.screenH != dst.h) {
+    if (view.screen != nullptr) SDL_DestroyTexture(view.screen);
+    view.screen = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    dst.w, dst.h);
     if (view.screen == nullptr) return false;
     SDL_SetTextureScaleMode(view.screen, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(view.screen, SDL_BLENDMODE_NONE);
+    view.screenW = dst.w;
+    view.screenH = dst.h;
     view.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     view.shown.Forget();
   }
+  if (view.scaler.scaling != scaling) view.shown.Forget();
+  FitScaler(view.scaler, w, h, dst.w, dst.h, scaling, kTextDropEveryColumn);
   const TextRedraw redraw = view.shown.Needed(screen, frame);
   if (redraw != TextRedraw::Nothing) {
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i)
       colours[i] =
           uint32_t{kTextColours[i].r} << 16 | uint32_t{kTextColours[i].g} << 8 | kTextColours[i].b;
-    const int pitchBytes = w * static_cast<int>(sizeof(uint32_t));
+    void* pixels = nullptr;
+    int pitch = 0;
     if (redraw == TextRedraw::CursorCell) {
-      // A blink: the cursor's cell is all that changed.
+      // A blink: the cursor's cell is all that changed, and only the rows
+      // of the window that show its rows are scaled again.
       RenderTextCell(screen, font, frame, colours, view.pixels.data(), static_cast<size_t>(w),
                      screen.cursorRow, screen.cursorColumn);
-      const int cellWidth = TextCellWidth(font);
-      const SDL_Rect cell{screen.cursorColumn * cellWidth, screen.cursorRow * font.height,
-                          cellWidth, font.height};
-      const uint32_t* first = view.pixels.data() +
-                              static_cast<size_t>(cell.y) * static_cast<size_t>(w) +
-                              static_cast<size_t>(cell.x);
-      if (SDL_UpdateTexture(view.screen, &cell, first, pitchBytes) != 0) return false;
+      const int top = screen.cursorRow * font.height, end = top + font.height;
+      const ShownRows rows = RowsShowing(view.scaler, top, end);
+      const SDL_Rect changed{0, rows.first, dst.w, rows.end - rows.first};
+      if (changed.h > 0) {
+        if (SDL_LockTexture(view.screen, &changed, &pixels, &pitch) != 0) return false;
+        ScaleScreenRows(view.scaler, view.pixels.data(), static_cast<size_t>(w), top, end, rows,
+                        static_cast<uint32_t*>(pixels),
+                        static_cast<size_t>(pitch) / sizeof(uint32_t));
+        SDL_UnlockTexture(view.screen);
+      }
     } else {
       RenderTextScreen(screen, font, frame, colours, view.pixels.data(), static_cast<size_t>(w));
-      if (SDL_UpdateTexture(view.screen, nullptr, view.pixels.data(), pitchBytes) != 0)
-        return false;
+      if (SDL_LockTexture(view.screen, nullptr, &pixels, &pitch) != 0) return false;
+      ScaleScreen(view.scaler, view.pixels.data(), static_cast<size_t>(w),
+                  static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / sizeof(uint32_t));
+      SDL_UnlockTexture(view.screen);
     }
     view.shown.Drawn(screen, frame);
   }

@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "pc/text_screen.h"
+#include "platform/screen_presentation.h"
 #include "platform/shown_screen.h"
 
 namespace fl {
 
 struct TextView {
-  SDL_Texture* screen = nullptr;
-  std::vector<uint32_t> pixels;
-  ShownText shown;  // what the texture holds
+  SDL_Texture* screen = nullptr;  // the text screen at its shown size
+  int screenW = 0, screenH = 0;
+  std::vector<uint32_t> pixels;  // the text screen in its own dots
+  ShownText shown;               // what the texture holds
+  ScreenScaler scaler;
 
   SDL_Texture* help = nullptr;
   int helpScale = 0;
@@ -32,10 +35,10 @@ struct TextView {
 // texture holds (its text, its cursor, or the blink phase).
 bool TextViewChanged(const TextView& view, const TextScreen& screen, uint32_t frame);
 
-// Brings the texture up to date and copies it into `dst`, scaled to it
-// without smoothing.  False when the renderer refused.
+// Brings the texture up to date, the screen scaled to `dst` by `scaling`,
+// and copies it there.  False when the renderer refused.
 bool DrawTextView(TextView& view, SDL_Renderer* renderer, const TextScreen& screen, uint32_t frame,
-                  const SDL_Rect& dst);
+                  const SDL_Rect& dst, Scaling scaling);
 
 // The key help over `area` of the output, centred, as large as fits, and
 // within it however small the window.

@@ -9,6 +9,10 @@ extern "C" {
 void fl_page_present(const uint8_t* rgba, int width, int height);
 // The same where only the rectangle at (x, y), w x h, changed since.
 void fl_page_present_rect(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
+// The screen as the monitor shows it: w x h RGBA pixels at (x, y) of the
+// monitor's canvas, the rest of it colour 0; rows firstRow .. endRow - 1 of
+// them changed since the last call of the same place and size.
+void fl_page_show(const uint8_t* rgba, int x, int y, int w, int h, int firstRow, int endRow);
 // The first key press: browsers let sound start only after a gesture.
 void fl_page_audio_unlock();
 // The speaker sounds `hz` from now on; a change of pitch is phase-continuous.
@@ -50,7 +54,8 @@ void fl_page_record_end(const char* name);
 void fl_page_text(const char* lines, int cursorRow, int cursorColumn);
 // A picture for the user to keep: `width` x `height` colour indexes, rows top
 // to bottom, and 256 colours as 8-bit red, green, blue; the page encodes it
-// as a PNG and offers it as a download named `name`.
+// as a PNG, with a pHYs of `across` : `down` pixels per unit unless they are
+// square, and offers it as a download named `name`.
 void fl_page_offer_picture(const char* name, const uint8_t* pixels, int width, int height,
-                           const uint8_t* rgbColours);
+                           const uint8_t* rgbColours, int across, int down);
 }

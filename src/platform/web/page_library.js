@@ -7,6 +7,9 @@ mergeInto(LibraryManager.library, {
   fl_page_present_rect: function (rgba, width, height, x, y, w, h) {
     Module.flPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, { x, y, w, h });
   },
+  fl_page_show: function (rgba, x, y, w, h, firstRow, endRow) {
+    Module.flPage.show(HEAPU8.subarray(rgba, rgba + w * h * 4), x, y, w, h, firstRow, endRow);
+  },
   fl_page_audio_unlock: function () {
     Module.flPage.speaker.unlock();
   },
@@ -67,9 +70,9 @@ mergeInto(LibraryManager.library, {
     Module.flPage.notice(UTF8ToString(text));
   },
   // The page copies the pixels before the program goes on.
-  fl_page_offer_picture: function (name, pixels, width, height, rgbColours) {
+  fl_page_offer_picture: function (name, pixels, width, height, rgbColours, across, down) {
     Module.flPage.offerPicture(UTF8ToString(name), HEAPU8.subarray(pixels, pixels + width * height),
-      width, height, HEAPU8.slice(rgbColours, rgbColours + 768));
+      width, height, HEAPU8.slice(rgbColours, rgbColours + 768), across, down);
   },
   // The page's files (page.js FilesFromThePage): a file is read from the
   // program's file system; a recording's frames go to the GIF encoder.

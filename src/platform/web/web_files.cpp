@@ -40,16 +40,17 @@ void ShownColours(const DacRegister* colours, uint8_t* rgb) {
 
 // The page's pictures ("Save picture", "Save large picture"): the colours
 // widened as the desktop's PNG writer widens them, encoded by the browser
-// (as RGB, with no aspect chunk: it has no place in a canvas's PNG).
+// (as RGB), the pixels' shape added by the page.
 bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
-                     const DacRegister* colours, bool, std::string& error) {
+                     const DacRegister* colours, PixelShape shape, std::string& error) {
   if (width < 1 || height < 1) {
     error = "cannot offer " + path + ": the picture is empty";
     return false;
   }
   std::array<uint8_t, 256 * 3> rgb{};
   ShownColours(colours, rgb.data());
-  fl_page_offer_picture(BaseName(path).c_str(), pixels, width, height, rgb.data());
+  fl_page_offer_picture(BaseName(path).c_str(), pixels, width, height, rgb.data(), shape.across,
+                        shape.down);
   return true;
 }
 
@@ -66,6 +67,13 @@ bool WriteGreyPng(const std::string& path, int, int, const uint8_t*, std::string
   return false;
 }
 
+// The page takes no --record: its Record button records a video through the
+// browser's own encoder, or a GIF through this program's.
+std::unique_ptr<ScreenRecorder> CreateRecorder(const std::string& path, std::string& error, bool) {
+  error = "cannot create " + path + ": the web page records through its Record button";
+  return nullptr;
+}
+
 // The page begins a recording in its encoder; `path` names the download.
 std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, std::string&) {
   fl_page_record_begin();
@@ -73,7 +81,7 @@ std::unique_ptr<GifRecorder> GifRecorder::Create(const std::string& path, std::s
 }
 
 GifRecorder::GifRecorder(GifFileType* gif, std::string path)
-    : gif_(gif), path_(std::move(path)), colourMap_(nullptr) {}
+    : ScreenRecorder(Grid::EachView), gif_(gif), path_(std::move(path)), colourMap_(nullptr) {}
 
 GifRecorder::~GifRecorder() {
   std::string ignored;
@@ -104,7 +112,7 @@ void GifRecorder::WritePending() {
 
 // The last frame as on the desktop; the page then gives the file.
 bool GifRecorder::Finish(std::string&) {
-  if (!open_) return true;
+  if (!IsOpen()) return true;
   EndFrames();
   fl_page_record_end(BaseName(path_).c_str());
   return true;

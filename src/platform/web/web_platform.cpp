@@ -21,6 +21,7 @@
 #include "pc/utf8.h"
 #include "platform/machine_core.h"
 #include "platform/screen_console.h"
+#include "platform/screen_presentation.h"
 #include "platform/shown_screen.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_keys.h"
@@ -132,6 +133,15 @@ class WebPlatform final : public CoreBackEnd {
 
   void Turn(const TurnSteps& steps) {
     if (core_.Graphics()) core_.Turning().Add(steps);
+  }
+
+  // The monitor's canvas is w x h device pixels; the screen is shown in it
+  // by `scaling`.
+  void SetMonitor(int w, int h, Scaling scaling) {
+    monitorW_ = std::max(w, 0);
+    monitorH_ = std::max(h, 0);
+    scaling_ = scaling;
+    Present(true);
   }
 
   // ---- The page's files: "Save picture", "Save models", "Record" ----
@@ -267,7 +277,36 @@ class WebPlatform final : public CoreBackEnd {
     for (int i = 0; i < kFramebufferSize; ++i)
       rgba_[static_cast<size_t>(i)] = colours[shownPicture_.pixels[i]];
     fl_page_present(reinterpret_cast<const uint8_t*>(rgba_.data()), kScreenWidth, kScreenHeight);
+    ShowOnMonitor(kScreenWidth, kScreenHeight, 0);
     canvas_ = Canvas::Picture;
+  }
+
+  // The screen in rgba_, scaled into the monitor by the rule every back end
+  // shows it by; with `changedRows` only the monitor's rows that show those
+  // source rows.
+  void ShowOnMonitor(int sourceW, int sourceH, int dropEveryColumn,
+                     const ShownRows* changedRows = nullptr) {
+    if (monitorW_ < 1 || monitorH_ < 1) return;
+    const PictureArea area = ShownScreenArea(monitorW_, monitorH_, sourceW, sourceH, scaling_);
+    const bool fitted = scaler_.sourceW == sourceW && scaler_.sourceH == sourceH &&
+                        scaler_.shownW == area.w && scaler_.shownH == area.h &&
+                        scaler_.scaling == scaling_ && scaler_.dropEveryColumn == dropEveryColumn;
+    FitScaler(scaler_, sourceW, sourceH, area.w, area.h, scaling_, dropEveryColumn);
+    shown_.resize(static_cast<size_t>(area.w) * static_cast<size_t>(area.h));
+    const auto w = static_cast<size_t>(area.w);
+    if (changedRows != nullptr && fitted) {
+      const ShownRows rows = RowsShowing(scaler_, changedRows->first, changedRows->end);
+      if (rows.end <= rows.first) return;
+      ScaleScreenRows(scaler_, rgba_.data(), static_cast<size_t>(sourceW), changedRows->first,
+                      changedRows->end, rows, shown_.data() + static_cast<size_t>(rows.first) * w,
+                      w);
+      fl_page_show(reinterpret_cast<const uint8_t*>(shown_.data()), area.x, area.y, area.w, area.h,
+                   rows.first, rows.end);
+      return;
+    }
+    ScaleScreen(scaler_, rgba_.data(), static_cast<size_t>(sourceW), shown_.data(), w);
+    fl_page_show(reinterpret_cast<const uint8_t*>(shown_.data()), area.x, area.y, area.w, area.h, 0,
+                 area.h);
   }
 
   void PresentText(bool force) {
@@ -290,9 +329,12 @@ class WebPlatform final : public CoreBackEnd {
       const int cellW = TextCellWidth(font);
       fl_page_present_rect(pixels, w, h, screen.cursorColumn * cellW,
                            screen.cursorRow * font.height, cellW, font.height);
+      const ShownRows cell{screen.cursorRow * font.height, (screen.cursorRow + 1) * font.height};
+      ShowOnMonitor(w, h, kTextDropEveryColumn, &cell);
     } else {
       RenderTextScreen(screen, font, frame, colours, rgba_.data(), static_cast<size_t>(w));
       fl_page_present(pixels, w, h);
+      ShowOnMonitor(w, h, kTextDropEveryColumn);
     }
     shownText_.Drawn(screen, frame);
     canvas_ = Canvas::Text;
@@ -344,6 +386,10 @@ class WebPlatform final : public CoreBackEnd {
   uint32_t mirroredRevision_ = 0;
 
   std::vector<uint32_t> rgba_;  // what goes to the canvas, either screen
+  int monitorW_ = 0, monitorH_ = 0;
+  Scaling scaling_ = Scaling::Sharp;
+  ScreenScaler scaler_;
+  std::vector<uint32_t> shown_;  // the screen as the monitor shows it
   enum class Canvas : uint8_t { Nothing, Text, Picture };
   Canvas canvas_ = Canvas::Nothing;
   ShownPicture shownPicture_;
@@ -394,6 +440,13 @@ extern "C" {
 [[gnu::used]] int fl_web_large_picture(int width, int height) {
   if (fl::gWebPlatform == nullptr) return 0;
   return fl::gWebPlatform->AskForLargePicture(width, height) ? 1 : 0;
+}
+
+// The monitor's canvas is now w x h device pixels, the screen shown in it
+// sharp (0) or by whole repeats (1).
+[[gnu::used]] void fl_web_monitor(int w, int h, int whole) {
+  if (fl::gWebPlatform != nullptr)
+    fl::gWebPlatform->SetMonitor(w, h, whole != 0 ? fl::Scaling::Whole : fl::Scaling::Sharp);
 }
 
 [[gnu::used]] void fl_web_drag_end() {

@@ -37,6 +37,7 @@ class Speaker {
     this.hz = 0;  // what the program asks for; 0 is silence
     this.muted = false;
     this.paused = false;
+    this.tap = null;  // what a video recording hears
   }
 
   static get kVolume() { return 0.12; }
@@ -93,6 +94,21 @@ class Speaker {
     else this.context.resume();
   }
 
+  // The speaker's sound for a recording, at the speaker's own volume
+  // whatever the Sound button says; null where the page has no Web Audio.
+  recordingStream() {
+    this.unlock();
+    if (this.context === null) return null;
+    if (this.tap === null) {
+      this.tap = this.context.createMediaStreamDestination();
+      const level = this.context.createGain();
+      level.gain.value = Speaker.kVolume;
+      this.gate.connect(level);
+      level.connect(this.tap);
+    }
+    return this.tap.stream;
+  }
+
   ramp(param, target) {
     const now = this.context.currentTime;
     param.cancelScheduledValues(now);
@@ -122,7 +138,8 @@ document.addEventListener('visibilitychange', () => {
   if (hiddenSince !== null) hiddenTotal += performance.now() - hiddenSince;
   hiddenSince = null;
   speaker.setPaused(false);
-  ShowOnMonitor();
+  if (programReady) TellMonitor();
+  else ShowStandIn();
   const waiting = whenShown;
   whenShown = [];
   for (const wake of waiting) wake();
@@ -138,7 +155,8 @@ const monitor = $('monitor');
 const monitorContext = monitor.getContext('2d', { alpha: false });
 const stage = $('stage');
 
-// The whole screen, or only `rect` of it (a cursor's blink).
+// The whole screen, or only `rect` of it (a cursor's blink), into the
+// program's own canvas; the monitor shows it as the program scales it (Show).
 function Present(rgba, width, height, rect) {
   if (source.width !== width || source.height !== height) {
     source.width = width;
@@ -156,7 +174,7 @@ function Present(rgba, width, height, rect) {
     }
     sourceContext.putImageData(imageData, 0, 0, rect.x, rect.y, rect.w, rect.h);
   }
-  ShowOnMonitor();
+  if (!programReady) ShowStandIn();
 }
 
 // While the program comes, the text screen's first frame as it draws it
@@ -175,56 +193,83 @@ function ShowFirstFrame() {
   Present(rgba, width, height);
 }
 
-// Where the screen lies on the monitor, in the monitor's device pixels: both
-// screens were shown at 4:3, so a source pixel is 1.2 times as high as wide.
-// Each is a whole number of device pixels across and down where the monitor
-// is large enough for one; below that the screen is scaled down smoothly, so
-// that no column of it is lost.
-function ScreenPlacement(width, height, boxWidth, boxHeight) {
-  let across = Math.floor(boxWidth / width);
-  for (; across >= 1; --across) {
-    const down = Math.max(1, Math.round(across * 1.2));
-    if (height * down <= boxHeight) {
-      return { crisp: true, w: width * across, h: height * down, across, down };
-    }
-  }
-  const scale = Math.min(boxWidth / width, boxHeight / (height * 1.2));
-  return { crisp: false, w: Math.floor(width * scale), h: Math.floor(height * 1.2 * scale) };
-}
-
+// Where the screen lies on the monitor, in its device pixels, as the
+// program placed it: { x, y, w, h }.
 let placement = null;
 
-function ShowOnMonitor() {
-  if (document.hidden || monitor.width === 0) return;
-  placement = ScreenPlacement(source.width, source.height, monitor.width, monitor.height);
-  placement.x = Math.floor((monitor.width - placement.w) / 2);
-  placement.y = Math.floor((monitor.height - placement.h) / 2);
-  monitorContext.fillStyle = '#000';
-  monitorContext.fillRect(0, 0, monitor.width, monitor.height);
-  monitorContext.imageSmoothingEnabled = !placement.crisp;
-  monitorContext.imageSmoothingQuality = 'high';
-  monitorContext.drawImage(source, 0, 0, source.width, source.height,
-    placement.x, placement.y, placement.w, placement.h);
+// The screen as the program shows it on the monitor (platform/
+// screen_presentation.h): its pixels at (x, y), colour 0 around them; rows
+// firstRow .. endRow - 1 of them changed since the last picture there.
+function Show(rgba, x, y, w, h, firstRow, endRow) {
+  if (document.hidden) return;
+  if (placement === null || placement.x !== x || placement.y !== y || placement.w !== w ||
+      placement.h !== h) {
+    monitorContext.fillStyle = '#000';
+    monitorContext.fillRect(0, 0, monitor.width, monitor.height);
+    placement = { x, y, w, h };
+    firstRow = 0;
+    endRow = h;
+  }
+  // Put from the program's memory as it stands, without a copy of its own.
+  const image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, w * h * 4), w, h);
+  monitorContext.putImageData(image, x, y, 0, firstRow, w, endRow - firstRow);
 }
 
-// The monitor fills the largest 4:3 box of the stage, at whole CSS pixels
-// from the stage's corner; its pixels are the device's, so the browser
-// shows them one for one.
+// Until the program runs, its first frame stands in, drawn by the browser
+// over the middle of the monitor; the program's own picture replaces it.
+function ShowStandIn() {
+  if (document.hidden || monitor.width === 0) return;
+  const w = Math.min(monitor.width, Math.floor(monitor.height * 4 / 3));
+  const h = Math.floor(w * 3 / 4);
+  monitorContext.fillStyle = '#000';
+  monitorContext.fillRect(0, 0, monitor.width, monitor.height);
+  monitorContext.imageSmoothingEnabled = true;
+  monitorContext.drawImage(source, 0, 0, source.width, source.height,
+    Math.floor((monitor.width - w) / 2), Math.floor((monitor.height - h) / 2), w, h);
+}
+
+// The screen's scaling, as --scaling gives it in a window: "sharp" or
+// "whole", remembered across visits where the browser keeps storage.
+const kScalingKey = 'fractal-landscape.scaling';
+const scalingChoice = $('scaling');
+try {
+  if (localStorage.getItem(kScalingKey) === 'whole') scalingChoice.value = 'whole';
+} catch {
+  // No storage: sharp, as by default.
+}
+scalingChoice.addEventListener('change', () => {
+  try {
+    localStorage.setItem(kScalingKey, scalingChoice.value);
+  } catch {
+    // Not kept: the choice holds for this visit only.
+  }
+  scalingChoice.blur();
+  TellMonitor();
+});
+
+// The program is told the monitor's size and the scaling, and shows the
+// screen in it at once.
+function TellMonitor() {
+  if (!programReady || monitor.width === 0) return;
+  placement = null;
+  Module._fl_web_monitor(monitor.width, monitor.height, scalingChoice.value === 'whole' ? 1 : 0);
+}
+
+// The monitor fills the stage, its pixels the device's, so that the
+// browser shows them one for one.
 function SizeMonitor() {
   const dpr = window.devicePixelRatio || 1;
-  const boxW = Math.floor(Math.min(stage.clientWidth, stage.clientHeight * 4 / 3));
-  const boxH = Math.floor(boxW * 3 / 4);
-  const w = Math.max(1, Math.round(boxW * dpr));
-  const h = Math.max(1, Math.round(boxH * dpr));
-  monitor.style.width = `${boxW}px`;
-  monitor.style.height = `${boxH}px`;
-  monitor.style.left = `${Math.floor((stage.clientWidth - boxW) / 2)}px`;
-  monitor.style.top = `${Math.floor((stage.clientHeight - boxH) / 2)}px`;
+  const cssW = stage.clientWidth, cssH = stage.clientHeight;
+  const w = Math.max(1, Math.round(cssW * dpr));
+  const h = Math.max(1, Math.round(cssH * dpr));
+  monitor.style.width = `${cssW}px`;
+  monitor.style.height = `${cssH}px`;
   if (monitor.width !== w || monitor.height !== h) {
     monitor.width = w;
     monitor.height = h;
+    if (programReady) TellMonitor();
+    else ShowStandIn();
   }
-  ShowOnMonitor();
 }
 new ResizeObserver(SizeMonitor).observe(stage);
 window.addEventListener('resize', SizeMonitor);
@@ -528,10 +573,39 @@ largeSave.addEventListener('click', (e) => {
 });
 largeSize.addEventListener('change', () => largeSize.blur());
 
+// PNG's CRC of `bytes`.
+const kCrcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function Crc32(bytes) {
+  let c = 0xFFFFFFFF;
+  for (const b of bytes) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
+  return (c ^ 0xFFFFFFFF) >>> 0;
+}
+
+// `png` with a pHYs chunk after its header: `across` : `down` pixels per
+// unit, as the desktop's writer gives pixels that are not square.
+async function WithPixelShape(png, across, down) {
+  if (across === down) return png;
+  const bytes = new Uint8Array(await png.arrayBuffer());
+  const chunk = new Uint8Array(21);
+  const view = new DataView(chunk.buffer);
+  view.setUint32(0, 9);
+  chunk.set([0x70, 0x48, 0x59, 0x73], 4);  // "pHYs"
+  view.setUint32(8, across);
+  view.setUint32(12, down);
+  chunk[16] = 0;  // the unit is unknown: only the shape is told
+  view.setUint32(17, Crc32(chunk.subarray(4, 17)));
+  const afterHeader = 8 + 25;  // the signature, then IHDR
+  return new Blob([bytes.subarray(0, afterHeader), chunk, bytes.subarray(afterHeader)], { type: 'image/png' });
+}
+
 // The program's colour indexes and colours as a PNG the browser encodes,
 // downloaded as `name`.  The pixels are the program's memory: they are
 // copied before this returns.
-function OfferPicture(name, indexes, width, height, rgb) {
+function OfferPicture(name, indexes, width, height, rgb, across = 1, down = 1) {
   const canvas = document.createElement('canvas');
   canvas.width = width;
   canvas.height = height;
@@ -543,12 +617,13 @@ function OfferPicture(name, indexes, width, height, rgb) {
   const out = new Uint32Array(image.data.buffer);
   for (let i = 0; i < indexes.length; ++i) out[i] = colours[indexes[i]];
   context.putImageData(image, 0, 0);
-  canvas.toBlob((blob) => {
-    if (blob === null) {
+  canvas.toBlob(async (encoded) => {
+    if (encoded === null) {
       largeStatus.textContent = `${name} could not be made`;
       console.error(`${name}: the browser could not encode the picture`);
       return;
     }
+    const blob = await WithPixelShape(encoded, across, down);
     const url = URL.createObjectURL(blob);
     const link = document.createElement('a');
     link.href = url;
@@ -658,6 +733,7 @@ function ProgramStarted() {
   }
   $('loading').hidden = true;
   document.body.dataset.runtime = 'ready';
+  TellMonitor();
   // What came while the program loaded, in the order it came.
   for (const input of waitingInput.splice(0)) {
     if (input.text !== undefined) SendText(input.text);
@@ -782,8 +858,77 @@ function Download(name, blob) {
   $('files-status').textContent = `Saved ${name}.`;
 }
 
+// "Record" makes a video (the default) or a GIF.  The video is the screen
+// at 4:3 with the speaker's sound, encoded by the browser (MediaRecorder,
+// WebM): recording-NNN.webm, numbered over the page's runs.  The GIF is the
+// program's recording of the graphics screen (web_files.cpp), encoded here.
+const kVideoWidth = 640;
+const kVideoHeight = 480;
+let videoRecording = null;  // { recorder, chunks, name, frame }
+let videoRecordings = 0;
+
+function VideoType() {
+  for (const type of ['video/webm;codecs=vp9,opus', 'video/webm;codecs=vp8,opus', 'video/webm']) {
+    if (window.MediaRecorder?.isTypeSupported(type)) return type;
+  }
+  return null;
+}
+
+function ShowRecording(on) {
+  const button = $('record');
+  button.setAttribute('aria-pressed', on ? 'true' : 'false');
+  button.textContent = on ? 'Stop recording' : 'Record';
+  $('record-format').disabled = on;
+}
+
+function StartVideoRecording() {
+  const type = VideoType();
+  const sound = speaker.recordingStream();
+  if (type === null || sound === null) {
+    $('files-status').textContent = 'This browser cannot record a video here; choose GIF.';
+    return;
+  }
+  // The screen drawn at 4:3 at every animation frame, so that a picture
+  // that stands still still fills its time in the video.
+  const canvas = document.createElement('canvas');
+  canvas.width = kVideoWidth;
+  canvas.height = kVideoHeight;
+  const context = canvas.getContext('2d', { alpha: false });
+  context.imageSmoothingEnabled = false;
+  const stream = canvas.captureStream(50);
+  for (const track of sound.getAudioTracks()) stream.addTrack(track);
+  const recording = {
+    recorder: new MediaRecorder(stream, { mimeType: type }),
+    chunks: [],
+    name: `recording-${String(++videoRecordings).padStart(3, '0')}.webm`,
+    frame: 0,
+  };
+  const draw = () => {
+    context.drawImage(source, 0, 0, kVideoWidth, kVideoHeight);
+    recording.frame = requestAnimationFrame(draw);
+  };
+  draw();
+  recording.recorder.ondataavailable = (e) => {
+    if (e.data.size > 0) recording.chunks.push(e.data);
+  };
+  recording.recorder.onstop = () => {
+    cancelAnimationFrame(recording.frame);
+    Download(recording.name, new Blob(recording.chunks, { type: 'video/webm' }));
+  };
+  recording.recorder.start(1000);
+  videoRecording = recording;
+  ShowRecording(true);
+  $('files-status').textContent = `Recording ${recording.name}.`;
+}
+
+function StopVideoRecording() {
+  videoRecording.recorder.stop();
+  videoRecording = null;
+  ShowRecording(false);
+}
+
 // The GIF encoder (gifenc, pinned in src/platform/web/npm), loaded when a
-// recording first starts.
+// GIF recording first starts.
 let gifModule = null;
 let recording = null;
 
@@ -813,9 +958,7 @@ const FilesFromThePage = {
     recording.finish();
     Download(name, new Blob([recording.bytes()], { type: 'image/gif' }));
     recording = null;
-    const button = $('record');
-    button.setAttribute('aria-pressed', 'false');
-    button.textContent = 'Record';
+    ShowRecording(false);
   },
 };
 
@@ -835,9 +978,17 @@ $('save-models').addEventListener('click', (e) => {
 $('record').addEventListener('click', async (e) => {
   const button = e.currentTarget;
   if (e.detail > 0) button.blur();
+  if (videoRecording !== null) {
+    StopVideoRecording();
+    return;
+  }
   if (!programReady) return;
   if (recording !== null) {
     Module._fl_web_record(0);
+    return;
+  }
+  if ($('record-format').value === 'webm') {
+    StartVideoRecording();
     return;
   }
   try {
@@ -847,8 +998,7 @@ $('record').addEventListener('click', async (e) => {
     return;
   }
   if (!programReady || recording !== null) return;
-  button.setAttribute('aria-pressed', 'true');
-  button.textContent = 'Stop recording';
+  ShowRecording(true);
   Module._fl_web_record(1);
 });
 // --- end of the page's files
@@ -904,6 +1054,7 @@ var Module = {
       ShowEnd(EndWords(code), why);
     },
     present: Present,
+    show: Show,
     offerPicture: OfferPicture,
     speaker: speaker,
     clockMs: PageClockMs,
