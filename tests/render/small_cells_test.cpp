@@ -174,9 +174,14 @@ class Painting {
 
   void LargePicture(int first, int count) {
     std::memset(canvas_, 0, kFramebufferSize);
-    const LargeFrame f = FrameOfLargePicture(kScreenWidth, kScreenHeight);
-    const CellCanvas target{Canvas{canvas_, kScreenWidth, kScreenHeight}, f.content, f.widen,
-                            f.dot};
+    const LargeFrame f = FrameOfLargePicture(kScreenWidth, kScreenHeight,
+                                             LargePicturePixels(kScreenWidth, kScreenHeight));
+    const CellCanvas target{Canvas{canvas_, kScreenWidth, kScreenHeight},
+                            f.content,
+                            f.widenX,
+                            f.widenY,
+                            f.dotX,
+                            f.dotY};
     for (int i = 0; i < count; ++i) {
       const Shape s = ShapeOf(first + i);
       const ScreenPoint previous[2] = {s.a, s.b};
