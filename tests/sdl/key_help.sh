@@ -10,8 +10,8 @@ reference_picture 4242 20 '{snap}'
 start_app --seed 4242 --scale 1
 answer 20 ""
 WID=$(wait_view)
-wait_shot "$WID" "$WORK/view.png" "the window is not the headless picture" \
-  shows_picture "$WORK/screen-001.png"
+wait_shot "$WID" "$WORK/view.png" "the window does not show the headless picture" \
+  shows_by_rule "$WORK/screen-001.png"
 size=$(identify -format '%wx%h' "$WORK/view.png")
 [ "$size" = "320x240" ] || fail "the window is $size, not 320x240"
 

@@ -247,6 +247,12 @@ shows_picture() {
   diff=$(differing_pixels "$shot.ppm" "$want")
   [ "$diff" = "0" ] || { echo "$diff pixels differ from the headless picture"; return 1; }
 }
+# The window shows PNG as the presentation rule does at any size (picture.py
+# shows), filtered where the scale is not whole.
+#   shows_by_rule PNG SHOT
+shows_by_rule() {
+  python3 "$HERE/picture.py" shows "$2" "$1"
+}
 # The screenshot is exactly PNG, or anything but it.
 #   same_as PNG SHOT, differs_from PNG SHOT
 same_as() {
