@@ -33,7 +33,9 @@ begun=$(now_ms)
 sleep 2
 stopping=$(now_ms)
 xdotool key F9
-wait_err "^saved recording recording-001.webm$"
+# On a busy machine the encoder may fall behind, and the line says how many
+# pictures it repeated.
+wait_err "^saved recording recording-001.webm\( ([0-9]* pictures repeated: the encoder fell behind)\)\?$"
 saved=$(now_ms)
 [ "$(streams "$WORK/recording-001.webm")" = "opus vp9 " ] ||
   fail "recording-001.webm holds $(streams "$WORK/recording-001.webm")"
@@ -52,7 +54,7 @@ sleep 1.5
 python3 "$HERE/xclose.py" "$WID"
 wait_exit 20
 [ "$EXIT_CODE" = "0" ] || fail "closing the window gave exit code $EXIT_CODE"
-grep -q "^saved recording recording-002.webm$" "$WORK/err" ||
+grep -q "^saved recording recording-002.webm\( (.*)\)\?$" "$WORK/err" ||
   fail "the end of the run did not say the recording was saved"
 [ "$(streams "$WORK/recording-002.webm")" = "opus vp9 " ] ||
   fail "recording-002.webm is not a complete video"
