@@ -120,6 +120,29 @@ FL_INLINE uint32_t LaneBits(const I16& mask) {
 #endif
 }
 
+// Lanes 0..n set (n below kCells), from a table: a vector of n and a
+// comparison take more.
+inline constexpr auto kFirstLanes = [] {
+  std::array<std::array<int16_t, kCells>, kCells> table{};
+  for (int n = 0; n < kCells; ++n)
+    for (int k = 0; k <= n; ++k) table[n][k] = -1;
+  return table;
+}();
+FL_INLINE I16 FirstLanes(int32_t n) { return Load<I16>(kFirstLanes[n].data()); }
+
+// The rows that a mask holds, as bits kRowBitStep apart from bit 0 for
+// lane 0: on SSE2 (and so in the page) its bytes' high bits, in one
+// instruction, every other one kept.
+#if !defined(FL_ROWS_AVX2) && defined(__SSE2__)
+constexpr int kRowBitStep = 2;
+FL_INLINE uint32_t RowBits(const I16& mask) {
+  return static_cast<uint32_t>(_mm_movemask_epi8((__m128i)mask)) & 0x5555;
+}
+#else
+constexpr int kRowBitStep = 1;
+FL_INLINE uint32_t RowBits(const I16& mask) { return AnyLane(mask) ? LaneBits(mask) : 0; }
+#endif
+
 // Bits a..b (of the same word) of a row's coverage.
 FL_INLINE uint64_t SpanBits(int32_t a, int32_t b) {
   return (~uint64_t{0} >> (63 - (b & 63))) & (~uint64_t{0} << (a & 63));
@@ -142,11 +165,11 @@ FL_INLINE U16 MultiplyHigh(const U16& a, const U16& b) {
 // taken span.
 FL_INLINE bool BoxHidden(const Coverage& coverage, int32_t left, int32_t right, int32_t top,
                          int32_t bottom) {
-  const I16 l = Broadcast<I16>(left), r = Broadcast<I16>(right), lanes = LaneIndex();
+  const I16 l = Broadcast<I16>(left), r = Broadcast<I16>(right);
   for (int32_t y0 = top; y0 <= bottom; y0 += kCells) {
-    const I16 shown =
-        (lanes <= Broadcast<I16>(bottom - y0)) &
-        ((Load<I16>(coverage.solidLeft + y0) > l) | (Load<I16>(coverage.solidRight + y0) < r));
+    I16 shown =
+        (Load<I16>(coverage.solidLeft + y0) > l) | (Load<I16>(coverage.solidRight + y0) < r);
+    if (y0 + kCells - 1 > bottom) shown &= FirstLanes(bottom - y0);
     if (AnyLane(shown)) return false;
   }
   return true;
@@ -235,7 +258,7 @@ FL_INLINE void FillUntaken(Coverage& coverage, const ReverseBatch& batch, int k,
     const I16 spanRight = Load<I16>(coverage.solidRight + y0);
     // Rows whose taken spans cover the box's columns are hidden.
     I16 open = (spanLeft > boxLeft) | (spanRight < boxRight);
-    if (y0 + kCells - 1 > bottom) open &= lanes <= Broadcast<I16>(bottom - y0);
+    if (y0 + kCells - 1 > bottom) open &= FirstLanes(bottom - y0);
     if (!AnyLane(open)) continue;
     I16 left = EdgeRows(e41), right = EdgeRows(e23);
     if (y0 <= lastAbove) {
@@ -257,9 +280,10 @@ FL_INLINE void FillUntaken(Coverage& coverage, const ReverseBatch& batch, int k,
     if (clamped) left = Max(xmin, Min(xmax, left)), right = Max(xmin, Min(xmax, right));
     const I16 from = Min(left, right), to = Max(left, right);
     const I16 shown = open & ((from < spanLeft) | (to > spanRight));
-    if (!AnyLane(shown)) continue;
-    for (uint32_t bits = LaneBits(shown); bits != 0; bits &= bits - 1) {
-      const int i = std::countr_zero(bits);
+    uint32_t bits = RowBits(shown);
+    if (bits == 0) continue;
+    for (; bits != 0; bits &= bits - 1) {
+      const int i = std::countr_zero(bits) / kRowBitStep;
       const int32_t y = y0 + i, a = from[i], b = to[i];
       // A row within one word, taken there (outside the row's taken span)
       // or open in one span, is painted here; the rest row by row.
