@@ -462,6 +462,14 @@ int Main(int argc, char** argv) {
       restoreTextMode = true;
     }
     CollectBackgroundFile(*platform, run->outputs, run->tune, /*wait=*/true);
+    // A tune asked for that no playback came to fill is a file not written.
+    if (!run->settings.tunePath.empty() && !run->tuneWritten) {
+      ReportUnwritten(*platform, run->outputs,
+                      UnwrittenMessage(run->settings.tunePath,
+                                       run->settings.tuneAfterScript
+                                           ? "no playback followed {tune}"
+                                           : "the run ended before its first landscape"));
+    }
     TearDown(*run, restoreTextMode);
     // The recording is finished last, after the back end has shown its
     // final screen, however the run ended.

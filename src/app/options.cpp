@@ -259,7 +259,7 @@ OptionsOutcome ParseOptions(int argc, const char* const* argv, Options& options,
     }
     // Refused now, not after the run that it would have held.
     if (const std::string problem = OutputProblem(options.tunePath); !problem.empty()) {
-      err << "fractal-landscape: --tune " << options.tunePath << ": " << problem << "\n";
+      err << "fractal-landscape: " << UnwrittenMessage(options.tunePath, problem) << "\n";
       return {false, kOptionErrorExit};
     }
   }

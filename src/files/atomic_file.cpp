@@ -73,7 +73,12 @@ bool OutputTarget(const std::string& path, std::string& target, std::string& rea
   return false;
 }
 
-std::string FolderProblem(const std::string& dir) {
+namespace {
+
+// FolderProblem's reasons; `written` false when the folder is there but
+// takes no file.
+std::string FolderReason(const std::string& dir, bool& written) {
+  written = true;
   if (dir.empty()) return "no folder named";
   struct stat st {};
   if (stat(dir.c_str(), &st) != 0) return std::strerror(errno);
@@ -83,16 +88,28 @@ std::string FolderProblem(const std::string& dir) {
   if (probe.back() != '/') probe += '/';
   probe += ".fractal-landscape-XXXXXX";
   const int fd = mkstemp(probe.data());
-  if (fd < 0) return std::string("cannot be written: ") + std::strerror(errno);
+  if (fd < 0) {
+    written = false;
+    return std::strerror(errno);
+  }
   close(fd);
   unlink(probe.c_str());
   return {};
 }
 
+}  // namespace
+
+std::string FolderProblem(const std::string& dir) {
+  bool written = true;
+  const std::string reason = FolderReason(dir, written);
+  return written ? reason : "cannot be written: " + reason;
+}
+
 std::string OutputProblem(const std::string& path) {
   std::string target, reason;
   if (!OutputTarget(path, target, reason)) return reason;
-  return FolderProblem(FolderOf(target));
+  bool written = true;
+  return FolderReason(FolderOf(target), written);
 }
 
 bool AtomicFile::Create(const std::string& path, std::string& error) {

@@ -322,8 +322,10 @@ TEST(TuneFile, BadNamesAndFoldersAreRefusedAtTheStart) {
   } cases[] = {
       {{"--tune", "tune.mp3"}, "--tune tune.mp3: the name must end in .wav or .flac"},
       {{"--tune", "wav"}, "the name must end in .wav or .flac"},
-      {{"--tune", "missing/tune.wav"}, "--tune missing/tune.wav: No such file or directory"},
-      {{"--tune", "/proc/tune.flac"}, "cannot be written"},
+      {{"--tune", "missing/tune.wav"},
+       "cannot write tune.wav in " + (v.dir() / "missing").string() +
+           ": No such file or directory"},
+      {{"--tune", "/proc/tune.flac"}, "cannot write tune.flac in /proc: "},
       {{"--keys", "{tune}2"}, "{tune} in the key script needs --tune FILE"},
   };
   for (const auto& c : cases) {
@@ -348,6 +350,27 @@ TEST(TuneFile, AFullDiskIsAClearErrorLeavingNoFile) {
             std::string::npos)
       << r.err;
   EXPECT_TRUE(Names(v.dir() / "full").empty());
+}
+
+// A tune asked for that no playback fills is told as a file not written.
+TEST(TuneFile, NoPlaybackIsAFileNotWritten) {
+  const struct {
+    const char* input;
+    const char* keys;
+    const char* reason;
+  } cases[] = {
+      {"30\n\n", "{tune}", "no playback followed {tune}"},
+      {"-1\n", "r", "the run ended before its first landscape"},
+  };
+  for (const auto& c : cases) {
+    Viewer v;
+    const RunResult r = v.RunKeys(c.input, c.keys, 1, {"--tune", (v.dir() / "tune.wav").string()});
+    EXPECT_EQ(r.exitCode, 3) << c.keys;
+    EXPECT_NE(r.err.find("cannot write tune.wav in " + v.dir().path().string() + ": " + c.reason),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Names(v.dir().path()), std::vector<std::string>{"MAPS"});
+  }
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST(AtomicFileTest, OutputProblemSaysWhyAFileCouldNotBeWritten) {
       {dir / "folder", "it is a folder, not a regular file"},
       {dir / "device", "it links to /dev/null, a device, not a regular file"},
       {dir / "missing" / "new.wav", "No such file or directory"},
-      {"/proc/new.wav", "cannot be written"},
+      {"/proc/new.wav", "No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -5,6 +5,8 @@
 #   notices.sh PROGRAM FONT
 source "$(dirname "$0")/lib.sh"
 FONT=$2
+# Room for a window wider than 4:3 and large enough for larger letters.
+export FL_XVFB_SCREEN=1920x1080
 start_x
 make_maps
 mkdir "$WORK/run"
@@ -47,6 +49,27 @@ wait_shot "$WID" "$WORK/after.png" "the notice did not go away" same_as "$WORK/v
 xdotool key F11
 notice "Landscape saved as $WORK_RUN/landscape-001.stl and $WORK_RUN/landscape-001.glb"
 wait_shot "$WID" "$WORK/after.png" "the notice did not go away" same_as "$WORK/view.png"
+
+# In a window wider than 4:3 the notice lies over the picture's area, as
+# the key help does, and leaves the black bars beside it black.
+xdotool windowsize --sync "$WID" 1400 600 2>/dev/null || xdotool windowsize "$WID" 1400 600
+settled_shot "$WID" "$WORK/wide.png"
+[ "$(identify -format '%wx%h' "$WORK/wide.png")" = "1400x600" ] || fail "the window is not 1400 x 600"
+xdotool key F12
+for _ in $(seq 50); do
+  grep -q "saved screenshot screenshot-002.png" "$WORK/err" && break
+  sleep 0.1
+done
+sleep 0.3
+import -window "$WID" "$WORK/wide-notice.png"
+for bar in 300x600+0+0 300x600+1100+0; do
+  lit=$(/usr/bin/convert "$WORK/wide-notice.png" -crop "$bar" +repage -format '%[fx:maxima]' info:)
+  [ "$lit" = "0" ] || fail "the notice lies over the black bar $bar"
+done
+rm "$WORK/run/screenshot-002.png"
+sleep 6
+xdotool windowsize --sync "$WID" 960 720 2>/dev/null || xdotool windowsize "$WID" 960 720
+settled_shot "$WID" "$WORK/view.png"
 
 # The tune is written beside the view once its playback is over; the
 # picture is then the playback's top view, without the notice once it has

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # In the window: F9 starts and stops recording-NNN.webm, told on standard
 # error (and in notices), the file holds the pictures and the sound for as long as
-# it recorded, and closing the window while F9 records leaves a complete
-# file.
+# it recorded, starting from the picture on the screen (F9 does not clear
+# it), and closing the window while F9 records leaves a complete file.
 source "$(dirname "$0")/lib.sh"
 need ffprobe
 start_x
@@ -45,6 +45,12 @@ length=$(seconds "$WORK/recording-001.webm")
 least=$(((stopping - begun) / 1000 - 1)) most=$(((saved - asked) / 1000 + 1))
 awk -v s="$length" -v a="$least" -v b="$most" 'BEGIN { exit !(s >= a && s <= b) }' ||
   fail "recording-001.webm lasts $length s, not the $least to $most s between the F9s"
+# F9 is 0 and then 43h, the key table's "C", but in the window it only
+# records: the landscape stays on the screen, in the video's last frames too.
+drawn=$(ffmpeg -v error -sseof -0.5 -i "$WORK/recording-001.webm" -frames:v 1 -f rawvideo \
+  -pix_fmt gray - |
+  python3 -c 'import sys; f = sys.stdin.buffer.read(); print(sum(abs(b - f[0]) > 24 for b in f))')
+[ "$drawn" -gt 10000 ] || fail "the recording shows a cleared screen ($drawn pixels not colour 0)"
 
 # A second recording takes the next number; the window closed ends it.
 xdotool key F9

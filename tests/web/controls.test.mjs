@@ -204,6 +204,10 @@ test('no control lies over the picture at any size from 320 x 480 up, either way
         }, { timeout: 5000 });
       }
       assert.deepEqual(await ControlsAgainstTheMonitor(page), [], `${what} in the view`);
+      // What Record makes stays beside Record, however the row breaks.
+      const [format, record] = [await Box(page, '#record-format'), await Box(page, '#record')];
+      assert.ok(Math.abs(format.y + format.height / 2 - (record.y + record.height / 2)) < 2 &&
+        record.left >= format.right, `${what}: the recording's choice is not beside Record`);
       assert.deepEqual(errors, []);
     } finally {
       await close();

@@ -132,7 +132,12 @@ void Input::OnKeyDown(const SDL_KeyboardEvent& key) {
       if (action.meshExport && core_.Graphics()) core_.Keys().AskForMeshes();
       if (action.largePicture && core_.Graphics())
         core_.Keys().AskForLargePicture(PicturesDue::kWindowPictureSize);
-      if (action.record) recordKey_();
+      // F9's scan code is the key table's "C": the recording it starts or
+      // stops must not begin with a cleared screen.
+      if (action.record) {
+        recordKey_();
+        break;
+      }
       core_.Keys().Type(action.key);
       break;
     case KeyAction::Kind::Break: RequestBreak(); break;

@@ -351,6 +351,7 @@ void Presenter::Present(uint32_t frame) {
                                                      TextScreenPixelHeight(font), scaling_);
   const SDL_Rect dst{area.x, area.y + top, area.w, area.h};
   const PictureArea monitor = PictureRect(w, h);
+  // The notices and the key help lie over the 4:3 area, never the bars.
   const SDL_Rect help{monitor.x, monitor.y + top, monitor.w, monitor.h};
   if (picture) {
     if (!FitTexture(dst.w, dst.h)) return;
@@ -369,7 +370,7 @@ void Presenter::Present(uint32_t frame) {
   } else if (!DrawTextView(textView_, renderer_, text_, frame, dst, scaling_)) {
     return;
   }
-  if (!notice_.empty()) DrawNoticeView(textView_, renderer_, notice_, SDL_Rect{0, top, w, h});
+  if (!notice_.empty()) DrawNoticeView(textView_, renderer_, notice_, help);
   if (helpShown_) DrawHelpView(textView_, renderer_, help);
   SDL_RenderPresent(renderer_);
 }
