@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-600}"
-targets=(palette_fuzz console_integer_fuzz key_script_fuzz psf_font_fuzz)
+targets=(palette_fuzz console_integer_fuzz key_script_fuzz psf_font_fuzz view_link_fuzz)
 
 tools/deps.sh --test
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -41,22 +41,39 @@ headless_snapshot() {
 
 # start_xvfb DIR [LOG]: a private X server with a 1280 x 1024 screen (or
 # $FL_XVFB_SCREEN, WxH) and no window manager, its display number kept in
-# DIR/display.  Sets XVFB to its pid (the caller stops it) and points
-# DISPLAY and SDL at it.  False when it has not started within 10 s.
+# DIR/display.  Sets XVFB to its pid (the caller stops it) and points DISPLAY
+# and SDL at it.  False when none has answered within 10 s.
+#
+# The number is one no other server holds, by its lock file or by its socket
+# in the abstract namespace, which servers whose /tmp is another (a chroot,
+# a container) share with this one; and the server is only taken once it
+# answers while still running, so that a client never reaches another's.
+# With -noreset: an X server resets when its last client leaves, and a client
+# that connects meanwhile (the program, while a test's xdotool or xprop has
+# just gone) is refused.
 start_xvfb() {
-  local dir=$1 log=${2:-/dev/null}
-  Xvfb -displayfd 9 -screen 0 "${FL_XVFB_SCREEN:-1280x1024}x24" -nolisten tcp 9>"$dir/display" >"$log" 2>&1 &
-  # shellcheck disable=SC2034  # read by the scripts that source this
-  XVFB=$!
-  for _ in $(seq 100); do
-    [ -s "$dir/display" ] && break
-    sleep 0.1
+  local dir=$1 log=${2:-/dev/null} n until=$((SECONDS + 10))
+  while [ "$SECONDS" -lt "$until" ]; do
+    n=$((100 + RANDOM % 900))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    grep -q "@/tmp/.X11-unix/X$n\b" /proc/net/unix 2>/dev/null && continue
+    Xvfb ":$n" -screen 0 "${FL_XVFB_SCREEN:-1280x1024}x24" -nolisten tcp -noreset >>"$log" 2>&1 &
+    # shellcheck disable=SC2034  # read by the scripts that source this
+    XVFB=$!
+    while kill -0 "$XVFB" 2>/dev/null && [ "$SECONDS" -lt "$until" ]; do
+      if xprop -display ":$n" -root >/dev/null 2>&1 && kill -0 "$XVFB" 2>/dev/null; then
+        echo "$n" >"$dir/display"
+        DISPLAY=":$n"
+        export DISPLAY
+        unset WAYLAND_DISPLAY
+        export SDL_VIDEODRIVER=x11
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$XVFB" 2>/dev/null || true
   done
-  [ -s "$dir/display" ] || return 1
-  DISPLAY=":$(head -1 "$dir/display")"
-  export DISPLAY
-  unset WAYLAND_DISPLAY
-  export SDL_VIDEODRIVER=x11
+  return 1
 }
 
 # start_window_program PROGRAM ARG...: a scratch folder (WORK) with the

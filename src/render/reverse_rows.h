@@ -14,16 +14,39 @@ namespace reverse_rows {
 // What a cell of a batch draws.
 enum : int16_t { kNothing, kFill, kLine };
 
+// A value for each cell of a batch, kept so that it fills a vector fast:
+// with AVX2 a broadcast of a 16-bit value takes one instruction, on SSE2
+// three, and two from the value twice over in 32 bits, as kept there.
+#if !defined(FL_ROWS_AVX2) && defined(__SSE2__) && defined(__x86_64__)
+using CellValue = uint32_t;
+FL_INLINE void StoreCells(CellValue* p, const I16& v) {
+  Store(p, __builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3));
+  Store(p + kCells / 2, __builtin_shufflevector(v, v, 4, 4, 5, 5, 6, 6, 7, 7));
+}
+template <class V>
+FL_INLINE V CellSplat(const CellValue* p, int k) {
+  return (V)_mm_set1_epi32(static_cast<int>(p[k]));
+}
+#else
+using CellValue = int16_t;
+FL_INLINE void StoreCells(CellValue* p, const I16& v) { Store(p, v); }
+template <class V>
+FL_INLINE V CellSplat(const CellValue* p, int k);  // below, after Broadcast
+#endif
+
 // The cells of columns first .. first + kCells - 1, laid out: what each
 // draws, its box (the rows and columns its widened corners reach, clipped as
 // FillQuad clips them), a fill's corners 1..4, ordered and widened, and its
 // edges, edge e from corner e to corner e + 1 (so 0 is 1-2, 3 is 4-1): its
 // |dx| (across), its height n, and whether it goes up the screen and to the
-// left (all bits set) or not.
+// left (all bits set) or not; and for walking edge e on the rows (ShortEdge):
+// its |dx| signed for t (negated for an edge that goes up), its x + 1 less 1
+// where it goes left, and for the sides (edges 1 and 3) t |dx| on the box's
+// top row.
 struct ReverseBatch {
   alignas(32) int16_t kind[kCells];
-  alignas(32) int16_t left[kCells];
-  alignas(32) int16_t right[kCells];
+  alignas(32) CellValue left[kCells];
+  alignas(32) CellValue right[kCells];
   alignas(32) int16_t top[kCells];
   alignas(32) int16_t bottom[kCells];
   alignas(32) int16_t x[4][kCells];
@@ -32,6 +55,10 @@ struct ReverseBatch {
   alignas(32) int16_t height[4][kCells];
   alignas(32) int16_t up[4][kCells];
   alignas(32) int16_t leftward[4][kCells];
+  alignas(32) CellValue run[4][kCells];
+  alignas(32) CellValue base[4][kCells];
+  alignas(32) CellValue leftwardLanes[4][kCells];
+  alignas(32) CellValue topDividend[4][kCells];
   alignas(32) int16_t colour[kCells];
   // Whether the widened corners reach past the clip window's columns.
   alignas(32) int16_t clamped[kCells];
@@ -43,6 +70,13 @@ template <class V>
 FL_INLINE V Broadcast(int v) {
   return V{} + static_cast<std::remove_cvref_t<decltype(V{}[0])>>(v);
 }
+
+#if !(!defined(FL_ROWS_AVX2) && defined(__SSE2__) && defined(__x86_64__))
+template <class V>
+FL_INLINE V CellSplat(const CellValue* p, int k) {
+  return Broadcast<V>(p[k]);
+}
+#endif
 
 // Lane k holds k.
 FL_INLINE I16 LaneIndex() {
@@ -86,6 +120,29 @@ FL_INLINE uint32_t LaneBits(const I16& mask) {
 #endif
 }
 
+// Lanes 0..n set (n below kCells), from a table: a vector of n and a
+// comparison take more.
+inline constexpr auto kFirstLanes = [] {
+  std::array<std::array<int16_t, kCells>, kCells> table{};
+  for (int n = 0; n < kCells; ++n)
+    for (int k = 0; k <= n; ++k) table[n][k] = -1;
+  return table;
+}();
+FL_INLINE I16 FirstLanes(int32_t n) { return Load<I16>(kFirstLanes[n].data()); }
+
+// The rows that a mask holds, as bits kRowBitStep apart from bit 0 for
+// lane 0: on SSE2 (and so in the page) its bytes' high bits, in one
+// instruction, every other one kept.
+#if !defined(FL_ROWS_AVX2) && defined(__SSE2__)
+constexpr int kRowBitStep = 2;
+FL_INLINE uint32_t RowBits(const I16& mask) {
+  return static_cast<uint32_t>(_mm_movemask_epi8((__m128i)mask)) & 0x5555;
+}
+#else
+constexpr int kRowBitStep = 1;
+FL_INLINE uint32_t RowBits(const I16& mask) { return AnyLane(mask) ? LaneBits(mask) : 0; }
+#endif
+
 // Bits a..b (of the same word) of a row's coverage.
 FL_INLINE uint64_t SpanBits(int32_t a, int32_t b) {
   return (~uint64_t{0} >> (63 - (b & 63))) & (~uint64_t{0} << (a & 63));
@@ -108,11 +165,11 @@ FL_INLINE U16 MultiplyHigh(const U16& a, const U16& b) {
 // taken span.
 FL_INLINE bool BoxHidden(const Coverage& coverage, int32_t left, int32_t right, int32_t top,
                          int32_t bottom) {
-  const I16 l = Broadcast<I16>(left), r = Broadcast<I16>(right), lanes = LaneIndex();
+  const I16 l = Broadcast<I16>(left), r = Broadcast<I16>(right);
   for (int32_t y0 = top; y0 <= bottom; y0 += kCells) {
-    const I16 shown =
-        (lanes <= Broadcast<I16>(bottom - y0)) &
-        ((Load<I16>(coverage.solidLeft + y0) > l) | (Load<I16>(coverage.solidRight + y0) < r));
+    I16 shown =
+        (Load<I16>(coverage.solidLeft + y0) > l) | (Load<I16>(coverage.solidRight + y0) < r);
+    if (y0 + kCells - 1 > bottom) shown &= FirstLanes(bottom - y0);
     if (AnyLane(shown)) return false;
   }
   return true;
@@ -120,9 +177,9 @@ FL_INLINE bool BoxHidden(const Coverage& coverage, int32_t left, int32_t right, 
 
 // Edge e of cell k of a batch, as FillQuad walks it, on the lanes of a
 // vector of rows from y0 on (gfx/edge.h's ShortEdge), from t = 0 at its
-// start corner; t grows up the screen for an edge that goes up it.  kWalk
-// is -1 for an edge known to go up, 1 for one known to go down, 0 for
-// either.  Stepped on a vector of rows at a time, the dividend t |dx| wraps
+// start corner; t grows up the screen for an edge walked up it (4-1 always,
+// 2-3 never, a cap where it goes up).  Stepped on a vector of rows at a
+// time, the dividend t |dx| wraps
 // where t is negative and comes out exact on the rows the edge spans.
 using RowEdge = ShortEdge<I16, U16>;
 // n and m' of an edge n rows high (0..255) in every lane: with AVX2 each
@@ -147,20 +204,27 @@ FL_INLINE void LoadDivisor(int n, U16& height, U16& reciprocal) {
 #endif
 }
 
-template <int kWalk>
-FL_INLINE RowEdge MakeRowEdge(const ReverseBatch& batch, int e, int k, int32_t y0) {
-  const int32_t up = kWalk == 0 ? batch.up[e][k] : (kWalk < 0 ? -1 : 0);
-  const int32_t dx = batch.across[e][k];
-  const int32_t t0 = ((y0 - batch.y[e][k]) ^ up) - up;
-  const U16 signedAcross = Broadcast<U16>((dx ^ up) - up);
-  RowEdge edge{Broadcast<U16>(t0 * dx) + (U16)LaneIndex() * signedAcross,
-               signedAcross * kCells,
+// From t |dx| on row y0 (in every lane).
+FL_INLINE RowEdge MakeRowEdge(const ReverseBatch& batch, int e, int k, const U16& dividend) {
+  const U16 run = CellSplat<U16>(batch.run[e], k);
+  RowEdge edge{dividend + (U16)LaneIndex() * run,
+               run * kCells,
                {},
                {},
-               Broadcast<U16>(batch.leftward[e][k]),
-               Broadcast<I16>(batch.x[e][k] + 1 + batch.leftward[e][k])};
+               CellSplat<U16>(batch.leftwardLanes[e], k),
+               CellSplat<I16>(batch.base[e], k)};
   LoadDivisor(batch.height[e][k] & 0xFF, edge.height, edge.reciprocal);
   return edge;
+}
+// A side (edge 1 or 3) from the box's top row.
+FL_INLINE RowEdge MakeSideEdge(const ReverseBatch& batch, int e, int k) {
+  return MakeRowEdge(batch, e, k, CellSplat<U16>(batch.topDividend[e], k));
+}
+// A cap (edge 0 or 2) from row y0.
+FL_INLINE RowEdge MakeCapEdge(const ReverseBatch& batch, int e, int k, int32_t y0) {
+  const int32_t up = batch.up[e][k];
+  const int32_t t0 = ((y0 - batch.y[e][k]) ^ up) - up;
+  return MakeRowEdge(batch, e, k, Broadcast<U16>(t0 * batch.across[e][k]));
 }
 // The edge's x on its current vector of rows.
 FL_INLINE I16 EdgeRows(const RowEdge& edge) {
@@ -182,23 +246,23 @@ FL_INLINE I16 EdgeRows(const RowEdge& edge) {
 FL_INLINE void FillUntaken(Coverage& coverage, const ReverseBatch& batch, int k, const I16& xmin,
                            const I16& xmax) {
   const int32_t top = batch.top[k], bottom = batch.bottom[k];
-  const I16 boxLeft = Broadcast<I16>(batch.left[k]), boxRight = Broadcast<I16>(batch.right[k]);
+  const I16 boxLeft = CellSplat<I16>(batch.left, k), boxRight = CellSplat<I16>(batch.right, k);
   const int32_t lastAbove = std::max(batch.y[0][k], batch.y[1][k]) - 1;
   const int32_t firstBelow = std::min(batch.y[2][k], batch.y[3][k]) + 1;
   const auto colour = static_cast<uint8_t>(batch.colour[k]);
   const I16 lanes = LaneIndex();
-  RowEdge e41 = MakeRowEdge<-1>(batch, 3, k, top), e23 = MakeRowEdge<1>(batch, 1, k, top);
+  RowEdge e41 = MakeSideEdge(batch, 3, k), e23 = MakeSideEdge(batch, 1, k);
   const bool clamped = batch.clamped[k];
   for (int32_t y0 = top; y0 <= bottom; y0 += kCells, e41.Advance(), e23.Advance()) {
     const I16 spanLeft = Load<I16>(coverage.solidLeft + y0);
     const I16 spanRight = Load<I16>(coverage.solidRight + y0);
     // Rows whose taken spans cover the box's columns are hidden.
     I16 open = (spanLeft > boxLeft) | (spanRight < boxRight);
-    if (y0 + kCells - 1 > bottom) open &= lanes <= Broadcast<I16>(bottom - y0);
+    if (y0 + kCells - 1 > bottom) open &= FirstLanes(bottom - y0);
     if (!AnyLane(open)) continue;
     I16 left = EdgeRows(e41), right = EdgeRows(e23);
     if (y0 <= lastAbove) {
-      const I16 x = EdgeRows(MakeRowEdge<0>(batch, 0, k, y0));
+      const I16 x = EdgeRows(MakeCapEdge(batch, 0, k, y0));
       const I16 above = lanes <= Broadcast<I16>(lastAbove - y0);
       if (batch.up[0][k])
         left = Pick(above, x, left);
@@ -206,7 +270,7 @@ FL_INLINE void FillUntaken(Coverage& coverage, const ReverseBatch& batch, int k,
         right = Pick(above, x, right);
     }
     if (y0 + kCells - 1 >= firstBelow) {
-      const I16 x = EdgeRows(MakeRowEdge<0>(batch, 2, k, y0));
+      const I16 x = EdgeRows(MakeCapEdge(batch, 2, k, y0));
       const I16 below = lanes >= Broadcast<I16>(firstBelow - y0);
       if (batch.up[2][k])
         left = Pick(below, x, left);
@@ -216,9 +280,10 @@ FL_INLINE void FillUntaken(Coverage& coverage, const ReverseBatch& batch, int k,
     if (clamped) left = Max(xmin, Min(xmax, left)), right = Max(xmin, Min(xmax, right));
     const I16 from = Min(left, right), to = Max(left, right);
     const I16 shown = open & ((from < spanLeft) | (to > spanRight));
-    if (!AnyLane(shown)) continue;
-    for (uint32_t bits = LaneBits(shown); bits != 0; bits &= bits - 1) {
-      const int i = std::countr_zero(bits);
+    uint32_t bits = RowBits(shown);
+    if (bits == 0) continue;
+    for (; bits != 0; bits &= bits - 1) {
+      const int i = std::countr_zero(bits) / kRowBitStep;
       const int32_t y = y0 + i, a = from[i], b = to[i];
       // A row within one word, taken there (outside the row's taken span)
       // or open in one span, is painted here; the rest row by row.
@@ -276,8 +341,8 @@ FL_INLINE bool LayOutBatch(const Row& above, const Row& here, int first, const C
       return false;
   }
   Store(batch.kind, (fill & Broadcast<I16>(kFill)) | (line & Broadcast<I16>(kLine)));
-  Store(batch.left, left);
-  Store(batch.right, right);
+  StoreCells(batch.left, left);
+  StoreCells(batch.right, right);
   Store(batch.clamped, (least < xmin) | (most > xmax));
   Store(batch.top, top);
   Store(batch.bottom, bottom);
@@ -294,6 +359,13 @@ FL_INLINE bool LayOutBatch(const Row& above, const Row& here, int first, const C
     Store(batch.height[e], height);
     Store(batch.up[e], dy < 0);
     Store(batch.leftward[e], dx < 0);
+    // Edge 4-1 is walked up the screen, 2-3 down it, the caps as they go.
+    const I16 up = e == 3 ? Broadcast<I16>(-1) : e == 1 ? I16{} : (I16)(dy < 0);
+    const I16 run = (Abs(dx) ^ up) - up;
+    StoreCells(batch.run[e], run);
+    StoreCells(batch.base[e], q.x[e] + 1 + (I16)(dx < 0));
+    StoreCells(batch.leftwardLanes[e], (I16)(dx < 0));
+    if (e == 1 || e == 3) StoreCells(batch.topDividend[e], (((top - q.y[e]) ^ up) - up) * Abs(dx));
   }
   return true;
 }

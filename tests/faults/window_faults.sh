@@ -44,8 +44,9 @@ start_playback() {
   start_app --seed 7 "$@"
   answer 20 ""
   WID=$(wait_view)
+  import -window "$WID" "$WORK/view.png"
   xdotool key 2
-  sleep 1
+  wait_shot "$WID" "$WORK/playing.png" "the playback draws nothing" differs_from "$WORK/view.png"
   kill -0 "$APP" 2>/dev/null || fail "the program ended during the playback"
 }
 
@@ -82,7 +83,10 @@ case "$CASE" in
       wait_view >/dev/null
       # The playback still runs, silent, until a key stops it.
       xdotool key 2
-      sleep 0.5
+      for _ in $(seq 100); do
+        grep -q " tone " "$WORK/tones.log" 2>/dev/null && break
+        sleep 0.1
+      done
       xdotool key x Escape
       answer -1
       wait_exit_alone 5
@@ -100,7 +104,6 @@ case "$CASE" in
     (cd "$WORK" && exec setsid "$BIN" <&- >"$WORK/out" 2>"$WORK/err") &
     APP=$!
     wait_window >/dev/null
-    sleep 0.3
     xdotool type --delay 40 -- '-1'
     xdotool key Return
     wait_exit_alone 5

@@ -17,33 +17,29 @@ start_launched() {
   APP=$!
 }
 
-cells() {
-  python3 "$HERE/text_cells.py" "$@" || fail "text screen: $*"
-}
-
-expect_title() {
-  local wid=$1 want="_NET_WM_NAME(UTF8_STRING) = \"$2\"" title=""
-  for _ in $(seq 50); do
-    title=$(window_title "$wid" 2>/dev/null || true)
-    [ "$title" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "title: $title, not $want"
+# The text screen, once it shows ROWS (text_rows).
+#   wait_rows WHAT ROW... [--cursor R,C]
+wait_rows() {
+  local what=$1
+  shift
+  wait_shot "$WID" "$WORK/$what.png" "the text screen $what" text_rows "$@"
 }
 
 # The notice over the bottom of the text screen (which fills the window),
-# read from the window's bottom strip; the rows above it are the text
-# screen's own, and STRIP_TOP says where the strip begins.
-expect_hint() {
-  local shot=$1 want=$2 w h got
+# read from the window's bottom strip, is HINT, and the rows above the strip
+# are the text screen's own ROWS (text_rows).
+#   hint_and_rows HINT ROW... [--cursor R,C] SHOT
+hint_and_rows() {
+  local want=$1 shot=${!#} w h got top
   w=$(identify -format '%w' "$shot")
   h=$(identify -format '%h' "$shot")
-  STRIP_TOP=$((h - 80))
-  /usr/bin/convert "$shot" -crop "${w}x80+0+$STRIP_TOP" +repage "$WORK/strip.png"
+  top=$((h - 80))
+  /usr/bin/convert "$shot" -crop "${w}x80+0+$top" +repage "$WORK/strip.png"
   /usr/bin/convert -size "${w}x80" xc:black "$WORK/black.png"
   got=$(python3 "$HERE/text_cells.py" overlay "$WORK/strip.png" "$WORK/black.png" "$FONT" |
     tr '\n' ' ' | sed 's/ *$//') || true
-  [ "$got" = "$want" ] || fail "the screen says \"$got\", not \"$want\""
+  [ "$got" = "$want" ] || { echo "the screen says \"$got\", not \"$want\""; return 1; }
+  python3 "$HERE/text_cells.py" rows "$shot" "$FONT" "${@:2:$#-2}" --above "$top"
 }
 
 # Still running and shown after a while: nothing ends it by itself.
@@ -58,13 +54,10 @@ still_there() {
 start_launched
 WID=$(wait_window)
 still_there "at the first question"
-settled_shot "$WID" "$WORK/prompt.png"
-cells rows "$WORK/prompt.png" "$FONT" "0=$PROMPT" --cursor "0,${#PROMPT}"
+wait_rows prompt "0=$PROMPT" --cursor "0,${#PROMPT}"
 xdotool type --delay 40 '20'
 xdotool key Return
-sleep 0.3
-settled_shot "$WID" "$WORK/second.png"
-cells rows "$WORK/second.png" "$FONT" "0=${PROMPT}20" "1=$PROMPT2" --cursor "1,${#PROMPT2}"
+wait_rows second "0=${PROMPT}20" "1=$PROMPT2" --cursor "1,${#PROMPT2}"
 xdotool key Return
 wait_view >/dev/null
 xdotool key Escape
@@ -72,11 +65,11 @@ wait_text_screen "$WID"
 xdotool type --delay 40 'x'
 xdotool key Return
 END="fractal-landscape — Runtime error 106 — a key or a click closes the window"
-expect_title "$WID" "$END"
+wait_title "$WID" "$END"
 still_there "after the runtime error"
-settled_shot "$WID" "$WORK/error.png"
-expect_hint "$WORK/error.png" "Runtime error 106: a key or a click closes the window."
-cells rows "$WORK/error.png" "$FONT" "0=${PROMPT}x" "1=Runtime error 106 at ConsoleReadInteger." --cursor "2,0" --above "$STRIP_TOP"
+wait_shot "$WID" "$WORK/error.png" "the text screen after the error" hint_and_rows \
+  "Runtime error 106: a key or a click closes the window." \
+  "0=${PROMPT}x" "1=Runtime error 106 at ConsoleReadInteger." --cursor "2,0"
 # Shift alone is no key press that closes it.
 xdotool key shift
 still_there "after Shift"
@@ -87,14 +80,13 @@ wait_exit 5
 # Ctrl+C: "^C" stays until a click.
 start_launched
 WID=$(wait_window)
-sleep 0.3
+wait_rows prompt "0=$PROMPT" --cursor "0,${#PROMPT}"
 xdotool type --delay 40 '12'
 xdotool key ctrl+c
-expect_title "$WID" "fractal-landscape — ended by Ctrl+C — a key or a click closes the window"
+wait_title "$WID" "fractal-landscape — ended by Ctrl+C — a key or a click closes the window"
 still_there "after Ctrl+C"
-settled_shot "$WID" "$WORK/break.png"
-expect_hint "$WORK/break.png" "Ended by Ctrl+C: a key or a click closes the window."
-cells rows "$WORK/break.png" "$FONT" "0=${PROMPT}12^C" --cursor "1,0" --above "$STRIP_TOP"
+wait_shot "$WID" "$WORK/break.png" "the text screen after Ctrl+C" hint_and_rows \
+  "Ended by Ctrl+C: a key or a click closes the window." "0=${PROMPT}12^C" --cursor "1,0"
 xdotool mousemove --window "$WID" 200 200 click 1
 wait_exit 5
 [ "$EXIT_CODE" = "255" ] || fail "Ctrl+C ended the program with $EXIT_CODE, not 255"
@@ -102,10 +94,10 @@ wait_exit 5
 # The close button ends the wait too, with the same exit code.
 start_launched
 WID=$(wait_window)
-sleep 0.3
+wait_rows prompt "0=$PROMPT" --cursor "0,${#PROMPT}"
 xdotool type --delay 40 'x'
 xdotool key Return
-expect_title "$WID" "$END"
+wait_title "$WID" "$END"
 python3 "$HERE/xclose.py" "$WID"
 wait_exit 5
 [ "$EXIT_CODE" = "106" ] || fail "closing the window after the error gave $EXIT_CODE, not 106"

@@ -25,29 +25,30 @@ reference_picture $SEED 20 'uur{snap}'
 
 start_app --seed $SEED
 answer 20 ""
-WID=$(wait_window)
+WID=$(wait_view)
 xdotool key --delay 60 u u r
 
-# The window's size, then the picture it shows, against the headless one.
+# The window's size and the picture it shows, against the headless one,
+# once every key before has been drawn.
 check_picture() {
-  settled_shot "$WID" "$WORK/shot-$1.png"
-  local size
-  size=$(identify -format '%wx%h' "$WORK/shot-$1.png")
-  [ "$size" = "$2" ] || fail "$1: the window is $size, not $2"
-  python3 "$HERE/picture.py" sample "$WORK/shot-$1.png" "$WORK/shown-$1.ppm"
-  local diff
-  diff=$(differing_pixels "$WORK/shown-$1.ppm" "$WORK/screen-001.png")
-  [ "$diff" = "0" ] || fail "$1: the window ($size) differs from the headless picture in $diff pixels"
+  wait_shot "$WID" "$WORK/shot-$1.png" "$1" shows_picture "$WORK/screen-001.png" "$2"
+}
+# Alt+Enter, and F1 behind it: once the help shows, the window has handled
+# the Alt+Enter too (without a window manager nothing else shows it); the
+# key that hides the help does nothing else.
+toggle() {
+  import -window "$WID" "$WORK/before.png"
+  xdotool key --delay 60 alt+Return F1
+  wait_shot "$WID" "$WORK/help.png" "$1: no help after Alt+Enter and F1" differs_from "$WORK/before.png"
+  xdotool key Escape
 }
 # A window manager makes the window cover the 1280 x 1024 screen; without
 # one the window keeps its size, though SDL believes otherwise.
 full=960x720
 [ -n "$WM" ] && full=1280x1024
 check_picture windowed 960x720
-xdotool key alt+Return
-sleep 1
+toggle "one Alt+Enter"
 check_picture "after one Alt+Enter" $full
-xdotool key alt+Return
-sleep 1
+toggle "two"
 check_picture "after two" 960x720
 echo "PASS"

@@ -6,15 +6,18 @@ source "$(dirname "$0")/lib.sh"
 start_x
 make_maps
 
+reference_picture 4242 20 '{snap}'
 start_app --seed 4242 --scale 1
 answer 20 ""
 WID=$(wait_view)
-settled_shot "$WID" "$WORK/view.png"
+wait_shot "$WID" "$WORK/view.png" "the window does not show the headless picture" \
+  shows_by_rule "$WORK/screen-001.png"
 size=$(identify -format '%wx%h' "$WORK/view.png")
 [ "$size" = "320x240" ] || fail "the window is $size, not 320x240"
 
 help_box() {
   xdotool key F1
+  wait_shot "$WID" "$WORK/help.png" "F1 showed nothing" differs_from "$WORK/view.png"
   settled_shot "$WID" "$WORK/help.png"
   box=$(python3 "$HERE/picture.py" changed "$WORK/view.png" "$WORK/help.png")
   [ -n "$box" ] || fail "F1 showed nothing"
@@ -25,16 +28,12 @@ help_box() {
 }
 help_box
 xdotool key Escape
-settled_shot "$WID" "$WORK/after.png"
-[ "$(differing_pixels "$WORK/after.png" "$WORK/view.png")" = "0" ] ||
-  fail "Escape did not just hide the help"
-sleep 0.5
-[[ "$(window_title "$WID")" == *granularity* ]] || fail "Escape hid the help and left the view"
-
+wait_shot "$WID" "$WORK/after.png" "Escape did not just hide the help" same_as "$WORK/view.png"
+# Once F1 shows the help again, the Escape before it has been handled.
 help_box
+[[ "$(window_title "$WID")" == *granularity* ]] || fail "Escape hid the help and left the view"
 xdotool mousemove --window "$WID" 160 120 click 1
-settled_shot "$WID" "$WORK/clicked.png"
-[ "$(differing_pixels "$WORK/clicked.png" "$WORK/view.png")" = "0" ] || fail "a click did not hide the help"
+wait_shot "$WID" "$WORK/clicked.png" "a click did not hide the help" same_as "$WORK/view.png"
 
 xdotool key Escape
 wait_text_screen "$WID"

@@ -17,10 +17,8 @@ start_app --seed $SEED
 answer 20 ""
 WID=$(wait_view)
 xdotool key --delay 60 u U parenleft Up Right Insert
-settled_shot "$WID" "$WORK/shot.png"
-python3 "$HERE/picture.py" sample "$WORK/shot.png" "$WORK/shown.ppm"
-diff=$(differing_pixels "$WORK/shown.ppm" "$WORK/screen-001.png")
-[ "$diff" = "0" ] || fail "the window differs from the headless picture in $diff pixels"
+wait_shot "$WID" "$WORK/shot.png" "the window is not the headless picture" \
+  shows_picture "$WORK/screen-001.png"
 
 # A name already taken is never written over.
 : >"$WORK/screenshot-001.png"
@@ -38,30 +36,36 @@ identify -verbose "$WORK/screenshot-002.png" | grep -q "png:pHYs: x_res=6, y_res
 
 # F3 is 0 and then 3Dh, which is "=": the colours turn one place per pass.
 # (Once the notice of the screenshot has gone from over the picture.)
-sleep 5.5
+wait_shot "$WID" "$WORK/shot.png" "the notice of the screenshot stays" \
+  shows_picture "$WORK/screen-001.png"
 xdotool key F3
-sleep 0.5
-import -window "$WID" "$WORK/cycling.png"
-python3 "$HERE/picture.py" sample "$WORK/cycling.png" "$WORK/cycling.ppm"
-turn=$(python3 "$HERE/picture.py" rotation "$WORK/cycling.ppm" "$WORK/screen-001.png") ||
-  fail "F3 did not turn the colours"
-[ "$turn" -ge 1 ] && [ "$turn" -le 127 ] || fail "F3 turned the colours by $turn places, not forwards"
+# How far the colours of the window's picture have turned from the
+# headless one's.
+turned() {
+  python3 "$HERE/picture.py" sample "$1" "$1.ppm" &&
+    python3 "$HERE/picture.py" rotation "$1.ppm" "$WORK/screen-001.png"
+}
+forwards() {
+  local turn
+  turn=$(turned "$1") || { echo "the screen is not the turned picture"; return 1; }
+  [ "$turn" -ge 1 ] && [ "$turn" -le 127 ] || { echo "turned by $turn places"; return 1; }
+}
+wait_shot "$WID" "$WORK/cycling.png" "F3 did not turn the colours forwards" forwards
 
 # Alt+X is 0 and 2Dh, "-", twice: from +1 to -1, the colours turn back.
 # Alt+C is 0 and 2Eh, "."; the "c" that the system may also type must not
 # reach the program, or the screen would be cleared.
+# Each screenshot against the one before: the colours have gone back.
 xdotool key --delay 60 alt+x alt+x alt+c
-sleep 0.3
-turns=()
-for shot in back1 back2; do
-  import -window "$WID" "$WORK/$shot.png"
-  python3 "$HERE/picture.py" sample "$WORK/$shot.png" "$WORK/$shot.ppm"
-  turns+=("$(python3 "$HERE/picture.py" rotation "$WORK/$shot.ppm" "$WORK/screen-001.png")") ||
-    fail "after Alt+X and Alt+C the screen is not the turned picture"
-  sleep 0.3
-done
-step=$(((turns[1] - turns[0] + 255) % 255))
-[ "$step" -ge 128 ] || fail "after Alt+X twice the colours turned by $step places, not backwards"
+turned "$WORK/cycling.png" >"$WORK/last-turn"
+backwards() {
+  local turn step
+  turn=$(turned "$1") || { echo "the screen is not the turned picture"; return 1; }
+  step=$(((turn - $(cat "$WORK/last-turn") + 255) % 255))
+  echo "$turn" >"$WORK/last-turn"
+  [ "$step" -ge 128 ] || { echo "turned by $step places"; return 1; }
+}
+wait_shot "$WID" "$WORK/back.png" "after Alt+X twice the colours do not turn backwards" backwards
 
 xdotool key ctrl+c
 wait_exit 10

@@ -122,13 +122,22 @@ answer() {
   printf '%s\n' "$@" >&8
 }
 
-# The program's visible window, once it is there.
+# The program's visible window, once it is there and has the keyboard's
+# focus, so that keys typed from then on reach it.
 wait_window() {
-  local wid
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP" 2>/dev/null | head -1) ||
-    fail "no window appeared"
-  [ -n "$wid" ] || fail "no window appeared"
-  xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
+  local wid until=$((SECONDS + 30))
+  while :; do
+    wid=$(xdotool search --onlyvisible --pid "$APP" 2>/dev/null | head -1) || true
+    [ -n "$wid" ] && break
+    kill -0 "$APP" 2>/dev/null || fail "the program ended before its window appeared"
+    [ "$SECONDS" -ge "$until" ] && fail "no window appeared"
+    sleep 0.1
+  done
+  while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$wid" ]; do
+    [ "$SECONDS" -ge "$until" ] && fail "the window never had the focus"
+    xdotool windowfocus "$wid" >/dev/null 2>&1 || true
+    sleep 0.1
+  done
   echo "$wid"
 }
 
@@ -142,7 +151,7 @@ window_title() {
 # (on the text screen it says just the program and F1).
 wait_view() {
   local wid title
-  wid=$(wait_window)
+  wid=$(wait_window) || exit 1
   for _ in $(seq 200); do
     title=$(window_title "$wid" 2>/dev/null || true)
     [[ "$title" == *granularity* ]] && { echo "$wid"; return 0; }
@@ -205,4 +214,68 @@ settled_shot() {
 # Pixels that differ between two pictures (0: the same).
 differing_pixels() {
   compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# Screenshots of the window into SHOT until CHECK (a command, given SHOT as
+# its last argument) accepts one, for 30 s at most: then fails saying WHAT
+# and what the check said of the last one.
+#   wait_shot WID SHOT WHAT CHECK...
+wait_shot() {
+  local wid=$1 shot=$2 what=$3 said="" until=$((SECONDS + 30))
+  shift 3
+  while :; do
+    if import -window "$wid" "$shot" 2>/dev/null; then
+      said=$("$@" "$shot" 2>&1) && return 0
+    fi
+    [ "$SECONDS" -ge "$until" ] && fail "$what${said:+: $said}"
+    sleep 0.1
+  done
+}
+
+# Checks for wait_shot.
+# The window's picture, sampled, is exactly PNG (a headless screen); the
+# window is SIZE (WxH) when one is given.
+#   shows_picture PNG [SIZE] SHOT
+shows_picture() {
+  local want=$1 size="" shot=${!#} got diff
+  [ $# -eq 3 ] && size=$2
+  if [ -n "$size" ]; then
+    got=$(identify -format '%wx%h' "$shot")
+    [ "$got" = "$size" ] || { echo "the window is $got, not $size"; return 1; }
+  fi
+  python3 "$HERE/picture.py" sample "$shot" "$shot.ppm" || return 1
+  diff=$(differing_pixels "$shot.ppm" "$want")
+  [ "$diff" = "0" ] || { echo "$diff pixels differ from the headless picture"; return 1; }
+}
+# The window shows PNG as the presentation rule does at any size (picture.py
+# shows), filtered where the scale is not whole.
+#   shows_by_rule PNG SHOT
+shows_by_rule() {
+  python3 "$HERE/picture.py" shows "$2" "$1"
+}
+# The screenshot is exactly PNG, or anything but it.
+#   same_as PNG SHOT, differs_from PNG SHOT
+same_as() {
+  local diff
+  diff=$(differing_pixels "$2" "$1")
+  [ "$diff" = "0" ] || { echo "$diff pixels differ"; return 1; }
+}
+differs_from() {
+  [ "$(differing_pixels "$2" "$1")" != "0" ] || { echo "the window shows what it showed"; return 1; }
+}
+# The text screen's rows as text_cells.py reads them in the font $FONT.
+#   text_rows ROW... [--cursor R,C] SHOT
+text_rows() {
+  python3 "$HERE/text_cells.py" rows "${!#}" "$FONT" "${@:1:$#-1}"
+}
+
+# The window's title, once it is TITLE (within 30 s).
+wait_title() {
+  local wid=$1 want="_NET_WM_NAME(UTF8_STRING) = \"$2\"" title="" until=$((SECONDS + 30))
+  while :; do
+    title=$(window_title "$wid" 2>/dev/null || true)
+    [ "$title" = "$want" ] && return 0
+    [ "$SECONDS" -ge "$until" ] && fail "title: $title, not $want"
+    sleep 0.1
+  done
 }

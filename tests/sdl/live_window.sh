@@ -17,14 +17,10 @@ title=$(window_title "$WID")
 [ "$title" = "$want" ] || fail "title: $title, not $want"
 
 xdotool key --delay 30 h h Left 9
-settled_shot "$WID" "$WORK/shot.png"
-python3 "$HERE/picture.py" sample "$WORK/shot.png" "$WORK/shown.ppm"
-diff=$(differing_pixels "$WORK/shown.ppm" "$WORK/screen-001.png")
-[ "$diff" = "0" ] || fail "the live window differs from the headless redraw in $diff pixels"
+wait_shot "$WID" "$WORK/shot.png" "the live window is not the headless redraw" \
+  shows_picture "$WORK/screen-001.png"
 # The view's text in the title follows the turns.
-want="_NET_WM_NAME(UTF8_STRING) = \"fractal-landscape — granularity 300, VOLCANO, seed $SEED, live — seed=$SEED&g=300&palette=VOLCANO&view=0,349,349&cycle=0 — F1: keys\""
-title=$(window_title "$WID")
-[ "$title" = "$want" ] || fail "title: $title, not $want"
+wait_title "$WID" "fractal-landscape — granularity 300, VOLCANO, seed $SEED, live — seed=$SEED&g=300&palette=VOLCANO&view=0,349,349&cycle=0 — F1: keys"
 
 xdotool key Escape
 answer -1

@@ -15,18 +15,15 @@ reference_picture $SEED 30 'kku9r{snap}'
 
 start_app --seed $SEED
 WID=$(wait_window)
-sleep 0.3
 # On the text screen: nothing to turn, the first view starts at rest.
 xdotool mousemove --window "$WID" 300 300 mousedown 1 mousemove --window "$WID" 400 250 mouseup 1
 answer 30 ""
 WID=$(wait_view)
-settled_shot "$WID" "$WORK/first.png"
 mkdir "$WORK/first"
 ln -s "$WORK/MAPS" "$WORK/first/MAPS"
 headless_snapshot "$BIN" "$WORK/first" $SEED 30 "" '{snap}' >/dev/null || fail "headless run failed"
-python3 "$HERE/picture.py" sample "$WORK/first.png" "$WORK/first.ppm"
-[ "$(differing_pixels "$WORK/first.ppm" "$WORK/first/screen-001.png")" = "0" ] ||
-  fail "a drag on the text screen turned the landscape"
+wait_shot "$WID" "$WORK/first.png" "a drag on the text screen turned the landscape" \
+  shows_picture "$WORK/first/screen-001.png"
 
 xdotool mousemove --window "$WID" 400 300 mousedown 1
 for x in 411 422 433 444 455 466; do
@@ -37,10 +34,8 @@ xdotool mousemove --window "$WID" 466 289
 xdotool mousemove --window "$WID" 466 267
 xdotool mouseup 1
 xdotool click 4
-settled_shot "$WID" "$WORK/shot.png"
-python3 "$HERE/picture.py" sample "$WORK/shot.png" "$WORK/shown.ppm"
-diff=$(differing_pixels "$WORK/shown.ppm" "$WORK/screen-001.png")
-[ "$diff" = "0" ] || fail "after the drag and the wheel the window differs from the headless picture in $diff pixels"
+wait_shot "$WID" "$WORK/shot.png" "after the drag and the wheel the window is not the headless picture" \
+  shows_picture "$WORK/screen-001.png"
 
 xdotool key Escape
 answer -1

@@ -19,18 +19,22 @@ APP=$!
 exec 8>"$WORK/in"
 answer 20 ""
 WID=$(wait_view)
-settled_shot "$WID" "$WORK/view.png"
+mkdir "$WORK/ref"
+ln -s "$WORK/run/MAPS" "$WORK/ref/MAPS"
+headless_snapshot "$BIN" "$WORK/ref" 4242 20 "" '{snap}' >/dev/null ||
+  fail "the headless reference run failed"
+wait_shot "$WID" "$WORK/view.png" "the window is not the headless picture" \
+  shows_picture "$WORK/ref/screen-001.png"
 
+# The notice over the picture says $1 (it stays a few seconds).
+says() {
+  local got
+  got=$(python3 "$HERE/text_cells.py" overlay "$2" "$WORK/view.png" "$FONT" 2>/dev/null |
+    tr '\n' ' ' | sed 's/ *$//') || true
+  [ "$got" = "$1" ] || { echo "it says \"$got\""; return 1; }
+}
 notice() {
-  local want=$1 got=""
-  for _ in $(seq 30); do
-    import -window "$WID" "$WORK/notice.png"
-    got=$(python3 "$HERE/text_cells.py" overlay "$WORK/notice.png" "$WORK/view.png" "$FONT" 2>/dev/null |
-      tr '\n' ' ' | sed 's/ *$//') || true
-    [ "$got" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "the notice says \"$got\", not \"$want\""
+  wait_shot "$WID" "$WORK/notice.png" "no notice \"$1\"" says "$1"
 }
 
 xdotool key F12
@@ -39,13 +43,12 @@ notice "Screenshot saved as $WORK_RUN/screenshot-001.png"
 python3 "$HERE/picture.py" sample "$WORK/view.png" "$WORK/view.ppm"
 [ "$(differing_pixels "$WORK/run/screenshot-001.png" "$WORK/view.ppm")" = "0" ] ||
   fail "the notice is in the screenshot"
-sleep 6
-settled_shot "$WID" "$WORK/after.png"
-[ "$(differing_pixels "$WORK/after.png" "$WORK/view.png")" = "0" ] || fail "the notice did not go away"
+# A few seconds: within the 30 s of a wait.
+wait_shot "$WID" "$WORK/after.png" "the notice did not go away" same_as "$WORK/view.png"
 
 xdotool key F11
 notice "Landscape saved as $WORK_RUN/landscape-001.stl and $WORK_RUN/landscape-001.glb"
-sleep 6
+wait_shot "$WID" "$WORK/after.png" "the notice did not go away" same_as "$WORK/view.png"
 
 # In a window wider than 4:3 the notice lies over the picture's area, as
 # the key help does, and leaves the black bars beside it black.
@@ -72,7 +75,7 @@ settled_shot "$WID" "$WORK/view.png"
 # picture is then the playback's top view, without the notice once it has
 # gone.
 xdotool key 2
-sleep 0.5
+wait_shot "$WID" "$WORK/playing.png" "the playback draws nothing" differs_from "$WORK/view.png"
 xdotool key x
 sleep 1
 import -window "$WID" "$WORK/tune.png"
@@ -89,7 +92,7 @@ if [ "$(id -u)" = 0 ] && chattr +i "$WORK/run" 2>/dev/null; then
   xdotool key F12
   notice "Cannot write screenshot-002.png in $WORK_RUN: Operation not permitted"
   chattr -i "$WORK/run"
-  sleep 6
+  wait_shot "$WID" "$WORK/after.png" "the notice did not go away" same_as "$WORK/view.png"
 fi
 
 # The folder gone: nothing can be saved there, and the notice says why.

@@ -33,11 +33,16 @@ resize() {
   done
   fail "the window did not become $1"
 }
+# The window once it is SIZE and its picture stands.
+sized() {
+  local got
+  got=$(identify -format '%wx%h' "$2")
+  [ "$got" = "$1" ] || { echo "the window is $got, not $1"; return 1; }
+}
 shot() {
+  wait_shot "$WID" "$WORK/$1.png" "$1" sized "$2"
   settled_shot "$WID" "$WORK/$1.png"
-  local size
-  size=$(identify -format '%wx%h' "$WORK/$1.png")
-  [ "$size" = "$2" ] || fail "$1: the window is $size, not $2"
+  sized "$2" "$WORK/$1.png" >/dev/null || fail "$1: the window is no longer $2"
 }
 text_checks() {
   python3 "$HERE/text_cells.py" rows "$WORK/$1.png" "$FONT" "0=$PROMPT$TYPED" --cursor "0,$((${#PROMPT} + ${#TYPED}))" ||
@@ -81,7 +86,6 @@ picture_checks picture-640x480 640x480+0+0
 picture_checks picture-960x720 960x720+0+0
 picture_checks picture-1200x300 400x300+400+0
 xdotool key alt+Return
-sleep 1
 shot full 1920x1080
 picture_checks full 1440x1080+240+0
 # The text screen at full screen too.

@@ -14,7 +14,11 @@ xdotool key 2
 sleep 1.5
 xdotool key Escape
 wait_text_screen "$WID"
-sleep 0.5
+for _ in $(seq 100); do
+  [ "$(grep -o Granularity "$WORK/out" | wc -l)" = "2" ] && break
+  sleep 0.1
+done
+[ "$(grep -o Granularity "$WORK/out" | wc -l)" = "2" ] || fail "no second prompt after Escape"
 kill -TERM "$APP"
 wait_exit 5
 [ "$EXIT_CODE" = "0" ] || fail "SIGTERM at the prompt gave exit code $EXIT_CODE, not 0"

@@ -17,6 +17,20 @@ SEED=777
 
 open_tty
 
+# Nothing but what the test writes itself has reached the terminal: its
+# own line, once it is through, is all there is.
+terminal_untouched() {
+  local mark="mark $RANDOM"
+  printf '%s\n' "$mark" >"$TTY"
+  for _ in $(seq 100); do
+    grep -q "$mark" "$WORK/tty-out" && break
+    sleep 0.1
+  done
+  [ "$(tr -d '\r' <"$WORK/tty-out")" = "$mark" ] ||
+    fail "the program wrote to the terminal: $(head -c 200 "$WORK/tty-out" | od -c | head -5)"
+  : >"$WORK/tty-out"
+}
+
 # The screen that a message ended stays until a key.
 dismiss() {
   for _ in $(seq 50); do
@@ -29,13 +43,19 @@ dismiss() {
 cells() {
   python3 "$HERE/text_cells.py" "$@" || fail "text screen: $*"
 }
+# The text screen, once it shows ROWS (text_rows).
+#   wait_rows WHAT ROW... [--cursor R,C]
+wait_rows() {
+  local what=$1
+  shift
+  wait_shot "$WID" "$WORK/$what.png" "the text screen $what" text_rows "$@"
+}
 
 start_on_tty "$TTY" --seed $SEED
 WID=$(wait_window)
 title=$(window_title "$WID")
 [[ "$title" == *'F1: keys"' ]] || fail "the title does not end with F1: keys: $title"
-settled_shot "$WID" "$WORK/prompt.png"
-cells rows "$WORK/prompt.png" "$FONT" "0=$PROMPT" --cursor "0,${#PROMPT}"
+wait_rows prompt "0=$PROMPT" --cursor "0,${#PROMPT}"
 
 # The cursor blinks: two screenshots differ, and only in the cursor's
 # underline.  A blink takes a fraction of a second; a busy machine may starve
@@ -55,36 +75,26 @@ done
 cells blink "$WORK/blink1.png" "$WORK/blink2.png" "0,${#PROMPT}"
 
 # F12 saves pictures, and the text screen has none; the line editor
-# ignores the key too.
+# ignores the key too (seen once the answer typed after it shows).
 xdotool key F12
-sleep 0.3
-[ ! -e "$WORK/screenshot-001.png" ] || fail "F12 at the prompt saved a screenshot"
 
 # Typed into the window: the answers and the picture of the headless run.
 reference_picture $SEED 20 '{snap}'
 xdotool type --delay 40 '2x'
 xdotool key --delay 40 BackSpace 0 Return
-sleep 0.3
-settled_shot "$WID" "$WORK/second.png"
-cells rows "$WORK/second.png" "$FONT" "0=${PROMPT}20" "1=$PROMPT2" --cursor "1,${#PROMPT2}"
+wait_rows second "0=${PROMPT}20" "1=$PROMPT2" --cursor "1,${#PROMPT2}"
+[ ! -e "$WORK/screenshot-001.png" ] || fail "F12 at the prompt saved a screenshot"
 xdotool key Return
-sleep 0.5
-settled_shot "$WID" "$WORK/view.png"
-python3 "$HERE/picture.py" sample "$WORK/view.png" "$WORK/view.ppm"
-diff=$(differing_pixels "$WORK/view.ppm" "$WORK/screen-001.png")
-[ "$diff" = "0" ] || fail "the window differs from the headless picture in $diff pixels"
+wait_shot "$WID" "$WORK/view.png" "the window is not the headless picture" \
+  shows_picture "$WORK/screen-001.png"
 
 # F1: the keys over the picture, drawn by the window, not into the screen:
 # the window differs; the next key (F12) only hides the help, leaving the
 # window as it was; F12 again saves the picture as it was.
 xdotool key F1
-sleep 0.3
-settled_shot "$WID" "$WORK/help.png"
-[ "$(differing_pixels "$WORK/help.png" "$WORK/view.png")" != "0" ] || fail "F1 showed nothing"
+wait_shot "$WID" "$WORK/help.png" "F1 showed nothing" differs_from "$WORK/view.png"
 xdotool key F12
-settled_shot "$WID" "$WORK/hidden.png"
-diff=$(differing_pixels "$WORK/hidden.png" "$WORK/view.png")
-[ "$diff" = "0" ] || fail "a key did not hide the help: $diff pixels differ"
+wait_shot "$WID" "$WORK/hidden.png" "a key did not hide the help" same_as "$WORK/view.png"
 [ ! -e "$WORK/screenshot-001.png" ] || fail "the key that hid the help also saved a screenshot"
 xdotool key F12
 for _ in $(seq 50); do
@@ -93,13 +103,11 @@ for _ in $(seq 50); do
 done
 diff=$(differing_pixels "$WORK/screenshot-001.png" "$WORK/screen-001.png")
 [ "$diff" = "0" ] || fail "after the help, the F12 screenshot differs from the screen in $diff pixels"
-sleep 6  # the notice of the screenshot goes
+wait_shot "$WID" "$WORK/hidden.png" "the notice of the screenshot stays" same_as "$WORK/view.png"
 
 # Escape: the text screen again, cleared, the prompt at the top.
 xdotool key Escape
-sleep 0.3
-settled_shot "$WID" "$WORK/again.png"
-cells rows "$WORK/again.png" "$FONT" "0=$PROMPT" --cursor "0,${#PROMPT}"
+wait_rows again "0=$PROMPT" --cursor "0,${#PROMPT}"
 window_visible || fail "the window went away on Escape"
 
 # A palette that cannot be read: standard error names the folders searched;
@@ -115,23 +123,20 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 grep -q "MAPS.NOPE.MAP: not found in ./MAPS" "$WORK/err" || fail "standard error does not name the folders: $(cat "$WORK/err")"
-sleep 0.3
-settled_shot "$WID" "$WORK/notice.png"
-cells rows "$WORK/notice.png" "$FONT" "0=The palette NOPE was not found. The palettes: PLASMA ROYAL TOPO VOLCANO." \
+wait_rows notice "0=The palette NOPE was not found. The palettes: PLASMA ROYAL TOPO VOLCANO." \
   "1=$PROMPT" --cursor "1,${#PROMPT}"
 
 xdotool type --delay 40 -- '-1'
 xdotool key Return
 wait_exit 10
 [ "$EXIT_CODE" = "0" ] || fail "-1 ended the program with $EXIT_CODE, not 0"
-sleep 0.2
-[ ! -s "$WORK/tty-out" ] || fail "the program wrote to the terminal: $(head -c 200 "$WORK/tty-out" | od -c | head -5)"
+terminal_untouched
 
 # Ctrl+C at a prompt: the break key, exit code 255; standard output, a file
 # now, has the transcript.
 start_on_tty "$WORK/out" --seed $SEED
 WID=$(wait_window)
-sleep 0.3
+wait_rows prompt "0=$PROMPT" --cursor "0,${#PROMPT}"
 xdotool type --delay 40 '12'
 xdotool key ctrl+c
 dismiss "$WID"
@@ -143,19 +148,19 @@ cmp -s "$WORK/out" <(printf '%s12^C\n' "$PROMPT") || fail "transcript after Ctrl
 # output is the terminal here and the window goes with the program.
 start_on_tty "$TTY" --seed $SEED
 WID=$(wait_window)
-sleep 0.3
+wait_rows prompt "0=$PROMPT" --cursor "0,${#PROMPT}"
 xdotool type --delay 40 'x'
 xdotool key Return
 dismiss "$WID"
 wait_exit 10
 [ "$EXIT_CODE" = "106" ] || fail "a word for the granularity ended the program with $EXIT_CODE, not 106"
 grep -q "Runtime error 106 at " "$WORK/err" || fail "the runtime error is not on standard error"
-[ ! -s "$WORK/tty-out" ] || fail "the program wrote to the terminal: $(head -c 200 "$WORK/tty-out" | od -c | head -5)"
+terminal_untouched
 
 # Closing the window at a prompt ends the program with 0.
 start_on_tty "$WORK/out" --seed $SEED
 WID=$(wait_window)
-sleep 0.3
+wait_rows prompt "0=$PROMPT" --cursor "0,${#PROMPT}"
 python3 "$HERE/xclose.py" "$WID"
 wait_exit 5
 [ "$EXIT_CODE" = "0" ] || fail "closing the window at the prompt gave exit code $EXIT_CODE, not 0"

@@ -26,13 +26,7 @@ geometry=$(xwininfo -id "$WID" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {prin
 # The title names the palette on the screen: the default, the file that a
 # name typed in another case found, and each catalogue step.
 expect_title() {
-  local want="_NET_WM_NAME(UTF8_STRING) = \"fractal-landscape — granularity $1, $2, seed 99 — seed=99&g=$1&palette=$2&view=0,0,0&cycle=0 — F1: keys\""
-  for _ in $(seq 50); do
-    title=$(window_title "$WID")
-    [ "$title" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "title: $title, not $want"
+  wait_title "$WID" "fractal-landscape — granularity $1, $2, seed 99 — seed=99&g=$1&palette=$2&view=0,0,0&cycle=0 — F1: keys"
 }
 expect_title 20 VOLCANO
 # From ROYAL, "]" loads TOPO; "[" twice goes back past ROYAL to PLASMA.
@@ -52,8 +46,9 @@ done
 answer 30 topo
 WID=$(wait_window)
 expect_title 30 TOPO
+import -window "$WID" "$WORK/view.png"
 xdotool key 2
-sleep 1
+wait_shot "$WID" "$WORK/playing.png" "the playback draws nothing" differs_from "$WORK/view.png"
 kill -0 "$APP" || fail "the program ended during the playback"
 python3 "$HERE/xclose.py" "$WID"
 wait_exit 3

@@ -15,18 +15,26 @@ geometry() {
     /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
 }
 expect_geometry() {
-  local got=""
-  for _ in $(seq 30); do
+  local got="" until=$((SECONDS + 30))
+  while :; do
     got=$(geometry "$1")
     [ "$got" = "$2" ] && return 0
+    [ "$SECONDS" -ge "$until" ] && fail "$3: the window is $got, not $2"
     sleep 0.1
   done
-  fail "$3: the window is $got, not $2"
 }
 quit() {
   answer -1
   wait_exit 10
   [ "$EXIT_CODE" = "0" ] || fail "the run ended with $EXIT_CODE, not 0"
+}
+# The close button: it comes to the program behind the window's own events,
+# so the place it keeps is the last one it was given (an answer on the
+# console's pipe may overtake them).
+close_window() {
+  python3 "$HERE/xclose.py" "$WID"
+  wait_exit 10
+  [ "$EXIT_CODE" = "0" ] || fail "closing the window gave $EXIT_CODE, not 0"
 }
 
 start_app --seed 5
@@ -99,11 +107,16 @@ for run in first moved; do
   WID=$(wait_window)
   sleep 0.5
   if [ "$run" = moved ]; then
+    before=$(geometry "$WID")
     xdotool windowmove "$WID" 100 120
-    sleep 0.5
+    until=$((SECONDS + 30))
+    while [ "$(geometry "$WID")" = "$before" ]; do
+      [ "$SECONDS" -ge "$until" ] && fail "the window did not move"
+      sleep 0.1
+    done
   fi
   place=$(geometry "$WID")
-  quit
+  close_window
   for again in 1 2; do
     rm -f "$WORK/in"
     start_app --seed 5
@@ -117,8 +130,13 @@ start_app --seed 5
 WID=$(wait_window)
 xprop -id "$WID" WM_NORMAL_HINTS | grep -q "minimum size: 320 by 240" ||
   fail "no minimum size reaches the window manager: $(xprop -id "$WID" WM_NORMAL_HINTS)"
+before=$(geometry "$WID")
 xdotool windowsize "$WID" 100 80
-sleep 0.5
+until=$((SECONDS + 30))
+while [ "$(geometry "$WID")" = "$before" ]; do
+  [ "$SECONDS" -ge "$until" ] && fail "the window manager left the window as it was"
+  sleep 0.1
+done
 read -r w h <<<"$(geometry "$WID" | sed 's/[x+]/ /g' | awk '{print $1, $2}')"
 [ "$w" -ge 320 ] && [ "$h" -ge 240 ] || fail "the window manager made the window ${w}x$h"
 xdotool key alt+Return

@@ -6,10 +6,12 @@ source "$(dirname "$0")/lib.sh"
 start_x
 make_maps
 
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
 start_app --seed 99 --record run.gif
+asked=$(now_ms)
 answer 30 ""
-WID=$(wait_window)
-sleep 0.5
+WID=$(wait_view)
+shown=$(now_ms)
 xdotool key F11
 for _ in $(seq 100); do
   grep -q "landscape-001.glb" "$WORK/err" 2>/dev/null && break
@@ -26,13 +28,20 @@ for _ in $(seq 100); do
 done
 [ -e "$WORK/landscape-002.stl" ] || fail "a second F11 did not take the next free number"
 
+# A second and a half of colour cycling.
 xdotool key plus
 sleep 1.5
+closing=$(now_ms)
 python3 "$HERE/xclose.py" "$WID"
 wait_exit 5
+ended=$(now_ms)
 [ "$EXIT_CODE" = "0" ] || fail "closing the window gave exit code $EXIT_CODE"
 frames=$(identify "$WORK/run.gif" | wc -l) || fail "the recording is not a readable GIF"
 [ "$frames" -ge 20 ] || fail "only $frames frames of colour cycling"
+# The view began between the answer and the title that shows it, and ended
+# between the close and the end; a frame is 2 cs.
 total=$(identify -format '%T\n' "$WORK/run.gif" | awk '{s += $1} END {print s}')
-[ "$total" -ge 150 ] && [ "$total" -le 600 ] || fail "the frames last $total cs, not the 2 to 4 s of the view"
+least=$(((closing - shown) / 10 - 4)) most=$(((ended - asked) / 10 + 4))
+[ "$total" -ge "$least" ] && [ "$total" -le "$most" ] ||
+  fail "the frames last $total cs, not the $least to $most cs of the view"
 echo "PASS"

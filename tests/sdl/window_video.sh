@@ -25,16 +25,26 @@ start_app --seed 99
 answer 30 ""
 WID=$(wait_view)
 xdotool key plus
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+asked=$(now_ms)
 xdotool key F9
 wait_err "^recording recording-001.webm$"
+begun=$(now_ms)
 sleep 2
+stopping=$(now_ms)
 xdotool key F9
-wait_err "^saved recording recording-001.webm$"
+# On a busy machine the encoder may fall behind, and the line says how many
+# pictures it repeated.
+wait_err "^saved recording recording-001.webm\( ([0-9]* pictures repeated: the encoder fell behind)\)\?$"
+saved=$(now_ms)
 [ "$(streams "$WORK/recording-001.webm")" = "opus vp9 " ] ||
   fail "recording-001.webm holds $(streams "$WORK/recording-001.webm")"
 length=$(seconds "$WORK/recording-001.webm")
-awk -v s="$length" 'BEGIN { exit !(s >= 1.5 && s <= 6) }' ||
-  fail "recording-001.webm lasts $length s, not the 2 s between the F9s"
+# Between the F9s: from when it was told to when the other was pressed, at
+# the least; from the first press to the file's saving at the most.
+least=$(((stopping - begun) / 1000 - 1)) most=$(((saved - asked) / 1000 + 1))
+awk -v s="$length" -v a="$least" -v b="$most" 'BEGIN { exit !(s >= a && s <= b) }' ||
+  fail "recording-001.webm lasts $length s, not the $least to $most s between the F9s"
 # F9 is 0 and then 43h, the key table's "C", but in the window it only
 # records: the landscape stays on the screen, in the video's last frames too.
 drawn=$(ffmpeg -v error -sseof -0.5 -i "$WORK/recording-001.webm" -frames:v 1 -f rawvideo \
@@ -50,7 +60,7 @@ sleep 1.5
 python3 "$HERE/xclose.py" "$WID"
 wait_exit 20
 [ "$EXIT_CODE" = "0" ] || fail "closing the window gave exit code $EXIT_CODE"
-grep -q "^saved recording recording-002.webm$" "$WORK/err" ||
+grep -q "^saved recording recording-002.webm\( (.*)\)\?$" "$WORK/err" ||
   fail "the end of the run did not say the recording was saved"
 [ "$(streams "$WORK/recording-002.webm")" = "opus vp9 " ] ||
   fail "recording-002.webm is not a complete video"

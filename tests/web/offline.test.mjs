@@ -189,7 +189,9 @@ test('after a first visit the page opens with no network and draws the view its 
     site = null;
     await page.setOfflineMode(true);
     const fromWorker = new Map();
-    page.on('response', (response) => fromWorker.set(new URL(response.url()).pathname, response.fromServiceWorker()));
+    page.on('response', (response) => {
+      if (response.url().startsWith(url)) fromWorker.set(new URL(response.url()).pathname, response.fromServiceWorker());
+    });
     const errors = [];
     page.on('pageerror', (error) => errors.push(String(error)));
     await page.reload({ waitUntil: 'load' });
@@ -197,7 +199,11 @@ test('after a first visit the page opens with no network and draws the view its 
     await ExpectCanvas(page, native.screens[0], 'offline');
     assert.equal(fromWorker.get('/'), true, 'the page came from the service worker');
     assert.equal(fromWorker.get('/fractal-landscape.wasm'), true, 'the program came from the service worker');
-    assert.equal(await page.evaluate(() => navigator.onLine), false);
+    const fromElsewhere = [...fromWorker].filter(([, worker]) => !worker).map(([name]) => name);
+    assert.deepEqual(fromElsewhere, [], 'every file of the page came from the service worker');
+    // With no server up, what the worker does not keep cannot be had.  (The
+    // browser's own online flag follows its host's network, not the page's.)
+    assert.equal(await page.evaluate(() => fetch('not-kept.txt').then(() => 'fetched', () => 'failed')), 'failed');
 
     // Another address of the same page: the questions, with no network.
     await page.goto(`${url}?seed=7`, { waitUntil: 'load' });
