@@ -227,8 +227,7 @@ bool TurnByPointer(RunState& run) {
   act(turn.across, 'k', 'h');
   act(turn.upDown, 'u', 'n');
   act(turn.roll, '0', '9');
-  ClearScreen(gFramebuffer);
-  RenderLandscape(run.terrain.heightmap, run.view, run.clipWindow);
+  ActOnKey(run, 'r');
   return true;
 }
 

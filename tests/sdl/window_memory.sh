@@ -23,6 +23,14 @@ expect_geometry() {
     sleep 0.1
   done
 }
+# Waits up to 30 s for the window to leave the geometry it had.
+wait_geometry_change() {
+  local until=$((SECONDS + 30))
+  while [ "$(geometry "$1")" = "$2" ]; do
+    [ "$SECONDS" -ge "$until" ] && fail "$3"
+    sleep 0.1
+  done
+}
 quit() {
   answer -1
   wait_exit 10
@@ -109,11 +117,7 @@ for run in first moved; do
   if [ "$run" = moved ]; then
     before=$(geometry "$WID")
     xdotool windowmove "$WID" 100 120
-    until=$((SECONDS + 30))
-    while [ "$(geometry "$WID")" = "$before" ]; do
-      [ "$SECONDS" -ge "$until" ] && fail "the window did not move"
-      sleep 0.1
-    done
+    wait_geometry_change "$WID" "$before" "the window did not move"
   fi
   place=$(geometry "$WID")
   close_window
@@ -132,11 +136,7 @@ xprop -id "$WID" WM_NORMAL_HINTS | grep -q "minimum size: 320 by 240" ||
   fail "no minimum size reaches the window manager: $(xprop -id "$WID" WM_NORMAL_HINTS)"
 before=$(geometry "$WID")
 xdotool windowsize "$WID" 100 80
-until=$((SECONDS + 30))
-while [ "$(geometry "$WID")" = "$before" ]; do
-  [ "$SECONDS" -ge "$until" ] && fail "the window manager left the window as it was"
-  sleep 0.1
-done
+wait_geometry_change "$WID" "$before" "the window manager left the window as it was"
 read -r w h <<<"$(geometry "$WID" | sed 's/[x+]/ /g' | awk '{print $1, $2}')"
 [ "$w" -ge 320 ] && [ "$h" -ge 240 ] || fail "the window manager made the window ${w}x$h"
 xdotool key alt+Return

@@ -7,23 +7,20 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  FreshPage, WaitForMode, WaitForLine, Box, Tap, NativeRun, ExpectCanvas, CanvasPixels, kDesktop, kPhone,
+  WaitForMode, WaitForLine, Box, Tap, NativeRun, ExpectCanvas, CanvasPixels, kDesktop, kPhone,
   kPhoneLandscape, kNative,
+  kPrompt, kPalettePrompt,
 } from './harness.mjs';
 import { ShareSiteAndBrowser } from './shared_browser.mjs';
 
 const kSeed = 4242;
-const kPrompt = 'Granularity(Negative val quits):';
-const kPalettePrompt = 'Palette file name(Enter uses default = VOLCANO):';
 
 let site;
 let browser;
-ShareSiteAndBrowser((served, launched) => {
+const Open = ShareSiteAndBrowser((served, launched) => {
   site = served;
   browser = launched;
 });
-
-const Open = (query, options) => FreshPage(browser, `${site.url}${query}`, options);
 
 async function Answer(page, ...answers) {
   for (const answer of answers) {

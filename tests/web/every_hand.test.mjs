@@ -10,21 +10,19 @@ import { PNG } from 'pngjs';
 import {
   ServeSite, FreshPage, CanvasPixels, WaitForMode, NativeRun, ExpectCanvas, ScreenLines,
   InstrumentAudio, WaitForLine, Box, Tap, kDesktop, kPhone, kPhoneLandscape, kSite, kNative,
+  kPrompt, kPalettePrompt,
 } from './harness.mjs';
 import { ShareSiteAndBrowser } from './shared_browser.mjs';
 
 const kSeed = 4242;
-const kPrompt = 'Granularity(Negative val quits):';
-const kPalettePrompt = 'Palette file name(Enter uses default = VOLCANO):';
 
 let site;
 let browser;
-ShareSiteAndBrowser((served, launched) => {
+const Open = ShareSiteAndBrowser((served, launched) => {
   site = served;
   browser = launched;
 });
 
-const Open = (query, options) => FreshPage(browser, `${site.url}${query}`, options);
 const Pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function NoSidewaysScroll(page, what) {

@@ -275,3 +275,7 @@ export function InstrumentAudio() {
     }
   };
 }
+
+// The dialogue's two questions as the page's text screen shows them.
+export const kPrompt = 'Granularity(Negative val quits):';
+export const kPalettePrompt = 'Palette file name(Enter uses default = VOLCANO):';

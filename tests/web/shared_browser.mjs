@@ -1,9 +1,10 @@
 // The site and the browser a browser test file shares among its tests:
 // served and launched before the first, closed after the last.
 import { before, after } from 'node:test';
-import { ServeSite, LaunchBrowser, kSite } from './harness.mjs';
+import { ServeSite, LaunchBrowser, FreshPage, kSite } from './harness.mjs';
 
 // `ready` is handed the served site and the browser once both are up.
+// Returns an opener of a fresh page at an address of the site.
 export function ShareSiteAndBrowser(ready) {
   let site;
   let browser;
@@ -16,4 +17,5 @@ export function ShareSiteAndBrowser(ready) {
     await browser?.close();
     await site?.close();
   });
+  return (query, options) => FreshPage(browser, `${site.url}${query}`, options);
 }
