@@ -93,8 +93,9 @@ FL_INLINE I16 Abs(const I16& a) { return a < 0 ? -a : a; }
 
 // The conversions the projection needs.  With AVX2 each is an instruction
 // or two, and so on WebAssembly SIMD, whose compiler makes slow ones of its
-// own (one lane at a time); elsewhere the compiler's own conversions of
-// these vectors.
+// own (one lane at a time), and on SSE2, where it makes them a lane at a
+// time or clamps with four instructions a bound; elsewhere the compiler's
+// own conversions of these vectors.
 FL_INLINE F64 BytesToDoubles(const uint8_t* p) {
 #if defined(FL_ROWS_AVX2)
   int32_t four;
@@ -104,6 +105,13 @@ FL_INLINE F64 BytesToDoubles(const uint8_t* p) {
   static_assert(kPoints == 2);
   return (F64)wasm_f64x2_convert_low_u32x4(
       wasm_u32x4_extend_low_u16x8(wasm_u16x8_extend_low_u8x16(wasm_v128_load16_splat(p))));
+#elif defined(__SSE2__)
+  static_assert(kPoints == 2);
+  uint16_t two;
+  std::memcpy(&two, p, 2);
+  const __m128i zero = _mm_setzero_si128();
+  return (F64)_mm_cvtepi32_pd(
+      _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(two), zero), zero));
 #else
   return __builtin_convertvector(Load<PointsU8>(p), F64);
 #endif
@@ -128,8 +136,13 @@ FL_INLINE F64 Nearest(F64 v) {
   const F64 whole = (F64)wasm_f64x2_trunc((v128_t)v);  // as with AVX2
 #else
   constexpr double kLimit = 1000000000.0;
+#if defined(__SSE2__)
+  // maxpd and minpd make these two choices, a NaN's too.
+  v = (F64)_mm_min_pd(_mm_set1_pd(kLimit), _mm_max_pd((__m128d)v, _mm_set1_pd(-kLimit)));
+#else
   v = v > -kLimit ? v : Splat<F64>(0) - kLimit;
   v = v > kLimit ? Splat<F64>(0) + kLimit : v;
+#endif
   const F64 whole = __builtin_convertvector(__builtin_convertvector(v, PointsI32), F64);
 #endif
   const F64 fraction = v - whole;  // exact
@@ -148,6 +161,11 @@ FL_INLINE void StoreWhole(int16_t* p, const F64& v) {
   // kDepthEpsilon from 0.)
   const v128_t i32 = wasm_i32x4_trunc_sat_f64x2_zero((v128_t)v);
   wasm_v128_store32_lane(p, wasm_i16x8_narrow_i32x4(i32, i32), 0);
+#elif defined(__SSE2__)
+  // The pack saturates as the clamps below do.
+  const __m128i i32 = _mm_cvttpd_epi32((__m128d)v);
+  const int32_t two = _mm_cvtsi128_si32(_mm_packs_epi32(i32, i32));
+  std::memcpy(p, &two, sizeof two);
 #else
   PointsI32 i32 = __builtin_convertvector(v, PointsI32);
   i32 = i32 < -32768 ? Splat<PointsI32>(-32768) : i32;
