@@ -36,29 +36,27 @@ FL_INLINE V CellSplat(const CellValue* p, int k);  // below, after Broadcast
 
 // The cells of columns first .. first + kCells - 1, laid out: what each
 // draws, its box (the rows and columns its widened corners reach, clipped as
-// FillQuad clips them), a fill's corners 1..4, ordered and widened, and its
-// edges, edge e from corner e to corner e + 1 (so 0 is 1-2, 3 is 4-1): its
-// |dx| (across), its height n, and whether it goes up the screen and to the
-// left (all bits set) or not; and for walking edge e on the rows (ShortEdge):
-// its |dx| signed for t (negated for an edge that goes up), its x + 1 less 1
-// where it goes left, and for the sides (edges 1 and 3) t |dx| on the box's
-// top row.
+// FillQuad clips them), the y of a fill's corners 1..4, ordered and widened,
+// and its edges, edge e from corner e to corner e + 1 (so 0 is 1-2, 3 is
+// 4-1): its height n and whether it goes up the screen (all bits set) or
+// not; and for walking edge e on the rows (ShortEdge): its |dx| signed for t
+// (negated for an edge that goes up), its x + 1 less 1 where it goes left,
+// whether it goes left, for the sides (edges 1 and 3) t |dx| on the box's top
+// row and for the caps (edges 0 and 2) the y of their start, where t is 0.
 struct ReverseBatch {
   alignas(32) int16_t kind[kCells];
   alignas(32) CellValue left[kCells];
   alignas(32) CellValue right[kCells];
   alignas(32) int16_t top[kCells];
   alignas(32) int16_t bottom[kCells];
-  alignas(32) int16_t x[4][kCells];
   alignas(32) int16_t y[4][kCells];
-  alignas(32) int16_t across[4][kCells];
   alignas(32) int16_t height[4][kCells];
   alignas(32) int16_t up[4][kCells];
-  alignas(32) int16_t leftward[4][kCells];
   alignas(32) CellValue run[4][kCells];
   alignas(32) CellValue base[4][kCells];
   alignas(32) CellValue leftwardLanes[4][kCells];
   alignas(32) CellValue topDividend[4][kCells];
+  alignas(32) CellValue start[2][kCells];
   alignas(32) int16_t colour[kCells];
   // Whether the widened corners reach past the clip window's columns.
   alignas(32) int16_t clamped[kCells];
@@ -221,11 +219,18 @@ FL_INLINE RowEdge MakeRowEdge(const ReverseBatch& batch, int e, int k, const U16
 FL_INLINE RowEdge MakeSideEdge(const ReverseBatch& batch, int e, int k) {
   return MakeRowEdge(batch, e, k, CellSplat<U16>(batch.topDividend[e], k));
 }
-// A cap (edge 0 or 2) from row y0.
-FL_INLINE RowEdge MakeCapEdge(const ReverseBatch& batch, int e, int k, int32_t y0) {
-  const int32_t up = batch.up[e][k];
-  const int32_t t0 = ((y0 - batch.y[e][k]) ^ up) - up;
-  return MakeRowEdge(batch, e, k, Broadcast<U16>(t0 * batch.across[e][k]));
+// A cap (edge 0 or 2) on the rows whose y `rows` holds: t |dx| is (y - y_e)
+// times |dx| signed for t.
+FL_INLINE RowEdge MakeCapEdge(const ReverseBatch& batch, int e, int k, const I16& rows) {
+  const U16 run = CellSplat<U16>(batch.run[e], k);
+  RowEdge edge{(U16)(rows - CellSplat<I16>(batch.start[e / 2], k)) * run,
+               {},
+               {},
+               {},
+               CellSplat<U16>(batch.leftwardLanes[e], k),
+               CellSplat<I16>(batch.base[e], k)};
+  LoadDivisor(batch.height[e][k] & 0xFF, edge.height, edge.reciprocal);
+  return edge;
 }
 // The edge's x on its current vector of rows.
 FL_INLINE I16 EdgeRows(const RowEdge& edge) {
@@ -254,6 +259,7 @@ FL_INLINE void FillUntaken(Coverage& coverage, const ReverseBatch& batch, int k,
   const I16 lanes = LaneIndex();
   RowEdge e41 = MakeSideEdge(batch, 3, k), e23 = MakeSideEdge(batch, 1, k);
   const bool clamped = batch.clamped[k];
+  const I16 lastAboveRow = Broadcast<I16>(lastAbove), firstBelowRow = Broadcast<I16>(firstBelow);
   for (int32_t y0 = top; y0 <= bottom; y0 += kCells, e41.Advance(), e23.Advance()) {
     const I16 spanLeft = Load<I16>(coverage.solidLeft + y0);
     const I16 spanRight = Load<I16>(coverage.solidRight + y0);
@@ -262,17 +268,18 @@ FL_INLINE void FillUntaken(Coverage& coverage, const ReverseBatch& batch, int k,
     if (y0 + kCells - 1 > bottom) open &= FirstLanes(bottom - y0);
     if (!AnyLane(open)) continue;
     I16 left = EdgeRows(e41), right = EdgeRows(e23);
+    const I16 rows = Broadcast<I16>(y0) + lanes;
     if (y0 <= lastAbove) {
-      const I16 x = EdgeRows(MakeCapEdge(batch, 0, k, y0));
-      const I16 above = lanes <= Broadcast<I16>(lastAbove - y0);
+      const I16 x = EdgeRows(MakeCapEdge(batch, 0, k, rows));
+      const I16 above = rows <= lastAboveRow;
       if (batch.up[0][k])
         left = Pick(above, x, left);
       else
         right = Pick(above, x, right);
     }
     if (y0 + kCells - 1 >= firstBelow) {
-      const I16 x = EdgeRows(MakeCapEdge(batch, 2, k, y0));
-      const I16 below = lanes >= Broadcast<I16>(firstBelow - y0);
+      const I16 x = EdgeRows(MakeCapEdge(batch, 2, k, rows));
+      const I16 below = rows >= firstBelowRow;
       if (batch.up[2][k])
         left = Pick(below, x, left);
       else
@@ -353,13 +360,11 @@ FL_INLINE bool LayOutBatch(const Row& above, const Row& here, int first, const C
   cell_rules::OrderCorners(q);
   cell_rules::Widen(q, widen);
   for (int e = 0; e < 4; ++e) {
-    Store(batch.x[e], q.x[e]), Store(batch.y[e], q.y[e]);
+    Store(batch.y[e], q.y[e]);
     const I16 dx = q.x[(e + 1) % 4] - q.x[e], dy = q.y[(e + 1) % 4] - q.y[e];
     const I16 height = Abs(dy);
-    Store(batch.across[e], Abs(dx));
     Store(batch.height[e], height);
     Store(batch.up[e], dy < 0);
-    Store(batch.leftward[e], dx < 0);
     // Edge 4-1 is walked up the screen, 2-3 down it, the caps as they go.
     const I16 up = e == 3 ? Broadcast<I16>(-1) : e == 1 ? I16{} : (I16)(dy < 0);
     const I16 run = (Abs(dx) ^ up) - up;
@@ -367,6 +372,7 @@ FL_INLINE bool LayOutBatch(const Row& above, const Row& here, int first, const C
     StoreCells(batch.base[e], q.x[e] + 1 + (I16)(dx < 0));
     StoreCells(batch.leftwardLanes[e], (I16)(dx < 0));
     if (e == 1 || e == 3) StoreCells(batch.topDividend[e], (((top - q.y[e]) ^ up) - up) * Abs(dx));
+    if (e == 0 || e == 2) StoreCells(batch.start[e / 2], q.y[e]);
   }
   return true;
 }
