@@ -36,6 +36,8 @@
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #define FL_ROWS_WASM 1
+#elif defined(__SSE2__)
+#define FL_ROWS_SSE2 1
 #endif
 // SSE2's, on x86-64 and (emscripten carries them onto WebAssembly SIMD) in
 // the page.
@@ -105,7 +107,7 @@ FL_INLINE F64 BytesToDoubles(const uint8_t* p) {
   static_assert(kPoints == 2);
   return (F64)wasm_f64x2_convert_low_u32x4(
       wasm_u32x4_extend_low_u16x8(wasm_u16x8_extend_low_u8x16(wasm_v128_load16_splat(p))));
-#elif defined(__SSE2__)
+#elif defined(FL_ROWS_SSE2)
   static_assert(kPoints == 2);
   uint16_t two;
   std::memcpy(&two, p, 2);
@@ -136,13 +138,8 @@ FL_INLINE F64 Nearest(F64 v) {
   const F64 whole = (F64)wasm_f64x2_trunc((v128_t)v);  // as with AVX2
 #else
   constexpr double kLimit = 1000000000.0;
-#if defined(__SSE2__)
-  // maxpd and minpd make these two choices, a NaN's too.
-  v = (F64)_mm_min_pd(_mm_set1_pd(kLimit), _mm_max_pd((__m128d)v, _mm_set1_pd(-kLimit)));
-#else
   v = v > -kLimit ? v : Splat<F64>(0) - kLimit;
   v = v > kLimit ? Splat<F64>(0) + kLimit : v;
-#endif
   const F64 whole = __builtin_convertvector(__builtin_convertvector(v, PointsI32), F64);
 #endif
   const F64 fraction = v - whole;  // exact
@@ -161,11 +158,6 @@ FL_INLINE void StoreWhole(int16_t* p, const F64& v) {
   // kDepthEpsilon from 0.)
   const v128_t i32 = wasm_i32x4_trunc_sat_f64x2_zero((v128_t)v);
   wasm_v128_store32_lane(p, wasm_i16x8_narrow_i32x4(i32, i32), 0);
-#elif defined(__SSE2__)
-  // The pack saturates as the clamps below do.
-  const __m128i i32 = _mm_cvttpd_epi32((__m128d)v);
-  const int32_t two = _mm_cvtsi128_si32(_mm_packs_epi32(i32, i32));
-  std::memcpy(p, &two, sizeof two);
 #else
   PointsI32 i32 = __builtin_convertvector(v, PointsI32);
   i32 = i32 < -32768 ? Splat<PointsI32>(-32768) : i32;
@@ -173,6 +165,29 @@ FL_INLINE void StoreWhole(int16_t* p, const F64& v) {
   Store(p, __builtin_convertvector(i32, PointsI16));
 #endif
 }
+
+#if defined(FL_ROWS_SSE2)
+// Nearest and StoreWhole on SSE2, where the compiler's clamps take four
+// instructions a bound and the trip from the truncation back to doubles and
+// on to ints again is a point's longest wait: from the truncation on the
+// whole numbers stay in 32-bit lanes 0 and 1, where each (within +-1e9) is
+// the same as in a double.
+FL_INLINE __m128i NearestWhole(F64 v) {
+  constexpr double kLimit = 1000000000.0;
+  // maxpd and minpd make the two choices of Nearest's clamps, a NaN's too.
+  v = (F64)_mm_min_pd(_mm_set1_pd(kLimit), _mm_max_pd((__m128d)v, _mm_set1_pd(-kLimit)));
+  const __m128i whole = _mm_cvttpd_epi32((__m128d)v);
+  const F64 fraction = v - (F64)_mm_cvtepi32_pd(whole);  // exact
+  // +1, -1 or 0 in 64-bit lanes, their low halves moved to lanes 0 and 1.
+  const __m128i step = _mm_sub_epi64((__m128i)(fraction <= -0.5), (__m128i)(fraction >= 0.5));
+  return _mm_add_epi32(whole, _mm_shuffle_epi32(step, _MM_SHUFFLE(3, 1, 2, 0)));
+}
+// The pack saturates as StoreWhole's clamps do.
+FL_INLINE void StoreWhole(int16_t* p, const __m128i& i32) {
+  const int32_t two = _mm_cvtsi128_si32(_mm_packs_epi32(i32, i32));
+  std::memcpy(p, &two, sizeof two);
+}
+#endif
 
 using Row = PointRow;
 
@@ -201,8 +216,13 @@ FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const 
     F64 xEye, yEye, depth;
     TurnAndMove(v, kAboutX, kAboutY, kAboutZ, Load<F64>(v.columnX + i), y, z, xEye, yEye, depth);
     const F64 scale = ProjectionScale(v, depth);
+#if defined(FL_ROWS_SSE2)
+    StoreWhole(screenX + i, _mm_add_epi32(NearestWhole(xEye * scale), _mm_set1_epi32(160)));
+    StoreWhole(screenY + i, _mm_sub_epi32(_mm_set1_epi32(100), NearestWhole(yEye * scale)));
+#else
     StoreWhole(screenX + i, Nearest(xEye * scale) + 160.0);
     StoreWhole(screenY + i, 100.0 - Nearest(yEye * scale));
+#endif
   }
 
   for (int i = 0; i < kPadded; i += kCells) {
