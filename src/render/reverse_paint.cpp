@@ -15,52 +15,13 @@ namespace fl {
 
 namespace {
 
-// The taken span of a row that holds p: its first and its last pixel.
-inline int32_t TakenSpanStart(const uint64_t* taken, int32_t p) {
-  int w = p >> 6;
-  uint64_t untaken = ~taken[w] & ((uint64_t{1} << (p & 63)) - 1);
-  while (untaken == 0) {
-    if (--w < 0) return 0;
-    untaken = ~taken[w];
-  }
-  return 64 * w + 64 - std::countl_zero(untaken);
-}
-inline int32_t TakenSpanEnd(const uint64_t* taken, int32_t p) {
-  int w = p >> 6;
-  uint64_t untaken = ~taken[w] & ((~uint64_t{0} << (p & 63)) << 1);
-  while (untaken == 0) {
-    if (++w == kRowWords) return 64 * kRowWords - 1;
-    untaken = ~taken[w];
-  }
-  return 64 * w + std::countr_zero(untaken) - 1;
-}
-
-// Pixels a..b of row y are taken now: the row's taken span grows by them
-// when they touch it, or else becomes the span that holds them when that is
-// longer.  The span is always a whole one, so it only grows past an end
-// they reach beyond.
-[[gnu::always_inline]] inline void Solidify(Coverage& coverage, int32_t y, int32_t a, int32_t b) {
-  const int32_t left = coverage.solidLeft[y], right = coverage.solidRight[y];
-  const uint64_t* const taken = coverage.row[y];
-  if (left <= right && a <= right + 1 && b >= left - 1) {
-    if (a < left) coverage.solidLeft[y] = static_cast<int16_t>(TakenSpanStart(taken, a));
-    if (b > right) coverage.solidRight[y] = static_cast<int16_t>(TakenSpanEnd(taken, b));
-    return;
-  }
-  const int32_t from = TakenSpanStart(taken, a), to = TakenSpanEnd(taken, b);
-  if (to - from > right - left) {
-    coverage.solidLeft[y] = static_cast<int16_t>(from);
-    coverage.solidRight[y] = static_cast<int16_t>(to);
-  }
-}
-
 void PaintPixelUntaken(Coverage& coverage, int32_t x, int32_t y, uint8_t colour) {
   uint64_t& taken = coverage.row[y][x >> 6];
   const uint64_t bit = uint64_t{1} << (x & 63);
   if (taken & bit) return;
   taken |= bit;
   DisplayMemory[kScreenWidth * y + x] = colour;
-  Solidify(coverage, y, x, x);
+  GrowTakenSpan(coverage, y, x, x);
 }
 
 // Measured over many views: the two orders cost about the same at a rise
@@ -68,10 +29,6 @@ void PaintPixelUntaken(Coverage& coverage, int32_t x, int32_t y, uint8_t colour)
 constexpr int64_t kLastToFirstRise = 110000;
 
 }  // namespace
-
-void GrowTakenSpan(Coverage& coverage, int32_t y, int32_t a, int32_t b) {
-  Solidify(coverage, y, a, b);
-}
 
 PaintOrder ChoosePaintOrder(PaintOrder asked, int64_t rise) {
   if (asked != PaintOrder::kChosen) return asked;
@@ -110,7 +67,7 @@ void PaintUntakenRow(Coverage& coverage, int32_t y, int32_t x1, int32_t x2, uint
       open &= first + count >= 64 ? 0 : ~uint64_t{0} << (first + count);
     }
   }
-  if (painted) Solidify(coverage, y, x1, x2);
+  if (painted) GrowTakenSpan(coverage, y, x1, x2);
 }
 
 // Its pixels in reverse, so that of a position plotted twice the later

@@ -14,6 +14,7 @@
 // pieces done one pixel or row at a time.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "gfx/screen.h"
@@ -35,9 +36,51 @@ void StartCoverage(Coverage& coverage);
 // Paints the pixels of row y from x1 to x2 (x1 <= x2, within the screen)
 // that are not taken yet, and takes them.
 void PaintUntakenRow(Coverage& coverage, int32_t y, int32_t x1, int32_t x2, uint8_t colour);
+
+namespace taken_span {
+
+// The taken span of a row that holds p: its first and its last pixel.
+inline int32_t Start(const uint64_t* taken, int32_t p) {
+  int w = p >> 6;
+  uint64_t untaken = ~taken[w] & ((uint64_t{1} << (p & 63)) - 1);
+  while (untaken == 0) {
+    if (--w < 0) return 0;
+    untaken = ~taken[w];
+  }
+  return 64 * w + 64 - std::countl_zero(untaken);
+}
+inline int32_t End(const uint64_t* taken, int32_t p) {
+  int w = p >> 6;
+  uint64_t untaken = ~taken[w] & ((~uint64_t{0} << (p & 63)) << 1);
+  while (untaken == 0) {
+    if (++w == kRowWords) return 64 * kRowWords - 1;
+    untaken = ~taken[w];
+  }
+  return 64 * w + std::countr_zero(untaken) - 1;
+}
+
+}  // namespace taken_span
+
 // Pixels a..b of row y have just been taken: the row's taken span grows by
-// them.
-void GrowTakenSpan(Coverage& coverage, int32_t y, int32_t a, int32_t b);
+// them when they touch it, or else becomes the span that holds them when
+// that is longer.  The span is always a whole one, so it only grows past an
+// end they reach beyond.  Inline for the row passes, where most rows they
+// paint end here.
+[[gnu::always_inline]] inline void GrowTakenSpan(Coverage& coverage, int32_t y, int32_t a,
+                                                 int32_t b) {
+  const int32_t left = coverage.solidLeft[y], right = coverage.solidRight[y];
+  const uint64_t* const taken = coverage.row[y];
+  if (left <= right && a <= right + 1 && b >= left - 1) {
+    if (a < left) coverage.solidLeft[y] = static_cast<int16_t>(taken_span::Start(taken, a));
+    if (b > right) coverage.solidRight[y] = static_cast<int16_t>(taken_span::End(taken, b));
+    return;
+  }
+  const int32_t from = taken_span::Start(taken, a), to = taken_span::End(taken, b);
+  if (to - from > right - left) {
+    coverage.solidLeft[y] = static_cast<int16_t>(from);
+    coverage.solidRight[y] = static_cast<int16_t>(to);
+  }
+}
 
 // DrawCellInGeneral's shaded line for a cell with a corner unset, of the
 // pixels not yet taken.
