@@ -215,7 +215,15 @@ FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const 
     const F64 y = (BytesToDoubles(bytes + i) - 127.0) / 2.0;
     F64 xEye, yEye, depth;
     TurnAndMove(v, kAboutX, kAboutY, kAboutZ, Load<F64>(v.columnX + i), y, z, xEye, yEye, depth);
+#if defined(FL_ROWS_SSE2)
+    // ProjectionScale, its magnitude the depth with the sign bit cleared:
+    // the same test for every depth, -0 and NaN too, in one instruction
+    // where the compiler makes five of the choice.
+    const F64 magnitude = (F64)_mm_andnot_pd(_mm_set1_pd(-0.0), (__m128d)depth);
+    const F64 scale = v.d / (magnitude > kDepthEpsilon ? depth : Splat<F64>(0) + kDepthEpsilon);
+#else
     const F64 scale = ProjectionScale(v, depth);
+#endif
 #if defined(FL_ROWS_SSE2)
     StoreWhole(screenX + i, _mm_add_epi32(NearestWhole(xEye * scale), _mm_set1_epi32(160)));
     StoreWhole(screenY + i, _mm_sub_epi32(_mm_set1_epi32(100), NearestWhole(yEye * scale)));
