@@ -118,24 +118,24 @@ FL_INLINE I16 WidenBytes(const uint8_t* p) {
 #endif
 }
 
-// The projection's constants in every lane.  The page's compiler makes a
-// vector constant anew at each use, three instructions each time, inside
-// the loop too: made from a value it cannot see through, each is made once
-// before the loop and kept.
+// v, made where it is kept and then used as it stands.  The page's compiler
+// makes a vector constant anew at each use, three or four instructions each
+// time, inside loops too; a value it cannot see through is made once, before
+// the loop, and kept.
+template <class V>
+FL_INLINE V Kept(V v) {
 #if defined(FL_ROWS_WASM)
-inline volatile double gProjectionOne = 1.0;
+  __asm__("" : "+r"(v));
 #endif
+  return v;
+}
+
+// The projection's constants in every lane.
 struct ProjectionConstants {
   F64 half, one, heightMiddle, screenMiddleX, screenMiddleY;
   FL_INLINE static ProjectionConstants Make() {
-#if defined(FL_ROWS_WASM)
-    const double one = gProjectionOne;
-#else
-    constexpr double one = 1.0;
-#endif
-    const auto splat = [](double v) FL_LAMBDA { return Splat<F64>(0) + v; };
-    return {splat(one * 0.5), splat(one), splat(one * 127.0), splat(one * 160.0),
-            splat(one * 100.0)};
+    const auto splat = [](double v) FL_LAMBDA { return Kept(Splat<F64>(0) + v); };
+    return {splat(0.5), splat(1.0), splat(127.0), splat(160.0), splat(100.0)};
   }
 };
 
