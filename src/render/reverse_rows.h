@@ -259,7 +259,9 @@ FL_INLINE void FillUntaken(Coverage& coverage, const ReverseBatch& batch, int k,
   const I16 lanes = LaneIndex();
   RowEdge e41 = MakeSideEdge(batch, 3, k), e23 = MakeSideEdge(batch, 1, k);
   const bool clamped = batch.clamped[k];
-  const I16 lastAboveRow = Broadcast<I16>(lastAbove), firstBelowRow = Broadcast<I16>(firstBelow);
+  // The rows past the caps' as bounds for one comparison each (SSE2 has no
+  // "at most").
+  const I16 pastAbove = Broadcast<I16>(lastAbove + 1), beforeBelow = Broadcast<I16>(firstBelow - 1);
   for (int32_t y0 = top; y0 <= bottom; y0 += kCells, e41.Advance(), e23.Advance()) {
     const I16 spanLeft = Load<I16>(coverage.solidLeft + y0);
     const I16 spanRight = Load<I16>(coverage.solidRight + y0);
@@ -268,18 +270,19 @@ FL_INLINE void FillUntaken(Coverage& coverage, const ReverseBatch& batch, int k,
     if (y0 + kCells - 1 > bottom) open &= FirstLanes(bottom - y0);
     if (!AnyLane(open)) continue;
     I16 left = EdgeRows(e41), right = EdgeRows(e23);
-    const I16 rows = Broadcast<I16>(y0) + lanes;
     if (y0 <= lastAbove) {
+      const I16 rows = Broadcast<I16>(y0) + lanes;
       const I16 x = EdgeRows(MakeCapEdge(batch, 0, k, rows));
-      const I16 above = rows <= lastAboveRow;
+      const I16 above = pastAbove > rows;
       if (batch.up[0][k])
         left = Pick(above, x, left);
       else
         right = Pick(above, x, right);
     }
     if (y0 + kCells - 1 >= firstBelow) {
+      const I16 rows = Broadcast<I16>(y0) + lanes;
       const I16 x = EdgeRows(MakeCapEdge(batch, 2, k, rows));
-      const I16 below = rows >= firstBelowRow;
+      const I16 below = rows > beforeBelow;
       if (batch.up[2][k])
         left = Pick(below, x, left);
       else
