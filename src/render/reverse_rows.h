@@ -259,7 +259,8 @@ FL_INLINE void FillUntaken(Coverage& coverage, const ReverseBatch& batch, int k,
   const I16 lanes = LaneIndex();
   RowEdge e41 = MakeSideEdge(batch, 3, k), e23 = MakeSideEdge(batch, 1, k);
   const bool clamped = batch.clamped[k];
-  // The rows past the caps' as bounds for one comparison each (SSE2 has no
+  // The row after the top cap's last and the row before the bottom cap's
+  // first: whether a row is a cap's is then one comparison (SSE2 has no
   // "at most").
   const I16 pastAbove = Broadcast<I16>(lastAbove + 1), beforeBelow = Broadcast<I16>(firstBelow - 1);
   for (int32_t y0 = top; y0 <= bottom; y0 += kCells, e41.Advance(), e23.Advance()) {
