@@ -100,6 +100,7 @@ const NativeKeysMs = (granularity) => {
   return { r: (best.r - best.c) / kPresses, un: (best.un - best.c) / kPresses };
 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const monitorsMeasured = new Set();  // the page's monitor: webgl2, webgl or 2d
 async function PageKeysMs(browser, url, viewport, granularity) {
   const turned = await OpenPage(browser, `${url}?seed=4242&g=${granularity}&${kTurnedView}&live=1`, viewport);
   await turned.page.evaluateOnNewDocument(() => {
@@ -107,11 +108,14 @@ async function PageKeysMs(browser, url, viewport, granularity) {
     const watch = setInterval(() => {
       if (!window.Module?.flPage) return;
       clearInterval(watch);
-      const present = Module.flPage.present;
-      Module.flPage.present = (...args) => {
-        ++window.flPresentCount;
-        return present(...args);
-      };
+      // A picture put on the monitor: drawn by WebGL, or scaled and put.
+      for (const name of ['draw', 'show']) {
+        const put = Module.flPage[name];
+        Module.flPage[name] = (...args) => {
+          ++window.flPresentCount;
+          return put(...args);
+        };
+      }
     }, 0);
   });
   await turned.open();
@@ -143,6 +147,7 @@ async function PageKeysMs(browser, url, viewport, granularity) {
     }
   }
   if (turned.errors.length) throw new Error(`console errors: ${turned.errors.join('; ')}`);
+  monitorsMeasured.add(await turned.page.evaluate(() => document.body.dataset.monitor));
   await turned.page.close();
   return { r: (best.r.ms - best.c.ms) / kPresses, un: (best.un.ms - best.c.ms) / kPresses,
     presents: `${best.r.presents}/${best.un.presents}/${best.c.presents}` };
@@ -199,14 +204,16 @@ const kFrameMs = 1000 / 60;
 function CountDraws() {
   window.flDrawnFrames = [];
   let drew = false;
-  for (const name of ['drawImage', 'putImageData']) {
-    const original = CanvasRenderingContext2D.prototype[name];
-    CanvasRenderingContext2D.prototype[name] = function (...args) {
+  const Drew = (prototype, name) => {
+    const original = prototype[name];
+    prototype[name] = function (...args) {
       drew = true;
       window.flLastDraw = performance.now();
       return original.apply(this, args);
     };
-  }
+  };
+  for (const name of ['drawImage', 'putImageData']) Drew(CanvasRenderingContext2D.prototype, name);
+  for (const Context of [window.WebGL2RenderingContext, window.WebGLRenderingContext]) Drew(Context.prototype, 'drawArrays');
   const frame = (t) => {
     if (drew) window.flDrawnFrames.push(t);
     drew = false;
@@ -344,11 +351,14 @@ async function CallsAndFiles(browser, site) {
     const watch = setInterval(() => {
       if (!window.Module?.flPage) return;
       clearInterval(watch);
-      const present = Module.flPage.present;
-      Module.flPage.present = (...args) => {
-        window.flPresents.push(performance.now());
-        return present(...args);
-      };
+      // A picture put on the monitor: drawn by WebGL, or scaled and put.
+      for (const name of ['draw', 'show']) {
+        const put = Module.flPage[name];
+        Module.flPage[name] = (...args) => {
+          window.flPresents.push(performance.now());
+          return put(...args);
+        };
+      }
     }, 0);
   });
   await run.open();
@@ -425,7 +435,8 @@ async function KeysBench(browser, site) {
     console.log(`${String(granularity).padStart(11)}  ${desktop.r.toFixed(2).padStart(9)} ${desktop.un.toFixed(2)}   ` +
       cells.map((c) => c.padEnd(42)).join('   '));
   }
-  console.log(`largest ratio: r ${worst.r.toFixed(2)}x, un ${worst.un.toFixed(2)}x`);
+  console.log(`largest ratio: r ${worst.r.toFixed(2)}x, un ${worst.un.toFixed(2)}x; the page's monitor: ` +
+    `${[...monitorsMeasured].join(', ')}`);
 }
 
 const site = await ServeSite(siteDir, { isolated: true });

@@ -70,15 +70,18 @@ export async function ServeSite(root, { slowWasm = 0, isolated = false } = {}) {
 
 export const kChromium = process.env.FL_CHROMIUM ?? '/usr/bin/chromium';
 
-// Root needs --no-sandbox; there is no GPU and no sound device.  WebGL is
-// then SwiftShader's, on the processor, in the browser's GPU process (not
-// the page's main thread), which this chromium gives only when asked.
-export function LaunchBrowser() {
+// Root needs --no-sandbox; there is no sound device, and no GPU: WebGL and
+// the compositing are SwiftShader's, on the processor but in the browser's
+// GPU process, as a GPU would take them off the page's main thread.  (With
+// --disable-gpu this chromium still gives WebGL, but composites on the
+// processor, reading each WebGL frame back on the main thread; the page then
+// takes its 2D monitor.)  `args` in place of those two.
+export const kGpuArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+export function LaunchBrowser(gpuArgs = kGpuArgs) {
   return puppeteer.launch({
     executablePath: kChromium,
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
-      '--mute-audio'],
+    args: ['--no-sandbox', ...gpuArgs, '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
   });
 }
 

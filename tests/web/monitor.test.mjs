@@ -6,8 +6,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { PNG } from 'pngjs';
 import {
-  WaitForMode, WaitForLine, NativeRun, ExpectCanvas, CanvasPixels, RefuseWebGl, kDesktop, kPhone, kPhoneLandscape,
-  kNative, kPalettePrompt, FirstDifference,
+  ServeSite, LaunchBrowser, FreshPage, WaitForMode, WaitForLine, NativeRun, ExpectCanvas, CanvasPixels, RefuseWebGl,
+  kDesktop, kPhone, kPhoneLandscape, kSite, kNative, kPalettePrompt, FirstDifference,
 } from './harness.mjs';
 import { ShareSiteAndBrowser } from './shared_browser.mjs';
 
@@ -202,5 +202,51 @@ test('a WebGL monitor that loses its context is drawn by a 2D canvas at once, th
     assert.deepEqual(errors, []);
   } finally {
     await close();
+  }
+});
+
+// The grey dots of the monitor in each band of its rows: the first frame
+// stands in while the program loads, its question on the top row.
+async function StandInRows(page) {
+  const { width, height, data } = await MonitorPixels(page);
+  const lit = new Array(25).fill(0);
+  for (let i = 0; i < data.length; i += 4) {
+    if (data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0) continue;
+    lit[Math.floor(Math.floor(i / 4 / width) * 25 / height)] += 1;
+  }
+  return lit;
+}
+
+test('before the program runs, its first frame stands in on the WebGL monitor, and in a browser that composites on the processor the page takes its 2D monitor', async () => {
+  const slow = await ServeSite(kSite, { slowWasm: 400 });
+  const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys', 'uur{snap}'], '30\n\n');
+  try {
+    for (const [what, args, monitor] of [['with compositing on the GPU process', undefined, /^webgl2?$/],
+      ['compositing on the processor', ['--disable-gpu'], /^2d$/]]) {
+      const browser = await LaunchBrowser(args);
+      try {
+        const { page, errors, close } = await FreshPage(browser, `${slow.url}?seed=${kSeed}`, { viewport: kDesktop });
+        const loading = await StandInRows(page);
+        assert.equal(await page.evaluate(() => document.body.dataset.runtime), undefined, `${what}: still loading`);
+        assert.ok(loading[0] > 100 && loading.slice(2).every((n) => n === 0), `${what}: the question alone: ${loading}`);
+        await WaitForMode(page, 'text');
+        await page.waitForFunction(() => document.body.dataset.runtime === 'ready', { timeout: 20000 });
+        assert.match(await page.evaluate(() => document.body.dataset.monitor), monitor, what);
+        await page.keyboard.type('30');
+        await page.keyboard.press('Enter');
+        await page.keyboard.press('Enter');
+        await WaitForMode(page, 'graphics');
+        for (const key of 'uur') await page.keyboard.press(key);
+        await ExpectCanvas(page, native.screens[0], `${what}: the view`);
+        const shown = await StandInRows(page);
+        assert.ok(shown.filter((n) => n > 0).length >= 8, `${what}: the landscape on the monitor: ${shown}`);
+        assert.deepEqual(errors, []);
+        await close();
+      } finally {
+        await browser.close();
+      }
+    }
+  } finally {
+    await slow.close();
   }
 });

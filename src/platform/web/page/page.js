@@ -284,6 +284,7 @@ function GpuMonitor(canvas) {
   };
   let planTaps = [0, 0];
   let screenBytes = 1;
+  let last = () => {};  // what was last drawn, to draw again
   return {
     kind,
     limit: gl.getParameter(gl.MAX_TEXTURE_SIZE),
@@ -314,7 +315,9 @@ function GpuMonitor(canvas) {
       Upload(textures.down, gl.RGBA, shownH, downTaps, down);
       planTaps = [acrossTaps, downTaps];
     },
+    again: () => last(),
     draw(x, y, w, h) {
+      last = () => this.draw(x, y, w, h);
       Clear();
       gl.useProgram(planned.program);
       for (const name of ['screen', 'colours', 'across', 'down']) gl.uniform1i(planned[name], textures[name].unit);
@@ -328,7 +331,10 @@ function GpuMonitor(canvas) {
     // new where it is the size it was), or a canvas, filtered linearly.
     image(pixels, x, y, w, h, firstRow = 0, endRow = h) {
       const texture = textures.image;
-      if (pixels instanceof HTMLCanvasElement) {
+      last = () => this.image(null, x, y, w, h);
+      if (pixels === null) {
+        // Drawn again as it stands.
+      } else if (pixels instanceof HTMLCanvasElement) {
         gl.activeTexture(gl.TEXTURE0 + texture.unit);
         gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
         gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
@@ -362,12 +368,38 @@ function StartMonitor() {
   gpu = GpuMonitor(monitor);
   if (gpu === null) monitorContext = monitor.getContext('2d', { alpha: false });
   document.body.dataset.monitor = gpu?.kind ?? '2d';
+  if (gpu === null) return;
   // A WebGL monitor that loses its context (the graphics processor reset,
   // too many contexts) is made anew, drawn by the 2D canvas from then on.
-  if (gpu !== null) monitor.addEventListener('webglcontextlost', MonitorIn2d, { once: true });
+  monitor.addEventListener('webglcontextlost', MonitorIn2d, { once: true });
+}
+
+// A browser that composites the page on the processor reads every WebGL
+// frame back on the main thread (here 14 - 22 ms a picture, where the 2D
+// monitor costs about 1 ms): the main thread's time for a frame with a
+// WebGL picture, from the animation frame to the task after it, the least
+// of a few, beyond kSlowGpuFrameMs leaves WebGL for the 2D monitor.  Timed
+// once the monitor has its size.
+const kSlowGpuFrameMs = 6;
+const kGpuFramesTimed = 3;
+let gpuTimed = false;
+function TimeGpuFrames(times) {
+  requestAnimationFrame(() => {
+    if (gpu === null) return;
+    const start = performance.now();
+    gpu.again();
+    const after = new MessageChannel();
+    after.port1.onmessage = () => {
+      times.push(performance.now() - start);
+      if (times.length < kGpuFramesTimed) TimeGpuFrames(times);
+      else if (Math.min(...times) > kSlowGpuFrameMs && gpu !== null) MonitorIn2d();
+    };
+    after.port2.postMessage(0);
+  });
 }
 
 function MonitorIn2d() {
+  if (gpu === null) return;
   const fresh = monitor.cloneNode(false);
   monitor.replaceWith(fresh);
   monitor = fresh;
@@ -429,6 +461,7 @@ function GiveScreen(pixels, width, height, bytes, rect) {
 }
 
 function GiveColours(rgba) {
+  sourceStale = true;
   if (!document.hidden && gpu !== null) gpu.colours(rgba);
 }
 
@@ -546,6 +579,10 @@ function SizeMonitor() {
     monitor.height = h;
     if (programReady) TellMonitor();
     else ShowStandIn();
+  }
+  if (gpu !== null && !gpuTimed) {
+    gpuTimed = true;
+    TimeGpuFrames([]);
   }
 }
 new ResizeObserver(SizeMonitor).observe(stage);
