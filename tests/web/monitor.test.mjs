@@ -12,6 +12,8 @@ import {
 import { ShareSiteAndBrowser } from './shared_browser.mjs';
 
 const kSeed = 4242;
+// FL_MONITOR=2d refuses every page WebGL: nothing here to try then.
+const kWithWebGl = { skip: process.env.FL_MONITOR === '2d' && 'FL_MONITOR=2d refuses WebGL' };
 const Open = ShareSiteAndBrowser(() => {});
 
 // The monitor's own device pixels: { width, height, data }.
@@ -57,7 +59,7 @@ const kDevices = [
   ['a phone', [kPhone, kPhoneLandscape]],
 ];
 
-test('the WebGL monitor shows exactly the device pixels the 2D monitor shows, the program\'s own scaling, at every size and both scalings, of either screen', async () => {
+test('the WebGL monitor shows exactly the device pixels the 2D monitor shows, the program\'s own scaling, at every size and both scalings, of either screen', kWithWebGl, async () => {
   const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys', 'uur{snap}'], '30\n\n');
   for (const [device, viewports] of kDevices) {
     const gl = await Open(`?seed=${kSeed}`, { viewport: viewports[0] });
@@ -134,7 +136,7 @@ function CountUploads() {
   };
 }
 
-test('the WebGL monitor is sent only what changed: 1 KB of colours for a step of the cycling, the 64000 colour indexes for a new picture, a cell for the cursor\'s blink; the page\'s own canvas is filled when read', async () => {
+test('the WebGL monitor is sent only what changed: 1 KB of colours for a step of the cycling, the 64000 colour indexes for a new picture, a cell for the cursor\'s blink; the page\'s own canvas is filled when read', kWithWebGl, async () => {
   const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys', 'uur{snap}'], '30\n\n');
   const { page, errors, close } = await Open(`?seed=${kSeed}`, { viewport: kDesktop, instrument: CountUploads });
   try {
@@ -168,7 +170,7 @@ test('the WebGL monitor is sent only what changed: 1 KB of colours for a step of
   }
 });
 
-test('a WebGL monitor that loses its context is drawn by a 2D canvas at once, the same pixels, and takes drags as before', async () => {
+test('a WebGL monitor that loses its context is drawn by a 2D canvas at once, the same pixels, and takes drags as before', kWithWebGl, async () => {
   const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys', 'uur{snap}'], '30\n\n');
   const { page, errors, close } = await Open(`?seed=${kSeed}`, { viewport: kDesktop });
   try {
@@ -217,7 +219,7 @@ async function StandInRows(page) {
   return lit;
 }
 
-test('before the program runs, its first frame stands in on the WebGL monitor, and in a browser that composites on the processor the page takes its 2D monitor', async () => {
+test('before the program runs, its first frame stands in on the WebGL monitor, and in a browser that composites on the processor the page takes its 2D monitor', kWithWebGl, async () => {
   const slow = await ServeSite(kSite, { slowWasm: 400 });
   const native = await NativeRun(kNative, ['--seed', String(kSeed), '--keys', 'uur{snap}'], '30\n\n');
   try {
