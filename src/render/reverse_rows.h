@@ -78,12 +78,13 @@ FL_INLINE V CellSplat(const CellValue* p, int k) {
 }
 #endif
 
-// Lane k holds k.
-FL_INLINE I16 LaneIndex() {
-  I16 v;
-  for (int k = 0; k < kCells; ++k) v[k] = static_cast<int16_t>(k);
-  return v;
+// Lane k holds k: a constant, where a loop of lane stores is left as one
+// (clang, and so the page, keeps them and reloads the vector after each).
+template <int... k>
+FL_INLINE I16 LaneIndexOf(std::integer_sequence<int, k...>) {
+  return I16{static_cast<int16_t>(k)...};
 }
+FL_INLINE I16 LaneIndex() { return LaneIndexOf(std::make_integer_sequence<int, kCells>{}); }
 
 // The least and the greatest lane, folding the lanes in halves.
 template <bool kLeast>

@@ -48,7 +48,10 @@ const kRounds = Math.max(1, Math.ceil(runs / 5));
 // argument...].  A few new landscapes first, untimed, so that the page's
 // engine has compiled that granularity's code fully and both have it in
 // their caches; then new landscapes with seeds from 4242 on, each followed
-// by a redraw after i turns of 11 degrees.
+// by a redraw after i turns of 11 degrees, and by one of kTurnedViews.
+// Those are turned about every axis, where a rough landscape costs most:
+// the survey's worst views on either row pass, and the keys' view below.
+const kTurnedViews = [[165, 294, 228], [198, 294, 195], [338, 338, 0]];
 const rounds = [];
 for (const granularity of kGranularities) {
   for (let round = 0; round < kRounds; ++round) {
@@ -57,6 +60,7 @@ for (const granularity of kGranularities) {
     for (let i = round; i < runs; i += kRounds) {
       calls.push({ call: ['new', granularity, 4242 + i], granularity, kind: 'newLandscape' });
       calls.push({ call: ['redraw', i % 36], granularity, kind: 'redraw' });
+      calls.push({ call: ['view', ...kTurnedViews[i % kTurnedViews.length]], granularity, kind: 'turned' });
     }
     rounds.push(calls);
   }
@@ -71,12 +75,12 @@ for (const granularity of kGranularities) {
 // each is drawn and shown on its own, and the main thread's busy time is
 // taken over a window of fixed length, so that the view loop's own waking
 // weighs the same in every one; the best of kKeyRounds windows.  Natively,
-// the headless program's wall time from start to end, the best of
-// kKeyRounds.
+// the headless program's processor time from start to end, the best of
+// kKeyRounds + 1.
 const kTurnedView = 'view=338,338,0';
 const kPresses = 60;
 const kSpacingMs = 25;
-const kKeyRounds = 2;
+const kKeyRounds = 4;
 const kKeys = { r: 'r'.repeat(kPresses), un: 'un'.repeat(kPresses / 2), c: 'c'.repeat(kPresses) };
 const kViewports = [
   { name: '1366 x 768', viewport: { width: 1366, height: 768, deviceScaleFactor: 1 } },
@@ -88,13 +92,19 @@ const NativeKeysMs = (granularity) => {
   for (const [kind, keys] of Object.entries(kKeys)) {
     best[kind] = Infinity;
     for (let round = 0; round < kKeyRounds + 1; ++round) {
-      const t = performance.now();
       // Apart in program time as in the page, so that no turns are gathered.
       const script = [...keys].join(`{wait ${kSpacingMs}}`);
-      const run = spawnSync(nativeProgram, ['--headless', '--live', '--view',
-        `seed=4242&g=${granularity}&${kTurnedView}`, '--keys', script], { stdio: 'ignore' });
+      // The processor time the program took (user and system, all its
+      // threads, from bash's `times`): its waits and the machine's other
+      // work do not count, as the page's idle time does not.
+      const run = spawnSync('bash', ['-c', '"$@" >/dev/null && times', 'bench', nativeProgram,
+        '--headless', '--live', '--view', `seed=4242&g=${granularity}&${kTurnedView}`, '--keys', script],
+      { encoding: 'utf8' });
       if (run.status !== 0) throw new Error(`${nativeProgram} failed (${run.status})`);
-      best[kind] = Math.min(best[kind], performance.now() - t);
+      const children = run.stdout.trim().split('\n').pop().match(/(\d+)m([\d.]+)s (\d+)m([\d.]+)s/);
+      if (!children) throw new Error(`no processor times from bash: ${run.stdout}`);
+      const ms = 1000 * (60 * Number(children[1]) + Number(children[2]) + 60 * Number(children[3]) + Number(children[4]));
+      best[kind] = Math.min(best[kind], ms);
     }
   }
   return { r: (best.r - best.c) / kPresses, un: (best.un - best.c) / kPresses };
@@ -161,7 +171,7 @@ const median = (values) => {
 // From each call's { ms, sum } (its time and the screen's checksum after it).
 const medians = (replay) => kGranularities.map((granularity) => {
   const of = (kind) => median(replay.filter((r) => r.granularity === granularity && r.kind === kind).map((r) => r.ms));
-  return { granularity, newLandscapeMs: of('newLandscape'), redrawMs: of('redraw') };
+  return { granularity, newLandscapeMs: of('newLandscape'), redrawMs: of('redraw'), turnedMs: of('turned') };
 });
 
 // The native program answers each call with a line: its time and the sum.
@@ -329,19 +339,20 @@ async function CallsAndFiles(browser, site) {
   const ms = (v) => `${v.toFixed(3)} ms`.padStart(10);
   const ratio = (a, b) => `${(a / b).toFixed(2)}x`.padStart(7);
   if (nativeRows) {
-    console.log('granularity   new landscape + first picture      redraw');
-    console.log('                  native      page  ratio       native      page  ratio');
+    console.log('granularity   new landscape + first picture      redraw                       turned view');
+    console.log('                  native      page  ratio       native      page  ratio       native      page  ratio');
     let worst = 0;
     pageRows.forEach((p, i) => {
       const n = nativeRows[i];
-      worst = Math.max(worst, p.newLandscapeMs / n.newLandscapeMs, p.redrawMs / n.redrawMs);
+      worst = Math.max(worst, p.newLandscapeMs / n.newLandscapeMs, p.redrawMs / n.redrawMs, p.turnedMs / n.turnedMs);
       console.log(`${String(p.granularity).padStart(11)}  ${ms(n.newLandscapeMs)}${ms(p.newLandscapeMs)}` +
-        `${ratio(p.newLandscapeMs, n.newLandscapeMs)}   ${ms(n.redrawMs)}${ms(p.redrawMs)}${ratio(p.redrawMs, n.redrawMs)}`);
+        `${ratio(p.newLandscapeMs, n.newLandscapeMs)}   ${ms(n.redrawMs)}${ms(p.redrawMs)}${ratio(p.redrawMs, n.redrawMs)}` +
+        `   ${ms(n.turnedMs)}${ms(p.turnedMs)}${ratio(p.turnedMs, n.turnedMs)}`);
     });
     console.log(`largest ratio: ${worst.toFixed(2)}x`);
   } else {
-    console.log('granularity  new landscape + first picture  redraw');
-    for (const r of pageRows) console.log(`${String(r.granularity).padStart(11)}  ${ms(r.newLandscapeMs).padStart(29)}  ${ms(r.redrawMs)}`);
+    console.log('granularity  new landscape + first picture  redraw      turned view');
+    for (const r of pageRows) console.log(`${String(r.granularity).padStart(11)}  ${ms(r.newLandscapeMs).padStart(29)}  ${ms(r.redrawMs)}  ${ms(r.turnedMs)}`);
   }
   // The running program: at the prompt, and in a view with no frame pause
   // and the colours cycling, so that every pass changes the picture.
@@ -415,12 +426,12 @@ async function CallsAndFiles(browser, site) {
 
 // Turned views redrawn with the keys, as a user redraws them (see
 // PageKeysMs), in a desktop browser's window and on a phone, against the
-// native program's wall time for the same keys; `--keys` measures them
+// native program's processor time for the same keys; `--keys` measures them
 // alone.
 async function KeysBench(browser, site) {
   console.log(`\nA turned view (${kTurnedView}, live) redrawn with the keys, ms per press beyond c: r redraws ` +
     'the same picture, u and n in turn draw and show a new one; the page\'s main thread busy time ' +
-    `(with the presents of ${kPresses} presses of r/un/c) and its ratio to the native program's wall time`);
+    `(with the presents of ${kPresses} presses of r/un/c) and its ratio to the native program's processor time`);
   console.log('granularity   native r  un' + kViewports.map((v) => `   ${v.name.padEnd(42)}`).join(''));
   const worst = { r: 0, un: 0 };
   for (const granularity of kGranularities) {
