@@ -21,14 +21,38 @@ import {
 } from './harness.mjs';
 
 // Both sides on one processor, the last: the machine's other work then
-// slows them alike, and neither moves between processors as it runs.  The
-// drag runs as a phone's browser would, on as many as it takes.
+// slows them alike, and neither moves between processors as it runs (the
+// browser's GPU process beside it, GpuProcessApart).  The drag runs as a
+// phone's browser would, on as many as it takes.
 if (!process.argv.includes('--drag') && process.env.FL_BENCH_CPU === undefined &&
     spawnSync('taskset', ['-V']).status === 0) {
   const cpu = String(availableParallelism() - 1);
   const pinned = spawnSync('taskset', ['-c', cpu, process.execPath, ...process.argv.slice(1)],
     { stdio: 'inherit', env: { ...process.env, FL_BENCH_CPU: cpu } });
   process.exit(pinned.status ?? 1);
+}
+
+// The browser's GPU process (SwiftShader: the WebGL monitor's drawing and
+// the compositing, on as many threads as it takes) on the processors other
+// than the pinned one, as a phone's or a desktop's GPU is beside its
+// processor.
+function GpuProcessApart(browser) {
+  if (process.env.FL_BENCH_CPU === undefined) return;
+  const processes = spawnSync('ps', ['-eo', 'pid=,ppid=,args='], { encoding: 'utf8' }).stdout.trim().split('\n')
+    .map((line) => line.trim().match(/^(\d+)\s+(\d+)\s+(.*)$/)).filter((m) => m !== null);
+  const ours = new Set([String(browser.process().pid)]);
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const [, pid, parent] of processes) {
+      if (!ours.has(parent) || ours.has(pid)) continue;
+      ours.add(pid);
+      grown = true;
+    }
+  }
+  const gpu = processes.filter(([, pid, , args]) => ours.has(pid) && args.includes('--type=gpu-process')).map((m) => m[1]);
+  const pinned = Number(process.env.FL_BENCH_CPU);
+  const cpu = pinned > 0 ? `0-${pinned - 1}` : '0';
+  for (const pid of gpu) spawnSync('taskset', ['-a', '-p', '-c', cpu, pid], { stdio: 'ignore' });
 }
 
 const dragOnly = process.argv.includes('--drag');
@@ -129,6 +153,7 @@ async function PageKeysMs(browser, url, viewport, granularity) {
     }, 0);
   });
   await turned.open();
+  GpuProcessApart(browser);
   await turned.page.waitForFunction(() => document.body.dataset.mode === 'graphics', { timeout: 30000 });
   const cdp = await turned.page.createCDPSession();
   await cdp.send('Performance.enable');
@@ -373,6 +398,7 @@ async function CallsAndFiles(browser, site) {
     }, 0);
   });
   await run.open();
+  GpuProcessApart(browser);
   await run.page.waitForFunction(() => document.body.dataset.mode === 'text');
   const cdp = await run.page.createCDPSession();
   await cdp.send('Performance.enable');

@@ -233,6 +233,10 @@ test('before the program runs, its first frame stands in on the WebGL monitor, a
         assert.ok(loading[0] > 100 && loading.slice(2).every((n) => n === 0), `${what}: the question alone: ${loading}`);
         await WaitForMode(page, 'text');
         await page.waitForFunction(() => document.body.dataset.runtime === 'ready', { timeout: 20000 });
+        // The page times its first frames once the program runs.
+        await page.waitForFunction((m) => new RegExp(m).test(document.body.dataset.monitor), { timeout: 10000 },
+          monitor.source).catch(() => {});
+        await new Promise((resolve) => setTimeout(resolve, 2000));
         assert.match(await page.evaluate(() => document.body.dataset.monitor), monitor, what);
         await page.keyboard.type('30');
         await page.keyboard.press('Enter');

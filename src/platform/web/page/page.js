@@ -376,23 +376,25 @@ function StartMonitor() {
 
 // A browser that composites the page on the processor reads every WebGL
 // frame back on the main thread (here 14 - 22 ms a picture, where the 2D
-// monitor costs about 1 ms): the main thread's time for a frame with a
-// WebGL picture, from the animation frame to the task after it, the least
-// of a few, beyond kSlowGpuFrameMs leaves WebGL for the 2D monitor.  Timed
-// once the monitor has its size.
+// monitor costs about 1 ms).  Once the program runs, frames with a WebGL
+// picture and frames without one are timed in turn, each from the
+// animation frame to the task after it; where the least of those with the
+// picture exceeds the least of those without by kSlowGpuFrameMs, the page
+// takes the 2D monitor.  The least of each, so that other work (the
+// program's own) weighs on neither.
 const kSlowGpuFrameMs = 6;
-const kGpuFramesTimed = 3;
-let gpuTimed = false;
-function TimeGpuFrames(times) {
+const kGpuFramesTimed = 10;
+function TimeGpuFrames(times = { drawn: [], plain: [] }) {
   requestAnimationFrame(() => {
     if (gpu === null) return;
+    const drawn = times.drawn.length <= times.plain.length;
     const start = performance.now();
-    gpu.again();
+    if (drawn) gpu.again();
     const after = new MessageChannel();
     after.port1.onmessage = () => {
-      times.push(performance.now() - start);
-      if (times.length < kGpuFramesTimed) TimeGpuFrames(times);
-      else if (Math.min(...times) > kSlowGpuFrameMs && gpu !== null) MonitorIn2d();
+      (drawn ? times.drawn : times.plain).push(performance.now() - start);
+      if (times.drawn.length + times.plain.length < kGpuFramesTimed) TimeGpuFrames(times);
+      else if (Math.min(...times.drawn) - Math.min(...times.plain) > kSlowGpuFrameMs) MonitorIn2d();
     };
     after.port2.postMessage(0);
   });
@@ -579,10 +581,6 @@ function SizeMonitor() {
     monitor.height = h;
     if (programReady) TellMonitor();
     else ShowStandIn();
-  }
-  if (gpu !== null && !gpuTimed) {
-    gpuTimed = true;
-    TimeGpuFrames([]);
   }
 }
 new ResizeObserver(SizeMonitor).observe(stage);
@@ -1048,6 +1046,7 @@ function ProgramStarted() {
   $('loading').hidden = true;
   document.body.dataset.runtime = 'ready';
   TellMonitor();
+  if (gpu !== null) TimeGpuFrames();
   // What came while the program loaded, in the order it came.
   for (const input of waitingInput.splice(0)) {
     if (input.text !== undefined) SendText(input.text);
