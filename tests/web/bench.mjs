@@ -182,7 +182,7 @@ async function PageKeysMs(browser, url, viewport, granularity) {
     }
   }
   if (turned.errors.length) throw new Error(`console errors: ${turned.errors.join('; ')}`);
-  monitorsMeasured.add(await turned.page.evaluate(() => document.body.dataset.monitor));
+  monitorsMeasured.add(await turned.page.evaluate(() => document.body.dataset.monitor ?? '2d'));
   await turned.page.close();
   return { r: (best.r.ms - best.c.ms) / kPresses, un: (best.un.ms - best.c.ms) / kPresses,
     presents: `${best.r.presents}/${best.un.presents}/${best.c.presents}` };
