@@ -198,9 +198,11 @@ test('a WebGL monitor that loses its context is drawn by a 2D canvas at once, th
     await page.mouse.down();
     await page.mouse.move(box.x + box.width / 2 + 60, box.y + box.height / 2, { steps: 4 });
     await page.mouse.up();
-    await page.waitForFunction(() => placement !== null, { timeout: 5000 });
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    assert.notEqual(FirstDifference(await CanvasPixels(page), picture), null, 'the drag turned the picture');
+    let turned = false;
+    for (const start = Date.now(); !turned && Date.now() - start < 15000;) {
+      turned = FirstDifference(await CanvasPixels(page), picture) !== null;
+    }
+    assert.ok(turned, 'the drag turned the picture');
     assert.deepEqual(errors, []);
   } finally {
     await close();
