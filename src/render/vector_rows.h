@@ -118,9 +118,30 @@ FL_INLINE I16 WidenBytes(const uint8_t* p) {
 #endif
 }
 
+// v, made where it is kept and then used as it stands.  The page's compiler
+// makes a vector constant anew at each use, three or four instructions each
+// time, inside loops too; a value it cannot see through is made once, before
+// the loop, and kept.
+template <class V>
+FL_INLINE V Kept(V v) {
+#if defined(FL_ROWS_WASM)
+  __asm__("" : "+r"(v));
+#endif
+  return v;
+}
+
+// The projection's constants in every lane.
+struct ProjectionConstants {
+  F64 half, one, heightMiddle, screenMiddleX, screenMiddleY;
+  FL_INLINE static ProjectionConstants Make() {
+    const auto splat = [](double v) FL_LAMBDA { return Kept(Splat<F64>(0) + v); };
+    return {splat(0.5), splat(1.0), splat(127.0), splat(160.0), splat(100.0)};
+  }
+};
+
 // NearestInt on four lanes, as whole doubles: halves away from zero, and
 // anything beyond +-1e9 (NaN too) held there, far off the screen either way.
-FL_INLINE F64 Nearest(F64 v) {
+FL_INLINE F64 Nearest(F64 v, const ProjectionConstants& k) {
 #if defined(FL_ROWS_AVX2)
   // Here the rounding takes any double, and the store saturates.
   const F64 whole = (F64)_mm256_round_pd((__m256d)v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
@@ -133,8 +154,8 @@ FL_INLINE F64 Nearest(F64 v) {
   const F64 whole = __builtin_convertvector(__builtin_convertvector(v, PointsI32), F64);
 #endif
   const F64 fraction = v - whole;  // exact
-  const F64 one = Splat<F64>(0) + 1.0;
-  return whole + (F64)((I64)one & (fraction >= 0.5)) - (F64)((I64)one & (fraction <= -0.5));
+  return whole + (F64)((I64)k.one & (fraction >= k.half)) -
+         (F64)((I64)k.one & (fraction <= -k.half));
 }
 // Whole doubles within 32 bits into 16-bit lanes, saturated: beyond 16
 // bits a position is off the screen.
@@ -177,14 +198,16 @@ FL_INLINE void ProjectRow(const View& v, const uint8_t* heights, int row, const 
   for (int i = kGridSize; i < kPadded; ++i) screenX[i] = -1, screenY[i] = -1, bytes[i] = 0;
 
   const F64 z = Splat<F64>(0) + static_cast<double>(row - 100);
+  const ProjectionConstants k = ProjectionConstants::Make();
   for (int i = 0; i < kGridSize; i += kPoints) {
-    // gridHeight / 2.0, as the height byte - 127 halved.
-    const F64 y = (BytesToDoubles(bytes + i) - 127.0) / 2.0;
+    // gridHeight / 2.0, as the height byte - 127 halved (exactly, as a
+    // product by 0.5 is).
+    const F64 y = (BytesToDoubles(bytes + i) - k.heightMiddle) * k.half;
     F64 xEye, yEye, depth;
     TurnAndMove(v, kAboutX, kAboutY, kAboutZ, Load<F64>(v.columnX + i), y, z, xEye, yEye, depth);
     const F64 scale = ProjectionScale(v, depth);
-    StoreWhole(screenX + i, Nearest(xEye * scale) + 160.0);
-    StoreWhole(screenY + i, 100.0 - Nearest(yEye * scale));
+    StoreWhole(screenX + i, Nearest(xEye * scale, k) + k.screenMiddleX);
+    StoreWhole(screenY + i, k.screenMiddleY - Nearest(yEye * scale, k));
   }
 
   for (int i = 0; i < kPadded; i += kCells) {
