@@ -258,3 +258,30 @@ test('before the program runs, its first frame stands in on the WebGL monitor, a
     await slow.close();
   }
 });
+
+test('a WebGL whose shaders do not build leaves the page a 2D monitor, which shows the screen', kWithWebGl, async () => {
+  const Unbuilt = () => {
+    for (const Context of [window.WebGL2RenderingContext, window.WebGLRenderingContext]) {
+      const parameter = Context.prototype.getProgramParameter;
+      Context.prototype.getProgramParameter = function (program, name) {
+        return name === this.LINK_STATUS ? false : parameter.call(this, program, name);
+      };
+    }
+  };
+  const { page, errors, close } = await Open(`?seed=${kSeed}`, { viewport: kDesktop, instrument: Unbuilt });
+  try {
+    await WaitForMode(page, 'text');
+    await page.waitForFunction(() => document.body.dataset.runtime === 'ready', { timeout: 20000 });
+    assert.equal(await page.evaluate(() => document.body.dataset.monitor), '2d');
+    const area = await Settled(page, 'sharp');
+    const { width, data } = await MonitorPixels(page);
+    let lit = 0;
+    for (let y = area.y; y < area.y + Math.ceil(area.h / 25); ++y) {
+      for (let x = area.x; x < area.x + area.w; ++x) lit += data[(y * width + x) * 4] > 0;
+    }
+    assert.ok(lit > 100, `the question on the monitor: ${lit} dots`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});

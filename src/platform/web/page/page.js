@@ -367,6 +367,13 @@ let monitorContext = null;
 function StartMonitor() {
   gpu = GpuMonitor(monitor);
   if (gpu === null) monitorContext = monitor.getContext('2d', { alpha: false });
+  if (gpu === null && monitorContext === null) {
+    // A WebGL context whose shaders would not build keeps its canvas.
+    const fresh = monitor.cloneNode(false);
+    monitor.replaceWith(fresh);
+    monitor = fresh;
+    monitorContext = monitor.getContext('2d', { alpha: false });
+  }
   document.body.dataset.monitor = gpu?.kind ?? '2d';
   if (gpu === null) return;
   // A WebGL monitor that loses its context (the graphics processor reset,
