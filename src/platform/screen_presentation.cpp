@@ -347,4 +347,22 @@ void ScaleScreenRows(ScreenScaler& s, const uint32_t* source, size_t sourcePitch
   FilterDown(s, out, outPitch, shown.first, shown.end);
 }
 
+int PlanTexels(const AxisFilter& axis, std::vector<uint8_t>& texels) {
+  const size_t shown = axis.count.size();
+  int taps = 0;
+  for (const uint16_t count : axis.count) taps = std::max<int>(taps, count);
+  texels.assign(shown * static_cast<size_t>(taps) * 4, 0);
+  for (size_t p = 0; p < shown; ++p)
+    for (uint16_t t = 0; t < axis.count[p]; ++t) {
+      const uint16_t source = axis.sources[axis.offset[p] + t];
+      const uint16_t weight = axis.weights[axis.offset[p] + t];
+      uint8_t* texel = &texels[(t * shown + p) * 4];
+      texel[0] = static_cast<uint8_t>(source & 0xFF);
+      texel[1] = static_cast<uint8_t>(source >> 8);
+      texel[2] = static_cast<uint8_t>(weight & 0xFF);
+      texel[3] = static_cast<uint8_t>(weight >> 8);
+    }
+  return taps;
+}
+
 }  // namespace fl

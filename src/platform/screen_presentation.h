@@ -98,4 +98,12 @@ ShownRows RowsShowing(const ScreenScaler& scaler, int firstRow, int endRow);
 void ScaleScreenRows(ScreenScaler& scaler, const uint32_t* source, size_t sourcePitch, int firstRow,
                      int endRow, const ShownRows& shown, uint32_t* out, size_t outPitch);
 
+// An axis's filter as a texture that a shader applies: one column per shown
+// pixel, one row per tap, each texel four bytes: the source pixel (low byte,
+// high byte) and its weight (low, high); taps past a pixel's count weigh 0.
+// Returns the rows (the most taps of any pixel).  Applied as ScaleScreen
+// does it, across first, each row rounded to bytes, then down, it gives
+// ScaleScreen's pixels exactly.
+int PlanTexels(const AxisFilter& axis, std::vector<uint8_t>& texels);
+
 }  // namespace fl

@@ -227,5 +227,54 @@ TEST(ScaleScreen, RowsScaledAgainAloneEqualTheWholeScaledAgain) {
   }
 }
 
+// The page's monitor applies the filter as texels, in a shader: decoded and
+// applied as that shader does (across, each row rounded to bytes, then
+// down), they give ScaleScreen's pixels exactly, at sizes larger and smaller
+// than the screen, both scalings, and the text screen's dropped dots.
+TEST(PlanTexels, AppliedAsThePageAppliesThemTheyGiveScaleScreensPixels) {
+  const struct {
+    int sw, sh, w, h;
+    Scaling scaling;
+    int drop;
+  } cases[] = {{320, 200, 883, 662, Scaling::Sharp, 0},  {320, 200, 1170, 878, Scaling::Sharp, 0},
+               {320, 200, 960, 600, Scaling::Whole, 0},  {320, 200, 200, 150, Scaling::Sharp, 0},
+               {720, 400, 1170, 878, Scaling::Sharp, 9}, {720, 400, 480, 360, Scaling::Sharp, 9},
+               {720, 400, 97, 73, Scaling::Sharp, 9},    {720, 400, 720, 400, Scaling::Whole, 9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Size(c.sw, c.sh) + " at " + Size(c.w, c.h));
+    const std::vector<uint32_t> source = Pattern(c.sw, c.sh);
+    ScreenScaler scaler;
+    FitScaler(scaler, c.sw, c.sh, c.w, c.h, c.scaling, c.drop);
+    std::vector<uint8_t> across, down;
+    const int acrossTaps = PlanTexels(scaler.across, across);
+    const int downTaps = PlanTexels(scaler.down, down);
+    ASSERT_EQ(across.size(), static_cast<size_t>(c.w * acrossTaps * 4));
+    ASSERT_EQ(down.size(), static_cast<size_t>(c.h * downTaps * 4));
+    const auto tap = [](const std::vector<uint8_t>& texels, int shown, int p, int t) {
+      const uint8_t* texel = &texels[static_cast<size_t>((t * shown + p) * 4)];
+      return std::pair{texel[0] | texel[1] << 8, texel[2] | texel[3] << 8};
+    };
+    const std::vector<uint32_t> want = Shown(source, c.sw, c.sh, c.w, c.h, c.scaling, c.drop);
+    long wrong = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        for (int byte = 0; byte < 4; ++byte) {
+          uint32_t sum = 0;
+          for (int j = 0; j < downTaps; ++j) {
+            const auto [sy, wy] = tap(down, c.h, y, j);
+            uint32_t row = 0;
+            for (int i = 0; i < acrossTaps; ++i) {
+              const auto [sx, wx] = tap(across, c.w, x, i);
+              row += wx * (source[static_cast<size_t>(sy * c.sw + sx)] >> (8 * byte) & 0xFF);
+            }
+            sum += wy * ((row + 128) / 256);
+          }
+          wrong +=
+              (sum + 128) / 256 != (want[static_cast<size_t>(y * c.w + x)] >> (8 * byte) & 0xFF);
+        }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 }  // namespace
 }  // namespace fl

@@ -21,14 +21,38 @@ import {
 } from './harness.mjs';
 
 // Both sides on one processor, the last: the machine's other work then
-// slows them alike, and neither moves between processors as it runs.  The
-// drag runs as a phone's browser would, on as many as it takes.
+// slows them alike, and neither moves between processors as it runs (the
+// browser's GPU process beside it, GpuProcessApart).  The drag runs as a
+// phone's browser would, on as many as it takes.
 if (!process.argv.includes('--drag') && process.env.FL_BENCH_CPU === undefined &&
     spawnSync('taskset', ['-V']).status === 0) {
   const cpu = String(availableParallelism() - 1);
   const pinned = spawnSync('taskset', ['-c', cpu, process.execPath, ...process.argv.slice(1)],
     { stdio: 'inherit', env: { ...process.env, FL_BENCH_CPU: cpu } });
   process.exit(pinned.status ?? 1);
+}
+
+// The browser's GPU process (SwiftShader: the WebGL monitor's drawing and
+// the compositing, on as many threads as it takes) on the processors other
+// than the pinned one, as a phone's or a desktop's GPU is beside its
+// processor.
+function GpuProcessApart(browser) {
+  if (process.env.FL_BENCH_CPU === undefined) return;
+  const processes = spawnSync('ps', ['-eo', 'pid=,ppid=,args='], { encoding: 'utf8' }).stdout.trim().split('\n')
+    .map((line) => line.trim().match(/^(\d+)\s+(\d+)\s+(.*)$/)).filter((m) => m !== null);
+  const ours = new Set([String(browser.process().pid)]);
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const [, pid, parent] of processes) {
+      if (!ours.has(parent) || ours.has(pid)) continue;
+      ours.add(pid);
+      grown = true;
+    }
+  }
+  const gpu = processes.filter(([, pid, , args]) => ours.has(pid) && args.includes('--type=gpu-process')).map((m) => m[1]);
+  const pinned = Number(process.env.FL_BENCH_CPU);
+  const cpu = pinned > 0 ? `0-${pinned - 1}` : '0';
+  for (const pid of gpu) spawnSync('taskset', ['-a', '-p', '-c', cpu, pid], { stdio: 'ignore' });
 }
 
 const dragOnly = process.argv.includes('--drag');
@@ -110,6 +134,7 @@ const NativeKeysMs = (granularity) => {
   return { r: (best.r - best.c) / kPresses, un: (best.un - best.c) / kPresses };
 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const monitorsMeasured = new Set();  // the page's monitor: webgl2, webgl or 2d
 async function PageKeysMs(browser, url, viewport, granularity) {
   const turned = await OpenPage(browser, `${url}?seed=4242&g=${granularity}&${kTurnedView}&live=1`, viewport);
   await turned.page.evaluateOnNewDocument(() => {
@@ -117,14 +142,18 @@ async function PageKeysMs(browser, url, viewport, granularity) {
     const watch = setInterval(() => {
       if (!window.Module?.flPage) return;
       clearInterval(watch);
-      const present = Module.flPage.present;
-      Module.flPage.present = (...args) => {
-        ++window.flPresentCount;
-        return present(...args);
-      };
+      // A picture put on the monitor: drawn by WebGL, or scaled and put.
+      for (const name of ['draw', 'show']) {
+        const put = Module.flPage[name];
+        Module.flPage[name] = (...args) => {
+          ++window.flPresentCount;
+          return put(...args);
+        };
+      }
     }, 0);
   });
   await turned.open();
+  GpuProcessApart(browser);
   await turned.page.waitForFunction(() => document.body.dataset.mode === 'graphics', { timeout: 30000 });
   const cdp = await turned.page.createCDPSession();
   await cdp.send('Performance.enable');
@@ -153,6 +182,7 @@ async function PageKeysMs(browser, url, viewport, granularity) {
     }
   }
   if (turned.errors.length) throw new Error(`console errors: ${turned.errors.join('; ')}`);
+  monitorsMeasured.add(await turned.page.evaluate(() => document.body.dataset.monitor ?? '2d'));
   await turned.page.close();
   return { r: (best.r.ms - best.c.ms) / kPresses, un: (best.un.ms - best.c.ms) / kPresses,
     presents: `${best.r.presents}/${best.un.presents}/${best.c.presents}` };
@@ -209,14 +239,16 @@ const kFrameMs = 1000 / 60;
 function CountDraws() {
   window.flDrawnFrames = [];
   let drew = false;
-  for (const name of ['drawImage', 'putImageData']) {
-    const original = CanvasRenderingContext2D.prototype[name];
-    CanvasRenderingContext2D.prototype[name] = function (...args) {
+  const Drew = (prototype, name) => {
+    const original = prototype[name];
+    prototype[name] = function (...args) {
       drew = true;
       window.flLastDraw = performance.now();
       return original.apply(this, args);
     };
-  }
+  };
+  for (const name of ['drawImage', 'putImageData']) Drew(CanvasRenderingContext2D.prototype, name);
+  for (const Context of [window.WebGL2RenderingContext, window.WebGLRenderingContext]) Drew(Context.prototype, 'drawArrays');
   const frame = (t) => {
     if (drew) window.flDrawnFrames.push(t);
     drew = false;
@@ -355,14 +387,18 @@ async function CallsAndFiles(browser, site) {
     const watch = setInterval(() => {
       if (!window.Module?.flPage) return;
       clearInterval(watch);
-      const present = Module.flPage.present;
-      Module.flPage.present = (...args) => {
-        window.flPresents.push(performance.now());
-        return present(...args);
-      };
+      // A picture put on the monitor: drawn by WebGL, or scaled and put.
+      for (const name of ['draw', 'show']) {
+        const put = Module.flPage[name];
+        Module.flPage[name] = (...args) => {
+          window.flPresents.push(performance.now());
+          return put(...args);
+        };
+      }
     }, 0);
   });
   await run.open();
+  GpuProcessApart(browser);
   await run.page.waitForFunction(() => document.body.dataset.mode === 'text');
   const cdp = await run.page.createCDPSession();
   await cdp.send('Performance.enable');
@@ -436,7 +472,8 @@ async function KeysBench(browser, site) {
     console.log(`${String(granularity).padStart(11)}  ${desktop.r.toFixed(2).padStart(9)} ${desktop.un.toFixed(2)}   ` +
       cells.map((c) => c.padEnd(42)).join('   '));
   }
-  console.log(`largest ratio: r ${worst.r.toFixed(2)}x, un ${worst.un.toFixed(2)}x`);
+  console.log(`largest ratio: r ${worst.r.toFixed(2)}x, un ${worst.un.toFixed(2)}x; the page's monitor: ` +
+    `${[...monitorsMeasured].join(', ')}`);
 }
 
 const site = await ServeSite(siteDir, { isolated: true });

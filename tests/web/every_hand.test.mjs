@@ -578,6 +578,13 @@ test('a hidden page draws nothing and its run stands still; shown again, it goes
       ++window.flDraws;
       return put.apply(this, args);
     };
+    for (const Context of [window.WebGL2RenderingContext, window.WebGLRenderingContext]) {
+      const drawArrays = Context.prototype.drawArrays;
+      Context.prototype.drawArrays = function (...args) {
+        ++window.flDraws;
+        return drawArrays.apply(this, args);
+      };
+    }
   };
   const { page, errors, context, close } = await Open(`?seed=${kSeed}`, { instrument: CountDraws });
   try {

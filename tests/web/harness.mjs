@@ -70,14 +70,31 @@ export async function ServeSite(root, { slowWasm = 0, isolated = false } = {}) {
 
 export const kChromium = process.env.FL_CHROMIUM ?? '/usr/bin/chromium';
 
-export function LaunchBrowser() {
+// Root needs --no-sandbox; there is no sound device, and no GPU: WebGL and
+// the compositing are SwiftShader's, on the processor but in the browser's
+// GPU process, as a GPU would take them off the page's main thread.  (With
+// --disable-gpu this chromium still gives WebGL, but composites on the
+// processor, reading each WebGL frame back on the main thread; the page then
+// takes its 2D monitor.)  `args` in place of those two.
+export const kGpuArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+export function LaunchBrowser(gpuArgs = kGpuArgs) {
   return puppeteer.launch({
     executablePath: kChromium,
     headless: true,
-    // Root needs --no-sandbox; there is no GPU and no sound device.
-    args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+    args: ['--no-sandbox', ...gpuArgs, '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
   });
 }
+
+// Run in a page before its scripts: the browser gives it no WebGL, as some
+// browsers do, so that its monitor is a 2D canvas.
+export function RefuseWebGl() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+    return kind.startsWith('webgl') || kind === 'experimental-webgl' ? null : getContext.call(this, kind, ...rest);
+  };
+}
+// FL_MONITOR=2d runs every test with the 2D monitor.
+const kRefuseWebGl = process.env.FL_MONITOR === '2d';
 
 // The viewports the page is tried at: a desktop's, and a phone's (puppeteer's
 // mobile emulation) in either orientation.
@@ -111,13 +128,16 @@ export async function OpenPage(browser, url, viewport = kDesktop) {
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('requestfailed', (request) => errors.push(`request failed: ${request.url()}`));
   await page.setViewport(viewport);
+  if (kRefuseWebGl) await page.evaluateOnNewDocument(RefuseWebGl);
   return { page, errors, open: () => page.goto(url, { waitUntil: 'load' }) };
 }
 
-// The canvas's own pixels (not a scaled screenshot): { width, height, data }.
+// The program's own canvas, 320 x 200 or 720 x 400 (not the monitor, which
+// shows it scaled): { width, height, data }.  The page fills it when it is
+// read (ScreenCanvas); before the page's script, it is as the page has it.
 export async function CanvasPixels(page) {
   return page.evaluate(() => {
-    const canvas = document.getElementById('screen');
+    const canvas = typeof ScreenCanvas === 'function' ? ScreenCanvas() : document.getElementById('screen');
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     return { width: canvas.width, height: canvas.height, data: Array.from(data) };
   });
@@ -129,7 +149,7 @@ export async function WaitForMode(page, mode, timeout = 20000) {
   await page.waitForFunction((m) => document.body.dataset.mode === m, { timeout }, mode);
   if (mode !== 'text') return;
   await page.waitForFunction(() => {
-    const canvas = document.getElementById('screen');
+    const canvas = typeof ScreenCanvas === 'function' ? ScreenCanvas() : document.getElementById('screen');
     const w = canvas.width / 80, h = canvas.height / 25;
     const data = canvas.getContext('2d').getImageData(0, 0, w, h).data;
     for (let i = 0; i < data.length; i += 4) if (data[i] || data[i + 1] || data[i + 2]) return true;
@@ -154,7 +174,7 @@ export async function ExpectCanvas(page, expected, what) {
   const equal = await page
     .waitForFunction(() => {
       const e = window.flExpected;
-      const canvas = document.getElementById('screen');
+      const canvas = typeof ScreenCanvas === 'function' ? ScreenCanvas() : document.getElementById('screen');
       if (canvas.width !== e.width || canvas.height !== e.height) return false;
       const data = canvas.getContext('2d').getImageData(0, 0, e.width, e.height).data;
       for (let i = 0; i < data.length; ++i) if (data[i] !== e.data[i]) return false;

@@ -1,6 +1,8 @@
 // What showing a picture costs the page's main thread: a view with no frame
 // pause and the colours cycling, so that every pass changes the picture,
-// at a laptop's size and on a phone; busy milliseconds per picture shown.
+// at a laptop's size and on a phone; busy milliseconds per picture shown,
+// and which monitor showed them (webgl2, webgl or 2d; FL_MONITOR=2d, as
+// for the tests, refuses the page WebGL).
 //   node tests/web/present_cost.mjs [build-web/site] [seconds]
 import path from 'node:path';
 import { ServeSite, LaunchBrowser, OpenPage, kPhone } from './harness.mjs';
@@ -22,11 +24,14 @@ try {
       const watch = setInterval(() => {
         if (!window.Module?.flPage) return;
         clearInterval(watch);
-        const present = Module.flPage.present;
-        Module.flPage.present = (...args) => {
-          ++window.flPresents;
-          return present(...args);
-        };
+        // A picture put on the monitor: drawn by WebGL, or scaled and put.
+        for (const name of ['draw', 'show']) {
+          const put = Module.flPage[name];
+          Module.flPage[name] = (...args) => {
+            ++window.flPresents;
+            return put(...args);
+          };
+        }
       }, 0);
     });
     await run.open();
@@ -49,7 +54,7 @@ try {
     const shown = (await run.page.evaluate(() => window.flPresents)) - shown0;
     const monitor = await run.page.evaluate(() => {
       const m = document.getElementById('monitor');
-      return `${m.width} x ${m.height}`;
+      return `${document.body.dataset.monitor ?? '2d'} ${m.width} x ${m.height}`;
     });
     console.log(`${name} (monitor ${monitor} device pixels): ${(shown / seconds).toFixed(1)} pictures a second, ` +
       `main thread ${(1000 * busy / Math.max(shown, 1)).toFixed(2)} ms a picture, ${(100 * busy / seconds).toFixed(1)}% busy`);

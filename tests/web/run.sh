@@ -10,4 +10,4 @@ native="$(realpath "${2:-$repo/build/fractal-landscape}")"
 
 "$here/install.sh"
 cd "$repo"
-FL_SITE="$site" FL_NATIVE="$native" node --test "$here/page.test.mjs" "$here/every_hand.test.mjs" "$here/controls.test.mjs" "$here/share.test.mjs" "$here/offline.test.mjs" "$here/files.test.mjs"
+FL_SITE="$site" FL_NATIVE="$native" node --test "$here/page.test.mjs" "$here/every_hand.test.mjs" "$here/controls.test.mjs" "$here/share.test.mjs" "$here/offline.test.mjs" "$here/files.test.mjs" "$here/monitor.test.mjs"

@@ -13,6 +13,21 @@ void fl_page_present_rect(const uint8_t* rgba, int width, int height, int x, int
 // monitor's canvas, the rest of it colour 0; rows firstRow .. endRow - 1 of
 // them changed since the last call of the same place and size.
 void fl_page_show(const uint8_t* rgba, int x, int y, int w, int h, int firstRow, int endRow);
+// For a monitor that filters the screen itself (the page's WebGL monitor):
+// the screen as it is, `width` x `height` pixels of `bytes` each (1: colour
+// indexes, 4: RGBA), of which only the rectangle at (x, y), w x h, changed
+// since it was last given at that size;
+void fl_page_screen(const uint8_t* pixels, int width, int height, int bytes, int x, int y, int w,
+                    int h);
+// the 256 colours of the indexes, RGBA;
+void fl_page_colours(const uint8_t* rgba);
+// the filter's plan (PlanTexels), across `shownW` pixels with `acrossTaps`
+// taps and down `shownH` with `downTaps`;
+void fl_page_plan(const uint8_t* across, int shownW, int acrossTaps, const uint8_t* down,
+                  int shownH, int downTaps);
+// and the screen drawn by it at (x, y), w x h of the monitor, colour 0
+// around it.
+void fl_page_draw(int x, int y, int w, int h);
 // The first key press: browsers let sound start only after a gesture.
 void fl_page_audio_unlock();
 // The speaker sounds `hz` from now on; a change of pitch is phase-continuous.

@@ -10,6 +10,20 @@ mergeInto(LibraryManager.library, {
   fl_page_show: function (rgba, x, y, w, h, firstRow, endRow) {
     Module.flPage.show(HEAPU8.subarray(rgba, rgba + w * h * 4), x, y, w, h, firstRow, endRow);
   },
+  fl_page_screen: function (pixels, width, height, bytes, x, y, w, h) {
+    Module.flPage.screen(HEAPU8.subarray(pixels, pixels + width * height * bytes), width, height, bytes,
+      { x, y, w, h });
+  },
+  fl_page_colours: function (rgba) {
+    Module.flPage.colours(HEAPU8.subarray(rgba, rgba + 1024));
+  },
+  fl_page_plan: function (across, shownW, acrossTaps, down, shownH, downTaps) {
+    Module.flPage.plan(HEAPU8.subarray(across, across + shownW * acrossTaps * 4), shownW, acrossTaps,
+      HEAPU8.subarray(down, down + shownH * downTaps * 4), shownH, downTaps);
+  },
+  fl_page_draw: function (x, y, w, h) {
+    Module.flPage.draw(x, y, w, h);
+  },
   fl_page_audio_unlock: function () {
     Module.flPage.speaker.unlock();
   },

@@ -36,6 +36,10 @@ int64_t PageTicksSince(double startMs) {
   return static_cast<int64_t>((fl_page_clock_ms() - startMs) * static_cast<double>(kTicksPerMs));
 }
 
+// The most taps of one pixel on either axis that the page's shader takes
+// (page.js kMostTaps): an area 1/60 of the screen's size or larger.
+constexpr int kPageMostTaps = 64;
+
 uint32_t PackRgba(uint8_t r, uint8_t g, uint8_t b) {
   const uint8_t bytes[4] = {r, g, b, 255};
   uint32_t packed;
@@ -52,8 +56,10 @@ class WebPlatform final : public CoreBackEnd {
   explicit WebPlatform(PlatformConfig config) : WebPlatform(config, fl_page_clock_ms()) {}
 
   ~WebPlatform() override {
-    // The last words (a runtime error, "^C") stay on the page.
+    // The last words (a runtime error, "^C") stay on the page, and in its
+    // copy of the screen, which it cannot ask for once the run is over.
     Present(false);
+    FillScreenCanvas();
     Record(false);  // a recording ends with its run
     gWebPlatform = nullptr;
     fl_page_silence();
@@ -136,12 +142,31 @@ class WebPlatform final : public CoreBackEnd {
   }
 
   // The monitor's canvas is w x h device pixels; the screen is shown in it
-  // by `scaling`.
-  void SetMonitor(int w, int h, Scaling scaling) {
+  // by `scaling`.  A monitor that filters the screen itself (WebGL) takes
+  // textures up to `textureLimit` pixels across; 0 for one that does not.
+  void SetMonitor(int w, int h, Scaling scaling, int textureLimit) {
     monitorW_ = std::max(w, 0);
     monitorH_ = std::max(h, 0);
     scaling_ = scaling;
+    textureLimit_ = std::max(textureLimit, 0);
+    planSent_ = false;  // a new monitor has none of it
     Present(true);
+  }
+
+  // The page's own copy of the screen (its 320 x 200 or 720 x 400 canvas),
+  // which a monitor that filters the screen itself leaves to be filled when
+  // something reads it: a video recording, the tests.
+  void FillScreenCanvas() {
+    if (canvas_ == Canvas::Picture) {
+      ColoursToRgba();
+      for (int i = 0; i < kFramebufferSize; ++i)
+        rgba_[static_cast<size_t>(i)] = colourRgba_[shownPicture_.pixels[i]];
+      fl_page_present(reinterpret_cast<const uint8_t*>(rgba_.data()), kScreenWidth, kScreenHeight);
+    } else if (canvas_ == Canvas::Text) {
+      const Font& font = BuiltInFont();
+      fl_page_present(reinterpret_cast<const uint8_t*>(rgba_.data()), TextScreenPixelWidth(font),
+                      TextScreenPixelHeight(font));
+    }
   }
 
   // ---- The page's files: "Save picture", "Save models", "Record" ----
@@ -266,19 +291,68 @@ class WebPlatform final : public CoreBackEnd {
     }
   }
 
+  void ColoursToRgba() {
+    for (int i = 0; i < 256; ++i) {
+      const DacRegister c = shownPicture_.colours[i];
+      colourRgba_[i] = PackRgba(WidenIntensity(c.r), WidenIntensity(c.g), WidenIntensity(c.b));
+    }
+  }
+
   void PresentPicture(bool force) {
     const bool changed = shownPicture_.TakeChanges();
     if (!changed && !force && canvas_ == Canvas::Picture) return;
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-      const DacRegister c = shownPicture_.colours[i];
-      colours[i] = PackRgba(WidenIntensity(c.r), WidenIntensity(c.g), WidenIntensity(c.b));
+    const bool whole = force || canvas_ != Canvas::Picture;
+    canvas_ = Canvas::Picture;
+    if (FitOnPage(kScreenWidth, kScreenHeight, 0)) {
+      // Only what changed goes: with the colours cycling, 1 KB a picture.
+      if (whole || !SameColours(sentColours_, shownPicture_.colours)) {
+        std::memcpy(sentColours_, shownPicture_.colours, sizeof sentColours_);
+        ColoursToRgba();
+        fl_page_colours(reinterpret_cast<const uint8_t*>(colourRgba_));
+      }
+      if (whole || std::memcmp(sentPixels_, shownPicture_.pixels, sizeof sentPixels_) != 0) {
+        std::memcpy(sentPixels_, shownPicture_.pixels, sizeof sentPixels_);
+        fl_page_screen(sentPixels_, kScreenWidth, kScreenHeight, 1, 0, 0, kScreenWidth,
+                       kScreenHeight);
+      }
+      fl_page_draw(area_.x, area_.y, area_.w, area_.h);
+      return;
     }
+    ColoursToRgba();
     for (int i = 0; i < kFramebufferSize; ++i)
-      rgba_[static_cast<size_t>(i)] = colours[shownPicture_.pixels[i]];
+      rgba_[static_cast<size_t>(i)] = colourRgba_[shownPicture_.pixels[i]];
     fl_page_present(reinterpret_cast<const uint8_t*>(rgba_.data()), kScreenWidth, kScreenHeight);
     ShowOnMonitor(kScreenWidth, kScreenHeight, 0);
-    canvas_ = Canvas::Picture;
+  }
+
+  // Whether the monitor filters the screen itself, as ScaleScreen would,
+  // with the filter's plan it was given (sent again when the size, the
+  // scaling or the screen changed): the screen then goes as it is, to be
+  // drawn at area_.  Not where a texture would be too large for it, nor
+  // where the area is so small that a pixel takes more taps than its
+  // shader has.
+  bool FitOnPage(int sourceW, int sourceH, int dropEveryColumn) {
+    if (textureLimit_ < 1 || monitorW_ < 1 || monitorH_ < 1) return false;
+    const PictureArea area = ShownScreenArea(monitorW_, monitorH_, sourceW, sourceH, scaling_);
+    if (!Fitted(sourceW, sourceH, area, dropEveryColumn)) planSent_ = false;
+    FitScaler(scaler_, sourceW, sourceH, area.w, area.h, scaling_, dropEveryColumn);
+    if (std::max({area.w, area.h, sourceW, sourceH}) > textureLimit_) return false;
+    if (!planSent_) {
+      const int across = PlanTexels(scaler_.across, planAcross_);
+      const int down = PlanTexels(scaler_.down, planDown_);
+      planFits_ = across <= kPageMostTaps && down <= kPageMostTaps;
+      if (planFits_)
+        fl_page_plan(planAcross_.data(), area.w, across, planDown_.data(), area.h, down);
+      planSent_ = true;
+    }
+    area_ = area;
+    return planFits_;
+  }
+
+  bool Fitted(int sourceW, int sourceH, const PictureArea& area, int dropEveryColumn) const {
+    return scaler_.sourceW == sourceW && scaler_.sourceH == sourceH && scaler_.shownW == area.w &&
+           scaler_.shownH == area.h && scaler_.scaling == scaling_ &&
+           scaler_.dropEveryColumn == dropEveryColumn;
   }
 
   // The screen in rgba_, scaled into the monitor by the rule every back end
@@ -288,9 +362,8 @@ class WebPlatform final : public CoreBackEnd {
                      const ShownRows* changedRows = nullptr) {
     if (monitorW_ < 1 || monitorH_ < 1) return;
     const PictureArea area = ShownScreenArea(monitorW_, monitorH_, sourceW, sourceH, scaling_);
-    const bool fitted = scaler_.sourceW == sourceW && scaler_.sourceH == sourceH &&
-                        scaler_.shownW == area.w && scaler_.shownH == area.h &&
-                        scaler_.scaling == scaling_ && scaler_.dropEveryColumn == dropEveryColumn;
+    const bool fitted = Fitted(sourceW, sourceH, area, dropEveryColumn);
+    if (!fitted) planSent_ = false;
     FitScaler(scaler_, sourceW, sourceH, area.w, area.h, scaling_, dropEveryColumn);
     shown_.resize(static_cast<size_t>(area.w) * static_cast<size_t>(area.h));
     const auto w = static_cast<size_t>(area.w);
@@ -323,6 +396,22 @@ class WebPlatform final : public CoreBackEnd {
     for (int i = 0; i < 16; ++i)
       colours[i] = PackRgba(kTextColours[i].r, kTextColours[i].g, kTextColours[i].b);
     const auto* pixels = reinterpret_cast<const uint8_t*>(rgba_.data());
+    canvas_ = Canvas::Text;
+    if (FitOnPage(w, h, kTextDropEveryColumn)) {
+      if (redraw == TextRedraw::CursorCell) {
+        RenderTextCell(screen, font, frame, colours, rgba_.data(), static_cast<size_t>(w),
+                       screen.cursorRow, screen.cursorColumn);
+        const int cellW = TextCellWidth(font);
+        fl_page_screen(pixels, w, h, 4, screen.cursorColumn * cellW, screen.cursorRow * font.height,
+                       cellW, font.height);
+      } else {
+        RenderTextScreen(screen, font, frame, colours, rgba_.data(), static_cast<size_t>(w));
+        fl_page_screen(pixels, w, h, 4, 0, 0, w, h);
+      }
+      fl_page_draw(area_.x, area_.y, area_.w, area_.h);
+      shownText_.Drawn(screen, frame);
+      return;
+    }
     if (redraw == TextRedraw::CursorCell) {
       RenderTextCell(screen, font, frame, colours, rgba_.data(), static_cast<size_t>(w),
                      screen.cursorRow, screen.cursorColumn);
@@ -337,7 +426,6 @@ class WebPlatform final : public CoreBackEnd {
       ShowOnMonitor(w, h, kTextDropEveryColumn);
     }
     shownText_.Drawn(screen, frame);
-    canvas_ = Canvas::Text;
   }
 
   // The clock counts from `startMs` of the page's clock.
@@ -388,7 +476,15 @@ class WebPlatform final : public CoreBackEnd {
   std::vector<uint32_t> rgba_;  // what goes to the canvas, either screen
   int monitorW_ = 0, monitorH_ = 0;
   Scaling scaling_ = Scaling::Sharp;
+  int textureLimit_ = 0;  // 0: the monitor is shown scaled pixels
   ScreenScaler scaler_;
+  // What a monitor that filters the screen itself was last given.
+  bool planSent_ = false, planFits_ = false;
+  std::vector<uint8_t> planAcross_, planDown_;
+  PictureArea area_{};
+  uint8_t sentPixels_[kFramebufferSize] = {};
+  DacRegister sentColours_[256] = {};
+  uint32_t colourRgba_[256] = {};
   std::vector<uint32_t> shown_;  // the screen as the monitor shows it
   enum class Canvas : uint8_t { Nothing, Text, Picture };
   Canvas canvas_ = Canvas::Nothing;
@@ -444,9 +540,17 @@ extern "C" {
 
 // The monitor's canvas is now w x h device pixels, the screen shown in it
 // sharp (0) or by whole repeats (1).
-[[gnu::used]] void fl_web_monitor(int w, int h, int whole) {
+// `textureLimit` is the largest texture of a monitor that filters the
+// screen itself, 0 where the monitor is given the screen scaled.
+[[gnu::used]] void fl_web_monitor(int w, int h, int whole, int textureLimit) {
   if (fl::gWebPlatform != nullptr)
-    fl::gWebPlatform->SetMonitor(w, h, whole != 0 ? fl::Scaling::Whole : fl::Scaling::Sharp);
+    fl::gWebPlatform->SetMonitor(w, h, whole != 0 ? fl::Scaling::Whole : fl::Scaling::Sharp,
+                                 textureLimit);
+}
+
+// The page reads its copy of the screen: it is filled now.
+[[gnu::used]] void fl_web_fill_screen() {
+  if (fl::gWebPlatform != nullptr) fl::gWebPlatform->FillScreenCanvas();
 }
 
 [[gnu::used]] void fl_web_drag_end() {

@@ -147,13 +147,289 @@ document.addEventListener('visibilitychange', () => {
 
 // ---- The screen: the program's pixels, and the monitor that shows them --
 
-// The program's own pixels, 640 x 400 (text) or 320 x 200 (graphics).
+// The program's own pixels, 720 x 400 (text) or 320 x 200 (graphics).  A
+// WebGL monitor is given the screen itself, and this copy is filled only
+// when something reads it (ScreenCanvas).
 const source = $('screen');
 const sourceContext = source.getContext('2d', { alpha: false });
 let imageData = null;
-const monitor = $('monitor');
-const monitorContext = monitor.getContext('2d', { alpha: false });
+let sourceStale = false;  // the monitor shows what the copy does not hold yet
+let monitor = $('monitor');
 const stage = $('stage');
+
+// The most taps of a shown pixel on either axis that the shader takes
+// (web_platform.cpp kPageMostTaps).
+const kMostTaps = 64;
+
+const kCorners = 'attribute vec2 corner; void main() { gl_Position = vec4(corner, 0.0, 1.0); }';
+// The program's filter (platform/screen_presentation.h) as it plans it, its
+// taps and weights in two textures (PlanTexels): across first, each row
+// rounded to bytes, then down, in whole numbers, so that every pixel is
+// the one the program's own scaling gives.  Paletted, each source pixel is
+// a colour index, looked up before it is weighed.
+const kPlanned = `precision highp float;
+uniform sampler2D screen, colours, across, down;
+uniform vec2 screenSize, taps;
+uniform vec4 area;  // x, bottom, width, height in the drawing buffer
+uniform bool paletted;
+vec2 Tap(sampler2D plan, float p, float t, float shown, float count) {
+  vec4 v = floor(texture2D(plan, vec2((p + 0.5) / shown, (t + 0.5) / count)) * 255.0 + 0.5);
+  return vec2(v.r + 256.0 * v.g, v.b + 256.0 * v.a);
+}
+vec3 Colour(float x, float y) {
+  vec4 c = texture2D(screen, (vec2(x, y) + 0.5) / screenSize);
+  if (paletted) c = texture2D(colours, vec2((floor(c.r * 255.0 + 0.5) + 0.5) / 256.0, 0.5));
+  return floor(c.rgb * 255.0 + 0.5);
+}
+void main() {
+  float x = floor(gl_FragCoord.x - area.x);
+  float y = area.w - 1.0 - floor(gl_FragCoord.y - area.y);
+  vec3 sum = vec3(0.0);
+  for (int j = 0; j < ${kMostTaps}; ++j) {
+    if (float(j) >= taps.y) break;
+    vec2 d = Tap(down, y, float(j), area.w, taps.y);
+    vec3 row = vec3(0.0);
+    for (int i = 0; i < ${kMostTaps}; ++i) {
+      if (float(i) >= taps.x) break;
+      vec2 a = Tap(across, x, float(i), area.z, taps.x);
+      row += a.y * Colour(a.x, d.x);
+    }
+    sum += d.y * floor((row + 128.0) / 256.0);
+  }
+  gl_FragColor = vec4(floor((sum + 128.0) / 256.0) / 255.0, 1.0);
+}`;
+// A picture already at its size (the program's scaled screen), or the
+// first frame stretched over the area by the texture's own filtering.
+const kImage = `precision highp float;
+uniform sampler2D image;
+uniform vec4 area;
+void main() {
+  vec2 at = (gl_FragCoord.xy - area.xy) / area.zw;
+  gl_FragColor = vec4(texture2D(image, vec2(at.x, 1.0 - at.y)).rgb, 1.0);
+}`;
+
+// The monitor drawn by WebGL (2 where there is one, else 1): the screen's
+// bytes and colours go up only when they change, and the filter runs on
+// the graphics processor, not on the page's main thread.  null where the
+// browser gives no WebGL.
+function GpuMonitor(canvas) {
+  const options = { alpha: false, antialias: false, depth: false, stencil: false, preserveDrawingBuffer: true };
+  let kind = 'webgl2';
+  let gl = canvas.getContext('webgl2', options);
+  if (gl === null) {
+    kind = 'webgl';
+    gl = canvas.getContext('webgl', options);
+  }
+  if (gl === null) return null;
+  const Program = (fragment, names) => {
+    const program = gl.createProgram();
+    for (const [type, text] of [[gl.VERTEX_SHADER, kCorners], [gl.FRAGMENT_SHADER, fragment]]) {
+      const shader = gl.createShader(type);
+      gl.shaderSource(shader, text);
+      gl.compileShader(shader);
+      gl.attachShader(program, shader);
+    }
+    gl.bindAttribLocation(program, 0, 'corner');
+    gl.linkProgram(program);
+    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
+    const at = { program };
+    for (const name of names) at[name] = gl.getUniformLocation(program, name);
+    return at;
+  };
+  const planned = Program(kPlanned, ['screen', 'colours', 'across', 'down', 'screenSize', 'taps', 'area', 'paletted']);
+  const image = Program(kImage, ['image', 'area']);
+  if (planned === null || image === null) return null;
+  gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+  gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+  gl.enableVertexAttribArray(0);
+  gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+  gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+  gl.clearColor(0, 0, 0, 1);
+  // Each texture at a unit of its own, its size and format as last given.
+  const Texture = (unit) => {
+    const texture = { unit, id: gl.createTexture(), w: 0, h: 0, format: 0, filter: 0 };
+    gl.activeTexture(gl.TEXTURE0 + unit);
+    gl.bindTexture(gl.TEXTURE_2D, texture.id);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+    return texture;
+  };
+  const textures = { screen: Texture(0), colours: Texture(1), across: Texture(2), down: Texture(3), image: Texture(4) };
+  // The whole texture anew where its size, format or filter changed, else
+  // only the rectangle at (x, y), w x h, `pixels` holding just that.
+  const Upload = (texture, format, width, height, pixels, filter = gl.NEAREST, rect = null) => {
+    gl.activeTexture(gl.TEXTURE0 + texture.unit);
+    if (filter !== texture.filter) {
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filter);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, filter);
+      texture.filter = filter;
+    }
+    if (rect === null || texture.w !== width || texture.h !== height || texture.format !== format) {
+      if (rect !== null) return false;
+      gl.texImage2D(gl.TEXTURE_2D, 0, format, width, height, 0, format, gl.UNSIGNED_BYTE, pixels);
+      Object.assign(texture, { w: width, h: height, format });
+    } else {
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, rect.x, rect.y, rect.w, rect.h, format, gl.UNSIGNED_BYTE, pixels);
+    }
+    return true;
+  };
+  const Clear = () => {
+    gl.viewport(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+  };
+  const Area = (at, x, y, w, h) => {
+    const bottom = gl.drawingBufferHeight - y - h;
+    gl.viewport(x, bottom, w, h);
+    gl.uniform4f(at.area, x, bottom, w, h);
+  };
+  let planTaps = [0, 0];
+  let screenBytes = 1;
+  let last = () => {};  // what was last drawn, to draw again
+  return {
+    kind,
+    limit: gl.getParameter(gl.MAX_TEXTURE_SIZE),
+    lost: () => gl.isContextLost(),
+    // `pixels` the whole screen; only `rect` of it new unless the screen's
+    // size or kind changed.
+    screen(pixels, width, height, bytes, rect) {
+      const format = bytes === 1 ? gl.LUMINANCE : gl.RGBA;
+      const whole = rect.x === 0 && rect.y === 0 && rect.w === width && rect.h === height;
+      let part = null;
+      if (!whole) {
+        part = new Uint8Array(rect.w * rect.h * bytes);
+        for (let row = 0; row < rect.h; ++row) {
+          const from = ((rect.y + row) * width + rect.x) * bytes;
+          part.set(pixels.subarray(from, from + rect.w * bytes), row * rect.w * bytes);
+        }
+      }
+      screenBytes = bytes;
+      if (!Upload(textures.screen, format, width, height, part ?? pixels, gl.NEAREST, part && rect)) {
+        Upload(textures.screen, format, width, height, pixels);
+      }
+    },
+    colours(rgba) {
+      Upload(textures.colours, gl.RGBA, 256, 1, rgba);
+    },
+    plan(across, shownW, acrossTaps, down, shownH, downTaps) {
+      Upload(textures.across, gl.RGBA, shownW, acrossTaps, across);
+      Upload(textures.down, gl.RGBA, shownH, downTaps, down);
+      planTaps = [acrossTaps, downTaps];
+    },
+    again: () => last(),
+    draw(x, y, w, h) {
+      last = () => this.draw(x, y, w, h);
+      Clear();
+      gl.useProgram(planned.program);
+      for (const name of ['screen', 'colours', 'across', 'down']) gl.uniform1i(planned[name], textures[name].unit);
+      gl.uniform2f(planned.screenSize, textures.screen.w, textures.screen.h);
+      gl.uniform2f(planned.taps, planTaps[0], planTaps[1]);
+      gl.uniform1i(planned.paletted, screenBytes === 1 ? 1 : 0);
+      Area(planned, x, y, w, h);
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+    },
+    // A picture of w x h at (x, y): `pixels` RGBA (rows firstRow .. endRow - 1
+    // new where it is the size it was), or a canvas, filtered linearly.
+    image(pixels, x, y, w, h, firstRow = 0, endRow = h) {
+      const texture = textures.image;
+      last = () => this.image(null, x, y, w, h);
+      if (pixels === null) {
+        // Drawn again as it stands.
+      } else if (pixels instanceof HTMLCanvasElement) {
+        gl.activeTexture(gl.TEXTURE0 + texture.unit);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+        Object.assign(texture, { w: 0, h: 0, format: 0, filter: gl.LINEAR });
+      } else {
+        const rows = pixels.subarray(firstRow * w * 4, endRow * w * 4);
+        if (!Upload(texture, gl.RGBA, w, h, rows, gl.NEAREST, { x: 0, y: firstRow, w, h: endRow - firstRow })) {
+          Upload(texture, gl.RGBA, w, h, pixels);
+        }
+      }
+      Clear();
+      gl.useProgram(image.program);
+      gl.uniform1i(image.image, texture.unit);
+      Area(image, x, y, w, h);
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+    },
+  };
+}
+
+// The monitor's listeners, kept so that a monitor made anew has them too.
+const monitorListeners = [];
+function OnMonitor(type, listener) {
+  monitorListeners.push([type, listener]);
+  monitor.addEventListener(type, listener);
+}
+
+let gpu = null;
+let monitorContext = null;
+function StartMonitor() {
+  gpu = GpuMonitor(monitor);
+  if (gpu === null) monitorContext = monitor.getContext('2d', { alpha: false });
+  if (gpu === null && monitorContext === null) {
+    // A WebGL context whose shaders would not build keeps its canvas.
+    const fresh = monitor.cloneNode(false);
+    monitor.replaceWith(fresh);
+    monitor = fresh;
+    monitorContext = monitor.getContext('2d', { alpha: false });
+  }
+  document.body.dataset.monitor = gpu?.kind ?? '2d';
+  if (gpu === null) return;
+  // A WebGL monitor that loses its context (the graphics processor reset,
+  // too many contexts) is made anew, drawn by the 2D canvas from then on.
+  monitor.addEventListener('webglcontextlost', MonitorIn2d, { once: true });
+}
+
+// A browser that composites the page on the processor reads every WebGL
+// frame back on the main thread (here 14 - 22 ms a picture, where the 2D
+// monitor costs about 1 ms).  Once the program runs, frames with a WebGL
+// picture and frames without one are timed in turn, each from the
+// animation frame to the task after it; where the least of those with the
+// picture exceeds the least of those without by kSlowGpuFrameMs, the page
+// takes the 2D monitor.  The least of each, so that other work (the
+// program's own) weighs on neither.
+const kSlowGpuFrameMs = 6;
+const kGpuFramesTimed = 10;
+function TimeGpuFrames(times = { drawn: [], plain: [] }) {
+  requestAnimationFrame(() => {
+    if (gpu === null) return;
+    const drawn = times.drawn.length <= times.plain.length;
+    const start = performance.now();
+    if (drawn) gpu.again();
+    const after = new MessageChannel();
+    after.port1.onmessage = () => {
+      (drawn ? times.drawn : times.plain).push(performance.now() - start);
+      if (times.drawn.length + times.plain.length < kGpuFramesTimed) TimeGpuFrames(times);
+      else if (Math.min(...times.drawn) - Math.min(...times.plain) > kSlowGpuFrameMs) MonitorIn2d();
+    };
+    after.port2.postMessage(0);
+  });
+}
+
+function MonitorIn2d() {
+  if (gpu === null) return;
+  const fresh = monitor.cloneNode(false);
+  monitor.replaceWith(fresh);
+  monitor = fresh;
+  gpu = null;
+  monitorContext = monitor.getContext('2d', { alpha: false });
+  document.body.dataset.monitor = '2d';
+  for (const [type, listener] of monitorListeners) monitor.addEventListener(type, listener);
+  if (drag !== null) {
+    drag = null;
+    if (programReady) Module._fl_web_drag_end();
+  }
+  if (programReady) TellMonitor();
+  else ShowStandIn();
+}
+
+// The program's own pixels as the monitor shows them, for what reads them
+// (a video recording, a test).
+function ScreenCanvas() {
+  if (sourceStale && programReady) Module._fl_web_fill_screen();
+  return source;
+}
 
 // The whole screen, or only `rect` of it (a cursor's blink), into the
 // program's own canvas; the monitor shows it as the program scales it (Show).
@@ -174,7 +450,38 @@ function Present(rgba, width, height, rect) {
     }
     sourceContext.putImageData(imageData, 0, 0, rect.x, rect.y, rect.w, rect.h);
   }
+  sourceStale = false;
   if (!programReady) ShowStandIn();
+}
+
+// The screen as it is, for the WebGL monitor (web_platform.cpp FitOnPage):
+// `bytes` 1 for colour indexes, 4 for RGBA.  The page's copy of it waits
+// until it is read.
+function GiveScreen(pixels, width, height, bytes, rect) {
+  if (source.width !== width || source.height !== height) {
+    source.width = width;
+    source.height = height;
+    imageData = null;
+  }
+  sourceStale = true;
+  // Hidden, nothing goes up: shown again, the program gives it all anew.
+  if (document.hidden || gpu === null) return;
+  gpu.screen(pixels, width, height, bytes, rect);
+}
+
+function GiveColours(rgba) {
+  sourceStale = true;
+  if (!document.hidden && gpu !== null) gpu.colours(rgba);
+}
+
+function GivePlan(...plan) {
+  if (!document.hidden && gpu !== null) gpu.plan(...plan);
+}
+
+function Draw(x, y, w, h) {
+  if (document.hidden || gpu === null) return;
+  placement = { x, y, w, h };
+  gpu.draw(x, y, w, h);
 }
 
 // While the program comes, the text screen's first frame as it draws it
@@ -202,6 +509,12 @@ let placement = null;
 // firstRow .. endRow - 1 of them changed since the last picture there.
 function Show(rgba, x, y, w, h, firstRow, endRow) {
   if (document.hidden) return;
+  if (gpu !== null) {
+    const same = placement !== null && placement.x === x && placement.y === y && placement.w === w && placement.h === h;
+    placement = { x, y, w, h };
+    gpu.image(rgba, x, y, w, h, same ? firstRow : 0, same ? endRow : h);
+    return;
+  }
   if (placement === null || placement.x !== x || placement.y !== y || placement.w !== w ||
       placement.h !== h) {
     monitorContext.fillStyle = '#000';
@@ -221,12 +534,17 @@ function ShowStandIn() {
   if (document.hidden || monitor.width === 0) return;
   const w = Math.min(monitor.width, Math.floor(monitor.height * 4 / 3));
   const h = Math.floor(w * 3 / 4);
+  const x = Math.floor((monitor.width - w) / 2), y = Math.floor((monitor.height - h) / 2);
+  if (gpu !== null) {
+    gpu.image(source, x, y, w, h);
+    return;
+  }
   monitorContext.fillStyle = '#000';
   monitorContext.fillRect(0, 0, monitor.width, monitor.height);
   monitorContext.imageSmoothingEnabled = true;
-  monitorContext.drawImage(source, 0, 0, source.width, source.height,
-    Math.floor((monitor.width - w) / 2), Math.floor((monitor.height - h) / 2), w, h);
+  monitorContext.drawImage(source, 0, 0, source.width, source.height, x, y, w, h);
 }
+StartMonitor();
 
 // The screen's scaling, as --scaling gives it in a window: "sharp" or
 // "whole", remembered across visits where the browser keeps storage.
@@ -252,7 +570,8 @@ scalingChoice.addEventListener('change', () => {
 function TellMonitor() {
   if (!programReady || monitor.width === 0) return;
   placement = null;
-  Module._fl_web_monitor(monitor.width, monitor.height, scalingChoice.value === 'whole' ? 1 : 0);
+  Module._fl_web_monitor(monitor.width, monitor.height, scalingChoice.value === 'whole' ? 1 : 0,
+    gpu !== null && !gpu.lost() ? gpu.limit : 0);
 }
 
 // The monitor fills the stage, its pixels the device's, so that the
@@ -433,16 +752,16 @@ $('answer').addEventListener('submit', (e) => {
 
 // A tap on the monitor or the question's lines opens the keyboard: it
 // focuses the field inside the tap's own event, as phones require.
-for (const tapped of [monitor, lines]) {
-  tapped.addEventListener('click', () => {
-    speaker.unlock();
-    if (question !== null && document.body.dataset.state !== 'ended') line.focus({ preventScroll: true });
-  });
+function FocusTheLine() {
+  speaker.unlock();
+  if (question !== null && document.body.dataset.state !== 'ended') line.focus({ preventScroll: true });
 }
+OnMonitor('click', FocusTheLine);
+lines.addEventListener('click', FocusTheLine);
 
 // Dragging across the picture turns it, in the picture's own pixels.
 let drag = null;
-monitor.addEventListener('pointerdown', (e) => {
+OnMonitor('pointerdown', (e) => {
   speaker.unlock();
   if (document.body.dataset.mode !== 'graphics' || !programReady || placement === null) return;
   e.preventDefault();
@@ -452,7 +771,7 @@ monitor.addEventListener('pointerdown', (e) => {
 // Where the browser has it, the pointer's raw motion, which comes as the
 // finger moves rather than with the next frame: a busy page sees it sooner.
 const kMoveEvent = 'onpointerrawupdate' in window ? 'pointerrawupdate' : 'pointermove';
-monitor.addEventListener(kMoveEvent, (e) => {
+OnMonitor(kMoveEvent, (e) => {
   if (drag === null || e.pointerId !== drag.id) return;
   // CSS pixels to the picture's width in its own pixels (320 across),
   // the same measure both ways: the picture is placement.w device pixels
@@ -465,7 +784,7 @@ monitor.addEventListener(kMoveEvent, (e) => {
   Module._fl_web_drag(dx, dy);
 });
 for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
-  monitor.addEventListener(type, (e) => {
+  OnMonitor(type, (e) => {
     if (drag === null || e.pointerId !== drag.id) return;
     drag = null;
     Module._fl_web_drag_end();
@@ -734,6 +1053,7 @@ function ProgramStarted() {
   $('loading').hidden = true;
   document.body.dataset.runtime = 'ready';
   TellMonitor();
+  if (gpu !== null) TimeGpuFrames();
   // What came while the program loaded, in the order it came.
   for (const input of waitingInput.splice(0)) {
     if (input.text !== undefined) SendText(input.text);
@@ -904,7 +1224,7 @@ function StartVideoRecording() {
     frame: 0,
   };
   const draw = () => {
-    context.drawImage(source, 0, 0, kVideoWidth, kVideoHeight);
+    context.drawImage(ScreenCanvas(), 0, 0, kVideoWidth, kVideoHeight);
     recording.frame = requestAnimationFrame(draw);
   };
   draw();
@@ -1055,6 +1375,10 @@ var Module = {
     },
     present: Present,
     show: Show,
+    screen: GiveScreen,
+    colours: GiveColours,
+    plan: GivePlan,
+    draw: Draw,
     offerPicture: OfferPicture,
     speaker: speaker,
     clockMs: PageClockMs,
