@@ -36,20 +36,27 @@ FL_INLINE V CellSplat(const CellValue* p, int k);  // below, after Broadcast
 
 // The cells of columns first .. first + kCells - 1, laid out: what each
 // draws, its box (the rows and columns its widened corners reach, clipped as
-// FillQuad clips them), the y of a fill's corners 1..4, ordered and widened,
-// and its edges, edge e from corner e to corner e + 1 (so 0 is 1-2, 3 is
-// 4-1): its height n and whether it goes up the screen (all bits set) or
-// not; and for walking edge e on the rows (ShortEdge): its |dx| signed for t
-// (negated for an edge that goes up), its x + 1 less 1 where it goes left,
-// whether it goes left, for the sides (edges 1 and 3) t |dx| on the box's top
-// row and for the caps (edges 0 and 2) the y of their start, where t is 0.
+// FillQuad clips them), and of a fill, with its corners 1..4 ordered and
+// widened, the rows its caps take (below) and its edges, edge e from corner
+// e to corner e + 1 (so 0 is 1-2, 3 is 4-1): its height n and whether it
+// goes up the screen (all bits set) or not; and for walking edge e on the
+// rows (ShortEdge): its |dx| signed for t (negated for an edge that goes
+// up), its x + 1 less 1 where it goes left, whether it goes left, for the
+// sides (edges 1 and 3) t |dx| on the box's top row and for the caps (edges
+// 0 and 2) the y of their start, where t is 0.
 struct ReverseBatch {
   alignas(32) int16_t kind[kCells];
   alignas(32) CellValue left[kCells];
   alignas(32) CellValue right[kCells];
   alignas(32) int16_t top[kCells];
   alignas(32) int16_t bottom[kCells];
-  alignas(32) int16_t y[4][kCells];
+  // The row after the top cap's last and the row before the bottom cap's
+  // first, also kept to fill a vector: whether a row is a cap's is then one
+  // comparison (SSE2 has no "at most").
+  alignas(32) int16_t pastAbove[kCells];
+  alignas(32) int16_t beforeBelow[kCells];
+  alignas(32) CellValue pastAboveLanes[kCells];
+  alignas(32) CellValue beforeBelowLanes[kCells];
   alignas(32) int16_t height[4][kCells];
   alignas(32) int16_t up[4][kCells];
   alignas(32) CellValue run[4][kCells];
@@ -253,16 +260,13 @@ FL_INLINE void FillUntaken(Coverage& coverage, const ReverseBatch& batch, int k,
                            const I16& xmax) {
   const int32_t top = batch.top[k], bottom = batch.bottom[k];
   const I16 boxLeft = CellSplat<I16>(batch.left, k), boxRight = CellSplat<I16>(batch.right, k);
-  const int32_t lastAbove = std::max(batch.y[0][k], batch.y[1][k]) - 1;
-  const int32_t firstBelow = std::min(batch.y[2][k], batch.y[3][k]) + 1;
+  const int32_t lastAbove = batch.pastAbove[k] - 1, firstBelow = batch.beforeBelow[k] + 1;
   const auto colour = static_cast<uint8_t>(batch.colour[k]);
   const I16 lanes = LaneIndex();
   RowEdge e41 = MakeSideEdge(batch, 3, k), e23 = MakeSideEdge(batch, 1, k);
   const bool clamped = batch.clamped[k];
-  // The row after the top cap's last and the row before the bottom cap's
-  // first: whether a row is a cap's is then one comparison (SSE2 has no
-  // "at most").
-  const I16 pastAbove = Broadcast<I16>(lastAbove + 1), beforeBelow = Broadcast<I16>(firstBelow - 1);
+  const I16 pastAbove = CellSplat<I16>(batch.pastAboveLanes, k);
+  const I16 beforeBelow = CellSplat<I16>(batch.beforeBelowLanes, k);
   for (int32_t y0 = top; y0 <= bottom; y0 += kCells, e41.Advance(), e23.Advance()) {
     const I16 spanLeft = Load<I16>(coverage.solidLeft + y0);
     const I16 spanRight = Load<I16>(coverage.solidRight + y0);
@@ -363,8 +367,10 @@ FL_INLINE bool LayOutBatch(const Row& above, const Row& here, int first, const C
                                Load<I16>(here.colour + first), Load<I16>(here.colour + first - 1)));
   cell_rules::OrderCorners(q);
   cell_rules::Widen(q, widen);
+  const I16 pastAbove = Max(q.y[0], q.y[1]), beforeBelow = Min(q.y[2], q.y[3]);
+  Store(batch.pastAbove, pastAbove), StoreCells(batch.pastAboveLanes, pastAbove);
+  Store(batch.beforeBelow, beforeBelow), StoreCells(batch.beforeBelowLanes, beforeBelow);
   for (int e = 0; e < 4; ++e) {
-    Store(batch.y[e], q.y[e]);
     const I16 dx = q.x[(e + 1) % 4] - q.x[e], dy = q.y[(e + 1) % 4] - q.y[e];
     const I16 height = Abs(dy);
     Store(batch.height[e], height);
