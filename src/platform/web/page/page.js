@@ -1403,7 +1403,11 @@ var Module = {
       // Told again as the view changes: text set anew would drop a selection of it.
       if (document.title !== title) document.title = title;
       if ($('view').textContent !== line) $('view').textContent = line;
-      if (line !== '') monitor.setAttribute('aria-label', `The landscape: ${line}`);
+      const label = `The landscape: ${line}`;
+      // Only when it changes: a turn leaves it as it was.
+      if (line !== '' && monitor.getAttribute('aria-label') !== label) {
+        monitor.setAttribute('aria-label', label);
+      }
       // At the questions the address names no view: a reload asks them.
       if (link !== '') {
         FollowView(link);
