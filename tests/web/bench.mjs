@@ -9,9 +9,9 @@
 // brotli'd; and a drag on a slow phone (DragBench below), which `--drag`
 // measures alone (`--keys` the turned view alone).
 //   node tests/web/bench.mjs [--drag | --keys] [build-web/site] [runs] [build/native_page_bench]
-import { readdir, readFile } from 'node:fs/promises';
+import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
-import { availableParallelism } from 'node:os';
+import { availableParallelism, tmpdir } from 'node:os';
 import { spawn, spawnSync } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { gzipSync, brotliCompressSync, constants as zlib } from 'node:zlib';
@@ -134,6 +134,56 @@ const NativeKeysMs = (granularity) => {
   return { r: (best.r - best.c) / kPresses, un: (best.un - best.c) / kPresses };
 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// The same presses in the desktop program's window (--scale 3, 960 x 720,
+// on a private Xvfb; its renderer's drawing on threads of its own, as a
+// GPU's), where every new picture is scaled and shown as on a desktop: the
+// main thread's time on the processor (/proc's schedstat) from the view's
+// start, past its first picture, to the script's end ({brk}, which the
+// window then holds until dismissed), ms per press beyond c, the best of
+// kKeyRounds + 1.  null where there is no Xvfb.
+const kWindowDisplay = ':97';
+let windowServer = null;
+const WindowKeysMs = async (granularity) => {
+  if (windowServer === null) {
+    if (spawnSync('which', ['Xvfb']).status !== 0) return null;
+    windowServer = spawn('Xvfb', [kWindowDisplay, '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
+    process.on('exit', () => windowServer.kill());
+    await sleep(1000);
+  }
+  const config = await mkdtemp(path.join(tmpdir(), 'fl-bench-'));
+  const best = {};
+  for (const [kind, keys] of Object.entries(kKeys)) {
+    best[kind] = Infinity;
+    for (let round = 0; round < kKeyRounds + 1; ++round) {
+      const script = `{wait 800}${[...keys].join(`{wait ${kSpacingMs}}`)}{brk}`;
+      const child = spawn(nativeProgram, ['--scale', '3', '--mute', '--live', '--view',
+        `seed=4242&g=${granularity}&${kTurnedView}`, '--keys', script], {
+        stdio: ['ignore', 'pipe', 'pipe'],
+        env: { ...process.env, DISPLAY: kWindowDisplay, SDL_AUDIODRIVER: 'dummy', XDG_CONFIG_HOME: config },
+      });
+      let said = '';
+      child.stdout.on('data', (d) => { said += d; });
+      child.stderr.on('data', (d) => { said += d; });
+      const until = async (text) => {
+        for (let i = 0; i < 600 && !said.includes(text); ++i) await sleep(25);
+        if (!said.includes(text)) throw new Error(`the window's program never said "${text}": ${said}`);
+      };
+      const mainThreadNs = async () =>
+        Number((await readFile(`/proc/${child.pid}/task/${child.pid}/schedstat`, 'utf8')).split(' ')[0]);
+      try {
+        await until('Palette file name');
+        await sleep(500);  // its first picture drawn and shown, the script still waiting
+        const start = await mainThreadNs();
+        await until('^C');
+        best[kind] = Math.min(best[kind], ((await mainThreadNs()) - start) / 1e6);
+      } finally {
+        child.kill();
+      }
+    }
+  }
+  await rm(config, { recursive: true, force: true });
+  return { r: (best.r - best.c) / kPresses, un: (best.un - best.c) / kPresses };
+};
 const monitorsMeasured = new Set();  // the page's monitor: webgl2, webgl or 2d
 async function PageKeysMs(browser, url, viewport, granularity) {
   const turned = await OpenPage(browser, `${url}?seed=4242&g=${granularity}&${kTurnedView}&live=1`, viewport);
@@ -458,22 +508,26 @@ async function KeysBench(browser, site) {
   console.log(`\nA turned view (${kTurnedView}, live) redrawn with the keys, ms per press beyond c: r redraws ` +
     'the same picture, u and n in turn draw and show a new one; the page\'s main thread busy time ' +
     `(with the presents of ${kPresses} presses of r/un/c) and its ratio to the native program's processor time`);
-  console.log('granularity   native r  un' + kViewports.map((v) => `   ${v.name.padEnd(42)}`).join(''));
-  const worst = { r: 0, un: 0 };
+  console.log('  and in brackets beside u/n its ratio to the window\'s main thread (the desktop program showing each picture)');
+  console.log('granularity   native r  un   window r  un' + kViewports.map((v) => `   ${v.name.padEnd(52)}`).join(''));
+  const worst = { r: 0, un: 0, window: 0 };
   for (const granularity of kGranularities) {
     const desktop = NativeKeysMs(granularity);
+    const window = await WindowKeysMs(granularity);
     const cells = [];
     for (const { viewport } of kViewports) {
       const page = await PageKeysMs(browser, site.url, viewport, granularity);
       for (const kind of ['r', 'un']) worst[kind] = Math.max(worst[kind], page[kind] / desktop[kind]);
+      if (window) worst.window = Math.max(worst.window, page.un / window.un);
       cells.push(`r ${page.r.toFixed(2)} (${(page.r / desktop.r).toFixed(2)}x)  un ${page.un.toFixed(2)} ` +
-        `(${(page.un / desktop.un).toFixed(2)}x)  [${page.presents}]`);
+        `(${(page.un / desktop.un).toFixed(2)}x${window ? `; ${(page.un / window.un).toFixed(2)}x` : ''})  [${page.presents}]`);
     }
-    console.log(`${String(granularity).padStart(11)}  ${desktop.r.toFixed(2).padStart(9)} ${desktop.un.toFixed(2)}   ` +
-      cells.map((c) => c.padEnd(42)).join('   '));
+    const windowCells = window ? `${window.r.toFixed(2).padStart(8)} ${window.un.toFixed(2)}` : '       -    -';
+    console.log(`${String(granularity).padStart(11)}  ${desktop.r.toFixed(2).padStart(9)} ${desktop.un.toFixed(2)}  ${windowCells}   ` +
+      cells.map((c) => c.padEnd(52)).join('   '));
   }
-  console.log(`largest ratio: r ${worst.r.toFixed(2)}x, un ${worst.un.toFixed(2)}x; the page's monitor: ` +
-    `${[...monitorsMeasured].join(', ')}`);
+  console.log(`largest ratio: r ${worst.r.toFixed(2)}x, un ${worst.un.toFixed(2)}x` +
+    `${worst.window ? ` (${worst.window.toFixed(2)}x the window's)` : ''}; the page's monitor: ${[...monitorsMeasured].join(', ')}`);
 }
 
 const site = await ServeSite(siteDir, { isolated: true });
