@@ -147,7 +147,7 @@ const WindowKeysMs = async (granularity) => {
   if (windowServer === null) {
     if (spawnSync('which', ['Xvfb']).status !== 0) return null;
     windowServer = spawn('Xvfb', [kWindowDisplay, '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
-    process.on('exit', () => windowServer.kill());
+    windowServer.unref();
     await sleep(1000);
   }
   const config = await mkdtemp(path.join(tmpdir(), 'fl-bench-'));
@@ -539,4 +539,5 @@ try {
 } finally {
   await browser.close();
   await site.close();
+  windowServer?.kill();
 }
