@@ -17,7 +17,7 @@ enum : int16_t { kNothing, kFill, kLine };
 // A value for each cell of a batch, kept so that it fills a vector fast:
 // with AVX2 a broadcast of a 16-bit value takes one instruction, on SSE2
 // three, and two from the value twice over in 32 bits, as kept there.
-#if !defined(FL_ROWS_AVX2) && defined(__SSE2__) && defined(__x86_64__)
+#if defined(FL_ROWS_SSE2) && defined(__x86_64__)
 using CellValue = uint32_t;
 FL_INLINE void StoreCells(CellValue* p, const I16& v) {
   Store(p, __builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3));
@@ -76,7 +76,7 @@ FL_INLINE V Broadcast(int v) {
   return V{} + static_cast<std::remove_cvref_t<decltype(V{}[0])>>(v);
 }
 
-#if !(!defined(FL_ROWS_AVX2) && defined(__SSE2__) && defined(__x86_64__))
+#if !(defined(FL_ROWS_SSE2) && defined(__x86_64__))
 template <class V>
 FL_INLINE V CellSplat(const CellValue* p, int k) {
   return Broadcast<V>(p[k]);

@@ -17,7 +17,7 @@ import { createInterface } from 'node:readline';
 import { gzipSync, brotliCompressSync, constants as zlib } from 'node:zlib';
 import path from 'node:path';
 import {
-  ServeSite, LaunchBrowser, OpenPage, ReplayInPage, NativeRun, ExpectCanvas, WaitForMode, kPhone,
+  ServeSite, LaunchBrowser, OpenPage, ReplayInPage, CountPresents, NativeRun, ExpectCanvas, WaitForMode, kPhone,
 } from './harness.mjs';
 
 // Both sides on one processor, the last: the machine's other work then
@@ -187,21 +187,7 @@ const WindowKeysMs = async (granularity) => {
 const monitorsMeasured = new Set();  // the page's monitor: webgl2, webgl or 2d
 async function PageKeysMs(browser, url, viewport, granularity) {
   const turned = await OpenPage(browser, `${url}?seed=4242&g=${granularity}&${kTurnedView}&live=1`, viewport);
-  await turned.page.evaluateOnNewDocument(() => {
-    window.flPresentCount = 0;
-    const watch = setInterval(() => {
-      if (!window.Module?.flPage) return;
-      clearInterval(watch);
-      // A picture put on the monitor: drawn by WebGL, or scaled and put.
-      for (const name of ['draw', 'show']) {
-        const put = Module.flPage[name];
-        Module.flPage[name] = (...args) => {
-          ++window.flPresentCount;
-          return put(...args);
-        };
-      }
-    }, 0);
-  });
+  await turned.page.evaluateOnNewDocument(CountPresents);
   await turned.open();
   GpuProcessApart(browser);
   await turned.page.waitForFunction(() => document.body.dataset.mode === 'graphics', { timeout: 30000 });
@@ -211,7 +197,7 @@ async function PageKeysMs(browser, url, viewport, granularity) {
     (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
   const windowMs = kPresses * kSpacingMs + 500;
   const presses = async (keys) => {
-    const presents = await turned.page.evaluate(() => window.flPresentCount);
+    const presents = await turned.page.evaluate(() => window.flPresents.length);
     const before = await taskSeconds();
     const start = performance.now();
     for (let i = 0; i < keys.length; ++i) {
@@ -220,7 +206,7 @@ async function PageKeysMs(browser, url, viewport, granularity) {
     }
     await sleep(start + windowMs - performance.now());
     return { ms: ((await taskSeconds()) - before) * 1000,
-      presents: (await turned.page.evaluate(() => window.flPresentCount)) - presents };
+      presents: (await turned.page.evaluate(() => window.flPresents.length)) - presents };
   };
   // The engine compiles the renderer fully once it has run a while.
   await presses(kKeys.un);
@@ -432,21 +418,7 @@ async function CallsAndFiles(browser, site) {
   // The running program: at the prompt, and in a view with no frame pause
   // and the colours cycling, so that every pass changes the picture.
   const run = await OpenPage(browser, `${site.url}?seed=4242`);
-  await run.page.evaluateOnNewDocument(() => {
-    window.flPresents = [];
-    const watch = setInterval(() => {
-      if (!window.Module?.flPage) return;
-      clearInterval(watch);
-      // A picture put on the monitor: drawn by WebGL, or scaled and put.
-      for (const name of ['draw', 'show']) {
-        const put = Module.flPage[name];
-        Module.flPage[name] = (...args) => {
-          window.flPresents.push(performance.now());
-          return put(...args);
-        };
-      }
-    }, 0);
-  });
+  await run.page.evaluateOnNewDocument(CountPresents);
   await run.open();
   GpuProcessApart(browser);
   await run.page.waitForFunction(() => document.body.dataset.mode === 'text');

@@ -102,6 +102,23 @@ export const kDesktop = { width: 960, height: 800, deviceScaleFactor: 1 };
 export const kPhone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 export const kPhoneLandscape = { ...kPhone, width: 844, height: 390, isLandscape: true };
 
+// Run in a page before its scripts: the time of every picture put on the
+// monitor (drawn by WebGL, or scaled and put), in window.flPresents.
+export function CountPresents() {
+  window.flPresents = [];
+  const watch = setInterval(() => {
+    if (!window.Module?.flPage) return;
+    clearInterval(watch);
+    for (const name of ['draw', 'show']) {
+      const put = Module.flPage[name];
+      Module.flPage[name] = (...args) => {
+        window.flPresents.push(performance.now());
+        return put(...args);
+      };
+    }
+  }, 0);
+}
+
 // The calls of bench/web/page_bench.cpp, made in turn in a page opened with
 // ?bench: each { call: [name, argument...] } gets back its time in ms and
 // the screen's checksum after it, with its own fields kept.

@@ -5,7 +5,7 @@
 // for the tests, refuses the page WebGL).
 //   node tests/web/present_cost.mjs [build-web/site] [seconds]
 import path from 'node:path';
-import { ServeSite, LaunchBrowser, OpenPage, kPhone } from './harness.mjs';
+import { ServeSite, LaunchBrowser, OpenPage, CountPresents, kPhone } from './harness.mjs';
 
 const siteDir = path.resolve(process.argv[2] ?? 'build-web/site');
 const seconds = Number(process.argv[3] ?? 5);
@@ -19,21 +19,7 @@ const browser = await LaunchBrowser();
 try {
   for (const [name, viewport] of kViewports) {
     const run = await OpenPage(browser, `${site.url}?seed=4242`, viewport);
-    await run.page.evaluateOnNewDocument(() => {
-      window.flPresents = 0;
-      const watch = setInterval(() => {
-        if (!window.Module?.flPage) return;
-        clearInterval(watch);
-        // A picture put on the monitor: drawn by WebGL, or scaled and put.
-        for (const name of ['draw', 'show']) {
-          const put = Module.flPage[name];
-          Module.flPage[name] = (...args) => {
-            ++window.flPresents;
-            return put(...args);
-          };
-        }
-      }, 0);
-    });
+    await run.page.evaluateOnNewDocument(CountPresents);
     await run.open();
     await run.page.waitForFunction(() => document.body.dataset.runtime === 'ready', { timeout: 30000 });
     await run.page.keyboard.type('30');
@@ -47,11 +33,11 @@ try {
     await cdp.send('Performance.enable');
     const taskSeconds = async () =>
       (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-    const shown0 = await run.page.evaluate(() => window.flPresents);
+    const shown0 = await run.page.evaluate(() => window.flPresents.length);
     const busy0 = await taskSeconds();
     await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
     const busy = (await taskSeconds()) - busy0;
-    const shown = (await run.page.evaluate(() => window.flPresents)) - shown0;
+    const shown = (await run.page.evaluate(() => window.flPresents.length)) - shown0;
     const monitor = await run.page.evaluate(() => {
       const m = document.getElementById('monitor');
       return `${document.body.dataset.monitor ?? '2d'} ${m.width} x ${m.height}`;
